@@ -1,0 +1,60 @@
+# The front door: `make run` plays the game, `make test` runs every test.
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 30
+GHOST_ARGS ?=
+
+.PHONY: all deps run test tsan bench fuzz format lint clean
+
+all: test
+
+deps:
+	@scripts/install-deps
+
+build/release/build.ninja: | deps
+	cmake --preset release
+
+build/debug/build.ninja: | deps
+	cmake --preset debug
+
+build/tsan/build.ninja: | deps
+	cmake --preset tsan
+
+run: deps build/release/build.ninja
+	cmake --build --preset release --parallel $(JOBS) --target ghost
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		build/release/app/ghost $(GHOST_ARGS); \
+	else \
+		echo "no display: running headless"; \
+		build/release/app/ghost --headless --autoplay --levels 3 $(GHOST_ARGS); \
+	fi
+
+test: deps build/debug/build.ninja
+	cmake --build --preset debug --parallel $(JOBS)
+	ctest --preset debug --parallel $(JOBS)
+
+tsan: deps build/tsan/build.ninja
+	cmake --build --preset tsan --parallel $(JOBS)
+	ctest --preset tsan --parallel $(JOBS) -L 'engine|networks|advertisement'
+
+bench: deps
+	bench/run
+
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS)
+	@for f in build/fuzz/fuzz/fuzz_*; do \
+		[ -x "$$f" ] || continue; \
+		echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
+		mkdir -p build/fuzz/corpus/$$(basename $$f); \
+		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$(basename $$f) || exit 1; \
+	done
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+lint: build/debug/build.ninja
+	git ls-files '*.cpp' | grep -v '^tests/\|^bench/\|^fuzz/' | xargs clang-tidy -p build/debug --quiet
+
+clean:
+	rm -rf build

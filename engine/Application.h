@@ -1,0 +1,80 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ghost {
+
+enum class Platform { Desktop, Android };
+
+/// The languages the engine can report; the SDK tells Chinese from the rest.
+enum class SystemLanguage { Unknown, English, Chinese, ChineseSimplified, ChineseTraditional };
+
+/// Reads a locale name such as "zh_CN.UTF-8", "zh_TW", "en_US" or a short flag value
+/// ("en", "zh", "zh-Hans", "zh-Hant"); Unknown for anything else.
+SystemLanguage parseLanguage(std::string_view text);
+/// From LC_ALL, LC_MESSAGES, LANG in that order (the first one set and not empty).
+SystemLanguage languageFromEnvironment();
+
+/// Facts about the running application and the paths it uses.
+struct ApplicationConfig {
+    std::filesystem::path assetsDir;     ///< raw asset folder (gbcfg.json, adcfg.json)
+    std::filesystem::path resourcesDir;  ///< root of text resources (localizations/...)
+    std::filesystem::path dataDir;       ///< persistent data folder
+    std::string identifier;              ///< application identifier, from the build by default
+    std::string version;                 ///< application version, from the build by default
+    Platform platform = Platform::Desktop;
+    SystemLanguage language = SystemLanguage::English;
+
+    /// Assets and resources under "assets/" of the installed tree or the source tree,
+    /// data under $XDG_DATA_HOME/ghost (or ~/.local/share/ghost), the language from the
+    /// locale environment.
+    static ApplicationConfig defaults();
+};
+
+/// Application services: paths, identity, language, the device identifier, opening an
+/// address with the system's handler, and text files. Owned by the Engine.
+class Application {
+public:
+    explicit Application(ApplicationConfig config);
+
+    const std::filesystem::path& streamingAssetsPath() const { return m_config.assetsDir; }
+    const std::filesystem::path& resourcesPath() const { return m_config.resourcesDir; }
+    const std::filesystem::path& persistentDataPath() const { return m_config.dataDir; }
+    const std::string& identifier() const { return m_config.identifier; }
+    const std::string& version() const { return m_config.version; }
+    Platform platform() const { return m_config.platform; }
+    void setPlatform(Platform platform) { m_config.platform = platform; }
+    SystemLanguage systemLanguage() const { return m_config.language; }
+    void setSystemLanguage(SystemLanguage language) { m_config.language = language; }
+
+    /// A random identifier made on first use and kept in the data folder ("device_id").
+    const std::string& deviceUniqueIdentifier();
+
+    /// Text resource by a path relative to the resources root, without extension
+    /// ("localizations/string" finds "localizations/string.txt" or any other extension);
+    /// no value when there is none.
+    std::optional<std::string> loadTextResource(std::string_view pathWithoutExtension) const;
+
+    /// Opens an address with the system's handler (xdg-open), started without a shell.
+    /// Returns false when it could not be started. Tests replace the opener.
+    bool openURL(const std::string& url);
+    using UrlOpener = bool (*)(const std::string& url, void* context);
+    void setUrlOpener(UrlOpener opener, void* context);
+
+private:
+    ApplicationConfig m_config;
+    std::string m_deviceId;
+    UrlOpener m_opener = nullptr;
+    void* m_openerContext = nullptr;
+};
+
+/// Whole file as text; no value when it cannot be read.
+std::optional<std::string> readTextFile(const std::filesystem::path& file);
+/// Writes to a temporary file beside the target, then renames it over the target, so no
+/// reader ever sees half a file. False (target untouched) on failure.
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+} // namespace ghost

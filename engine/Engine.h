@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Application.h"
+#include "engine/Bridge.h"
+#include "engine/Clock.h"
+#include "engine/DateTime.h"
+#include "engine/GameObject.h"
+#include "engine/Http.h"
+#include "engine/MainThreadQueue.h"
+#include "engine/PreferenceStore.h"
+#include "engine/Random.h"
+#include "engine/Task.h"
+
+namespace ghost {
+
+/// Frame time of the running frame.
+struct FrameTime {
+    double deltaTime = 0.0;  ///< seconds since the previous frame (0 in the first)
+    double time = 0.0;       ///< seconds since the engine started, at this frame's start
+    uint64_t frameCount = 0; ///< frames begun so far, this one included
+};
+
+struct EngineOptions {
+    ApplicationConfig app = ApplicationConfig::defaults();
+    /// Null: the system clock.
+    std::shared_ptr<Clock> clock;
+    /// Seconds per frame when > 0 (headless runs, tests): frame time then advances by this
+    /// step whatever the clock says. 0: frame time follows the clock.
+    double fixedDeltaTime = 0.0;
+    HttpSettings http;
+    uint64_t randomSeed = 0; ///< 0: seeded from the system
+};
+
+/// A per-frame stage that is not a component: physics, navigation, front-end hooks.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    /// After component updates, before tasks resume.
+    virtual void update(Engine& engine) = 0;
+    /// When a scene is about to be unloaded or the engine ends.
+    virtual void onSceneUnload(Engine& /*engine*/) {}
+};
+
+using SceneBuilder = std::function<void(Engine&)>;
+
+/// The game engine: frame loop, time, scenes and scene objects, tasks, the main-thread
+/// queue and the platform services. One engine is current per process (current()); the SDK
+/// and the game reach the services through it.
+///
+/// One frame: drain the main-thread queue; advance time; poll HTTP; frame hooks; start
+/// pending components; update components; systems; resume tasks; remove destroyed objects;
+/// load a requested scene; write the preference changes of the frame.
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The current engine; asserts when there is none.
+    static Engine& current();
+    static Engine* currentOrNull();
+
+    // Frame loop
+    void runFrame();
+    /// Runs frames until quit() or maxFrames; returns the frames run.
+    uint64_t run(std::optional<uint64_t> maxFrames = std::nullopt);
+    /// Ends the loop after the current frame.
+    void quit();
+    bool quitRequested() const;
+
+    // Time
+    const FrameTime& time() const;
+    Clock& clock();
+    /// Local wall clock.
+    DateTime now() const;
+    int64_t nowTicks() const;
+
+    // Scenes
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const;
+    /// Takes effect at the end of the frame: objects not marked to survive are destroyed,
+    /// then the builder runs. Error line for an unknown name.
+    void loadScene(const std::string& name);
+    /// Loads at once (start-up, tests); not during a frame.
+    void loadSceneNow(const std::string& name);
+    const std::string& activeSceneName() const;
+
+    // Scene objects
+    GameObject& createObject(std::string name, GameObject* parent = nullptr);
+    /// The object and its children go at the end of the frame (onDestroy runs then).
+    void destroy(GameObject& object);
+    /// The root of object survives scene loads.
+    void dontDestroyOnLoad(GameObject& object);
+    size_t countActiveWithTag(std::string_view tag) const;
+    std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
+    GameObject* findObject(std::string_view name) const;
+    /// Every live object, roots first in creation order.
+    std::vector<GameObject*> allObjects() const;
+    template <class T>
+    std::vector<T*> findComponents() const {
+        std::vector<T*> out;
+        for (auto* o : allObjects())
+            for (const auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+
+    // Tasks and the main thread
+    /// A task owned by the engine itself; ends only when it finishes or the engine ends.
+    TaskHandle startTask(Task task);
+    /// Thread-safe; runs at the start of the next frame.
+    void post(std::function<void()> work);
+    MainThreadQueue& mainThreadQueue();
+    /// Called every frame before component updates; returns an id for removeFrameHook.
+    int addFrameHook(std::function<void()> hook);
+    void removeFrameHook(int id);
+    void addSystem(std::shared_ptr<EngineSystem> system);
+    template <class T>
+    T* findSystem() const {
+        for (const auto& s : m_systems)
+            if (auto* t = dynamic_cast<T*>(s.get())) return t;
+        return nullptr;
+    }
+
+    // Platform services
+    Application& app();
+    PreferenceStore& preferences();
+    HttpClient& http();
+    BridgeRegistry& bridge();
+    Random& random();
+
+    struct Impl;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    std::unique_ptr<Impl> m_impl;
+    std::vector<std::shared_ptr<EngineSystem>> m_systems;
+};
+
+} // namespace ghost

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ghost {
+
+struct HttpSettings {
+    long connectTimeoutMs = 10'000;
+    long totalTimeoutMs = 30'000;
+    size_t maxBodyBytes = 16 * 1024 * 1024;
+};
+
+/// One request in flight or completed. Shared between the client and whoever waits on it;
+/// read on the main thread only.
+class HttpRequest {
+public:
+    const std::string& url() const { return m_url; }
+    bool isDone() const { return m_done; }
+    /// Transport error, time-out, body over the cap, or HTTP status 400 or above.
+    bool failed() const { return m_failed; }
+    long status() const { return m_status; }
+    const std::string& error() const { return m_error; }
+    /// The body bytes as received (also on an HTTP failure status).
+    const std::string& body() const { return m_body; }
+
+private:
+    friend class HttpClient;
+    std::string m_url;
+    bool m_done = false;
+    bool m_failed = false;
+    long m_status = 0;
+    std::string m_error;
+    std::string m_body;
+};
+
+using HttpRequestPtr = std::shared_ptr<HttpRequest>;
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+
+/// HTTP GET and POST with a URL-encoded form on libcurl's multi interface. poll() advances
+/// every transfer without blocking; the engine calls it once per frame. TLS verification is
+/// always on. file:// locations are read through the same path.
+class HttpClient {
+public:
+    explicit HttpClient(HttpSettings settings = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    HttpRequestPtr get(const std::string& url);
+    /// Fields are encoded in the order given.
+    HttpRequestPtr postForm(const std::string& url, const FormFields& fields);
+    /// Non-blocking; completes finished requests.
+    void poll();
+    size_t inFlight() const;
+    void setSettings(HttpSettings settings);
+    const HttpSettings& settings() const;
+
+    /// "a=1&b=x%20y" in the order given.
+    static std::string encodeForm(const FormFields& fields);
+    static std::string percentEncode(std::string_view text);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace ghost

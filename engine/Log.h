@@ -1,0 +1,82 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ghost {
+
+enum class Severity { Message, Warning, Error };
+
+/// Text form used in console and file lines: "info", "warning", "error".
+std::string_view severityName(Severity severity);
+
+/// Receives whole log lines. Implementations are called under the log's lock, one line
+/// at a time, from whichever thread logged.
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void write(Severity severity, std::string_view line) = 0;
+};
+
+/// Writes "[warning] line" to stderr.
+class ConsoleSink final : public LogSink {
+public:
+    void write(Severity severity, std::string_view line) override;
+};
+
+/// Appends lines to a file (created with its folders); a line is flushed whole.
+class FileSink final : public LogSink {
+public:
+    explicit FileSink(const std::filesystem::path& file);
+    ~FileSink() override;
+    bool isOpen() const;
+    void write(Severity severity, std::string_view line) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+/// Keeps every line in memory, for tests.
+class CaptureSink final : public LogSink {
+public:
+    struct Entry {
+        Severity severity;
+        std::string text;
+    };
+    void write(Severity severity, std::string_view line) override;
+    std::vector<Entry> entries() const;
+    std::vector<std::string> lines() const;
+    /// Lines (any severity) that contain needle.
+    std::vector<std::string> linesContaining(std::string_view needle) const;
+    bool contains(std::string_view needle) const;
+    size_t count(std::string_view needle) const;
+    void clear();
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Entry> m_entries;
+};
+
+/// The engine log: one process-wide set of sinks. Any thread may log; each line reaches
+/// each sink whole, never interleaved with another thread's line.
+class Log {
+public:
+    static void write(Severity severity, std::string_view message);
+    static void message(std::string_view text) { write(Severity::Message, text); }
+    static void warning(std::string_view text) { write(Severity::Warning, text); }
+    static void error(std::string_view text) { write(Severity::Error, text); }
+
+    static void addSink(std::shared_ptr<LogSink> sink);
+    static void removeSink(const std::shared_ptr<LogSink>& sink);
+    /// Removes every sink, the console included (a fresh process has the console only).
+    static void clearSinks();
+    /// Restores the state at program start: the console sink alone.
+    static void reset();
+};
+
+} // namespace ghost

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace ghost {
+
+/// The engine's random source; tests seed it to make a pick repeatable.
+class Random {
+public:
+    explicit Random(uint64_t seed = std::random_device{}()) : m_engine(seed) {}
+    void seed(uint64_t seed) { m_engine.seed(seed); }
+    /// Integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    int range(int minInclusive, int maxExclusive);
+    /// Float in [minInclusive, maxInclusive].
+    float range(float minInclusive, float maxInclusive);
+    /// Float in [0, 1).
+    float value();
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+} // namespace ghost

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Clock.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace ghost::testing {
+
+struct HeadlessOptions {
+    /// Raw assets and text resources; the repository's assets/ by default.
+    std::optional<std::filesystem::path> assetsDir;
+    SystemLanguage language = SystemLanguage::English;
+    Platform platform = Platform::Desktop;
+    double frameSeconds = 1.0 / 60.0;
+    uint64_t randomSeed = 1;
+    bool consoleLog = false; ///< also echo log lines to stderr
+};
+
+/// A headless engine for tests: a fresh temporary data folder (removed at the end), the
+/// manual clock, the log captured in memory, frames stepped by hand. It becomes the current
+/// engine; only one may exist at a time.
+class HeadlessEngine {
+public:
+    explicit HeadlessEngine(HeadlessOptions options = {});
+    ~HeadlessEngine();
+
+    Engine& engine() { return *m_engine; }
+    ManualClock& clock() { return *m_clock; }
+    CaptureSink& log() { return *m_log; }
+    const std::filesystem::path& dataDir() const { return m_dataDir; }
+
+    /// Runs frames; each advances the manual clock by the frame length first.
+    void step(int frames = 1);
+    /// Runs frames until seconds of frame time have passed (at least one frame).
+    void advance(double seconds);
+    /// Runs frames until condition holds or maxFrames ran; returns whether it held.
+    bool stepUntil(const std::function<bool()>& condition, int maxFrames = 10'000);
+
+private:
+    HeadlessOptions m_options;
+    std::filesystem::path m_dataDir;
+    std::shared_ptr<ManualClock> m_clock;
+    std::shared_ptr<CaptureSink> m_log;
+    std::unique_ptr<Engine> m_engine;
+};
+
+/// Returns all process-wide state to how it was at program start: every layer's reset hook
+/// (the SDK's class-level fields, the simulated networks), the log sinks, the current engine.
+void resetProcessState();
+
+/// The repository's assets folder, as this build knows it.
+std::filesystem::path sourceAssetsDir();
+
+} // namespace ghost::testing

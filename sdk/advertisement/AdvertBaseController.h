@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/DateTime.h"
+#include "engine/GameObject.h"
+#include "sdk/TarnTypes.h"
+#include "sdk/advertisement/AdvertControllerListener.h"
+
+namespace Tarn::advertisement {
+
+/// One ad unit of one network for one ad type: load state, cache lifetime, show count, log
+/// lines and the analytics event of every ad event. Owned by its placement; used on the
+/// engine's main thread only. Vendor subclasses talk to their network and call the
+/// baseOn... entries from their handlers (on the main thread, see postToMainThread).
+class AdvertBaseController {
+public:
+    static constexpr const char* TAG = "AdvertBaseController";
+    static constexpr const char* EVENT_TAG_ADID = "ad-id";
+    static constexpr const char* EVENT_TAG_NAME = "event-name";
+    static constexpr const char* EVENT_TAG_VALUE = "event-value";
+    static constexpr const char* CFG_TAG_ADID = "adid";
+    static constexpr const char* CFG_TAG_ADLOADSECOND = "loadSecond";
+    static constexpr const char* CFG_TAG_ADSHOWTIMES = "showTimes";
+
+    static constexpr int32_t STATE_IDLE = 0;
+    static constexpr int32_t STATE_LOADING = 1;
+    static constexpr int32_t STATE_LOADED = 2;
+    static constexpr int32_t STATE_ERROR = -1;
+
+    virtual ~AdvertBaseController();
+    AdvertBaseController(const AdvertBaseController&) = delete;
+    AdvertBaseController& operator=(const AdvertBaseController&) = delete;
+
+    /// Whether cfgObj can become a controller: "loadSecond" and "showTimes" 32-bit integers,
+    /// "adid" a string when present. On false, problem names the offending key.
+    static bool isValidConfig(const Json& cfgObj, std::string& problem);
+
+    /// Remembers the owner object and listener (when given); subclasses then request an ad.
+    virtual bool load(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
+    /// The cache-expiry rule; an expired ad starts a reload and reads false.
+    virtual bool Loaded();
+    virtual bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
+    /// Shows when loaded, else loads and shows as soon as the ad is ready.
+    virtual bool loadAndShow(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
+    virtual bool close();
+    virtual bool hide();
+    /// Same type, source and configured unit id (the test unit plays no part).
+    virtual bool Equals(const AdvertBaseController& controller) const;
+
+    // For vendor controllers and the ad layer.
+    /// The unit id in effect: the test unit in debug mode when there is one, else "adid".
+    virtual OptString ID() const;
+    virtual bool ifLoadAndShow() const;
+    virtual void baseOnRequest();
+    virtual void baseOnLoaded();
+    virtual void baseOnShowed();
+    virtual void baseOnClicked();
+    virtual void baseOnRewarded(const OptString& message);
+    virtual void baseOnError(const OptString& error);
+    virtual void baseOnFinish(const OptString& info);
+    virtual void baseOnDislike(const OptString& info);
+
+    int32_t state() const { return m_state; }
+    int32_t type() const { return m_type; }
+    const std::string& source() const { return m_source; }
+    int32_t showTimes() const { return m_showTimes; }
+    ghost::DateTime loadDate() const { return m_loadDate; }
+    const ghost::ObjectRef& gameObject() const { return m_gameObject; }
+    AdvertControllerListener* listener() const { return m_listener; }
+    const Json& config() const { return m_cfgObj; }
+
+protected:
+    AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+
+    /// Runs work on the main thread at the start of the next frame, unless this controller
+    /// is gone by then. Safe from any thread; for network events raised off the frame loop.
+    void postToMainThread(std::function<void()> work) const;
+
+    std::string m_controllerName;
+    Json m_cfgObj;
+    ghost::ObjectRef m_gameObject;
+    std::string m_appName;
+    std::string m_appDesc;
+    int32_t m_type = 0;
+    std::string m_source;
+    OptString m_id;
+    OptString m_testid;
+    int32_t m_validShowTimes = 0;
+    int32_t m_validLoadSeconds = 0;
+    bool m_ifDebug = false;
+    AdvertControllerListener* m_listener = nullptr;
+    bool m_ifLoadAndShow = false;
+    ghost::DateTime m_loadDate = ghost::DateTime::minValue();
+    int32_t m_showTimes = 0;
+    int32_t m_state = STATE_IDLE;
+
+private:
+    const std::string& Name() const { return m_controllerName; }
+    std::string EventTagName() const;
+    void log(int type, const std::string& suffix) const;
+    void report(const char* eventName, const OptString& value) const;
+    void remember(const ghost::ObjectRef& gameObject, AdvertControllerListener* listener);
+
+    std::shared_ptr<const void> m_lifetime;
+};
+
+} // namespace Tarn::advertisement

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "sdk/TarnTypes.h"
+
+namespace Tarn::advertisement {
+
+/// The game's view of a placement's ad events: `type` is the placement's ad type code and
+/// `position` its name. A game component may implement it beside ghost::Component; the ad
+/// facade then finds it on the owner object. Called on the engine's main thread only.
+///
+/// A placement keeps the last listener it was given for a long time (placements outlive
+/// scenes), so it holds it through lifetime(): a listener destroyed meanwhile is never called.
+class AdvertListener {
+public:
+    AdvertListener() : m_lifetime(std::make_shared<char>()) {}
+    AdvertListener(const AdvertListener& /*other*/) : m_lifetime(std::make_shared<char>()) {}
+    AdvertListener& operator=(const AdvertListener& /*other*/) { return *this; }
+    virtual ~AdvertListener() = default;
+
+    virtual void onAdLoaded(int32_t /*type*/, const std::string& /*position*/) {}
+    virtual void onAdShowed(int32_t /*type*/, const std::string& /*position*/) {}
+    virtual void onAdClicked(int32_t /*type*/, const std::string& /*position*/) {}
+    virtual void onAdRewarded(int32_t /*type*/, const std::string& /*position*/) {}
+    /// Part of the interface for the game's own use; placements only log errors.
+    virtual void onAdError(int32_t /*type*/, const std::string& /*position*/, const OptString& /*error*/) {}
+    virtual void onAdFinished(int32_t /*type*/, const std::string& /*position*/) {}
+
+    /// Expires when this listener is destroyed.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
+private:
+    std::shared_ptr<const void> m_lifetime;
+};
+
+} // namespace Tarn::advertisement

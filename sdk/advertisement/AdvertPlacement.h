@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "sdk/TarnTypes.h"
+#include "sdk/advertisement/AdvertBaseController.h"
+#include "sdk/advertisement/AdvertControllerListener.h"
+#include "sdk/advertisement/AdvertListener.h"
+
+namespace Tarn::advertisement {
+
+/// One named advertising position ("levelend_it") with its controllers in configuration
+/// order; picks the controller to show by priority, rotation or chance and forwards the
+/// controllers' events to the game's listener. Created and owned by the AdvertManager;
+/// main thread only.
+class AdvertPlacement : public AdvertControllerListener {
+public:
+    static constexpr const char* TAG = "AdvertPlacement adver";
+    static constexpr int32_t SHOWTYPE_PRIORITY = 0;
+    static constexpr int32_t SHOWTYPE_ROTATE = 1;
+    static constexpr int32_t SHOWTYPE_RANDOM = 2;
+
+    /// validLaunchTimes: the launch count from which the placement is active; <= 0 always.
+    AdvertPlacement(int32_t type, std::string position, int32_t showType, int32_t validLaunchTimes, bool ifShow,
+                    bool ifDebug);
+    ~AdvertPlacement() override;
+    AdvertPlacement(const AdvertPlacement&) = delete;
+    AdvertPlacement& operator=(const AdvertPlacement&) = delete;
+
+    virtual int32_t ValidLaunchTime() const { return m_validLaunchTimes; }
+    int32_t Type() const { return m_type; }
+    const std::string& position() const { return m_position; }
+
+    /// Builds the controller for one "adList" entry of the given source and appends it;
+    /// an entry that cannot become a controller is skipped with one error line.
+    virtual void addAdvertController(const Json& cfgObj, const OptString& source);
+
+    /// Asks every controller to load (or load and show as soon as each is ready).
+    /// listener replaces the stored one when given.
+    bool internalLoad(ghost::ObjectRef gameObject, AdvertListener* listener, bool ifLoadAndShow);
+    bool load(ghost::ObjectRef gameObject, AdvertListener* listener);
+    bool loadAndShow(ghost::ObjectRef gameObject, AdvertListener* listener);
+    /// Asks every controller (each may start a reload of an expired ad); true if any is ready.
+    virtual bool isLoaded();
+    /// Shows the first ready controller from the show type's start index, wrapping once.
+    virtual bool show(ghost::ObjectRef gameObject, AdvertListener* listener);
+    virtual bool close();
+    virtual bool hide();
+
+    void onAdLoaded(AdvertBaseController* controller) override;
+    void onAdShowed(AdvertBaseController* controller) override;
+    void onAdClicked(AdvertBaseController* controller) override;
+    void onAdRewarded(AdvertBaseController* controller, const OptString& message) final;
+    void onAdError(AdvertBaseController* controller, const OptString& error) override;
+    void onAdFinish(AdvertBaseController* controller) override;
+
+    size_t controllerCount() const { return m_controllerList.size(); }
+    AdvertBaseController* controller(size_t index) const {
+        return index < m_controllerList.size() ? m_controllerList[index].get() : nullptr;
+    }
+    int32_t showType() const { return m_showType; }
+    bool ifShow() const { return m_ifShow; }
+    int32_t lastIndex() const { return m_lastIndex; }
+    const OptString& lastError() const { return m_error; }
+    bool ifRewarded() const { return m_ifRewarded; }
+    /// The stored game listener, or null when none was given or it is gone.
+    AdvertListener* listener() const;
+
+private:
+    int32_t getNextControllerIndex(int32_t currentIndex) const;
+    int32_t CurrentShowIndexByShowType();
+    int32_t getControllerIndex(const AdvertBaseController& controller) const;
+    void setListener(AdvertListener* listener);
+    void log(int type, const std::string& message) const;
+    std::string launchText(const char* what) const;
+
+    int32_t m_type;
+    std::string m_position;
+    int32_t m_showType;
+    int32_t m_validLaunchTimes;
+    bool m_ifShow;
+    bool m_ifDebug;
+    AdvertListener* m_listener = nullptr;
+    std::weak_ptr<const void> m_listenerLifetime;
+    int32_t m_lastIndex = -1;
+    OptString m_error;
+    bool m_ifRewarded = false;
+    std::vector<std::unique_ptr<AdvertBaseController>> m_controllerList;
+};
+
+} // namespace Tarn::advertisement

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/ads/AdSurface.h"
+
+namespace ghost::ads {
+
+/// The surface when nothing is drawn: a full-screen ad opens at once and closes by itself
+/// once its duration of engine frame time has passed (a rewarded video grants its reward
+/// first). Timing runs in a frame hook of the current engine; without an engine the ad
+/// closes at once. Banners are only remembered.
+class HeadlessAdSurface final : public AdSurface {
+public:
+    HeadlessAdSurface();
+    ~HeadlessAdSurface() override;
+
+    void showFullScreen(FullScreenAd ad) override;
+    bool fullScreenAdShowing() const override;
+    void showBanner(const std::string& network, const std::string& unitId, BannerEdge edge) override;
+    void hideBanner(const std::string& network, const std::string& unitId) override;
+    void removeBanner(const std::string& network, const std::string& unitId) override;
+
+    /// The edge a banner is shown at, or none when it is hidden or absent.
+    std::optional<BannerEdge> bannerShownAt(const std::string& network, const std::string& unitId) const;
+    /// Closes the full-screen ad now (a rewarded video is closed without its reward).
+    void closeFullScreen();
+
+private:
+    struct BannerState {
+        BannerEdge edge = BannerEdge::Bottom;
+        bool visible = false;
+    };
+    void onFrame();
+    void finish(bool grantReward);
+
+    std::optional<FullScreenAd> m_current;
+    double m_openedAt = 0.0;
+    int m_hookId = -1;
+    void* m_hookEngine = nullptr;
+    std::map<std::pair<std::string, std::string>, BannerState> m_banners;
+};
+
+} // namespace ghost::ads

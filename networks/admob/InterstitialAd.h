@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "networks/admob/AdTypes.h"
+
+namespace ghost::admob {
+
+/// A full-screen interstitial for one unit. Created with no request; loadAd fetches, show
+/// puts it on screen once loaded. Events are raised on the client's own thread.
+class InterstitialAd : public AdObject {
+public:
+    explicit InterstitialAd(std::string unitId);
+    ~InterstitialAd() override;
+
+    void loadAd(const AdRequest& request);
+    /// True between a *loaded* event and the ad's showing.
+    bool isLoaded() const;
+    void show();
+    /// After destroy the ad does nothing and raises no further events.
+    void destroy();
+    bool isDestroyed() const;
+
+    Event<AdEventArgs> OnAdLoaded;
+    Event<AdFailedToLoadEventArgs> OnAdFailedToLoad;
+    Event<AdEventArgs> OnAdOpening;
+    Event<AdEventArgs> OnAdClosed;
+    Event<AdEventArgs> OnAdLeavingApplication;
+};
+
+} // namespace ghost::admob

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ghost::networks {
+
+/// Sandbox behaviour of one network. Times are seconds of engine frame time.
+struct NetworkSandboxSettings {
+    double minLatency = 0.5;   ///< shortest time from a load to its outcome (inclusive)
+    double maxLatency = 1.5;   ///< longest time from a load to its outcome (inclusive)
+    double fillRate = 1.0;     ///< chance in [0, 1] that a load fills
+    double showDuration = 3.0; ///< how long the headless surface keeps a full-screen ad up
+    uint64_t seed = 0;         ///< 0: seeded from the system; any other value repeats a run
+};
+
+/// Sandbox behaviour of all three networks, as read from "ad_sandbox.json" in the raw asset
+/// folder. The defaults fill every load.
+struct SandboxSettings {
+    NetworkSandboxSettings admob;
+    NetworkSandboxSettings topon;
+    NetworkSandboxSettings unityads;
+
+    /// Parses the settings file's text. Missing keys keep their defaults; a text that is not
+    /// a JSON object gives no value.
+    static std::optional<SandboxSettings> parse(const std::string& text);
+    /// Reads "ad_sandbox.json" from the current engine's raw asset folder. A missing or
+    /// malformed file is one log line and the defaults.
+    static SandboxSettings load();
+};
+
+enum class DriverKind { Sandbox, Script };
+
+class Script;
+
+/// Selects what stands behind the three clients, for the whole process. Until one of these
+/// is called the sandbox runs with the settings file's values (read on first use).
+/// Switching stops the clients' threads and drops every pending event.
+void useSandbox();
+void useSandbox(const SandboxSettings& settings);
+/// The script for tests: nothing happens by itself; see Script.
+Script& useScript();
+DriverKind currentDriver();
+/// The sandbox settings in force (the defaults while the script runs).
+SandboxSettings sandboxSettings();
+
+/// Stops the clients' threads, dropping pending events, and forgets every ad object, listener
+/// and start-up; the next call on a client starts afresh with the driver in force. Also runs
+/// as a process reset hook, which also returns the driver to the sandbox.
+void shutdownClients();
+
+} // namespace ghost::networks

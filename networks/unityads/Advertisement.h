@@ -1,0 +1,71 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ghost::unityads {
+
+/// How a shown ad ended.
+enum class ShowResult { Failed, Skipped, Finished };
+
+/// Text form: "Failed", "Skipped", "Finished".
+const char* toString(ShowResult result);
+
+/// Receives every listener notice, from the engine's frame loop (the main thread). The
+/// client keeps a set of listeners; each notice goes to all of them.
+class IUnityAdsListener {
+public:
+    virtual ~IUnityAdsListener() = default;
+    virtual void onUnityAdsReady(const std::string& unitId) = 0;
+    virtual void onUnityAdsDidError(const std::string& message) = 0;
+    virtual void onUnityAdsDidStart(const std::string& unitId) = 0;
+    virtual void onUnityAdsDidFinish(const std::string& unitId, ShowResult result) = 0;
+};
+
+enum class BannerPosition { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center };
+
+/// Callbacks of a banner load; either may be empty.
+struct BannerLoadOptions {
+    std::function<void()> loadCallback;
+    std::function<void(const std::string& message)> errorCallback;
+};
+
+/// Callbacks of a banner show; any may be empty.
+struct BannerOptions {
+    std::function<void()> showCallback;
+    std::function<void()> hideCallback;
+    std::function<void()> clickCallback;
+};
+
+/// The Unity Ads client, process-wide. Units become ready by themselves after start-up (and
+/// again after each show); there is no load request for full-screen ads. Every notice and
+/// callback is delivered from the engine's frame loop, never from inside the call that
+/// caused it.
+class Advertisement {
+public:
+    static void initialize(const std::string& gameId, bool testMode);
+    static bool isInitialized();
+    /// Adding a listener does not replay notices given before; adding one twice is one entry.
+    /// Not owned.
+    static void addListener(IUnityAdsListener* listener);
+    /// Call before the listener is destroyed.
+    static void removeListener(IUnityAdsListener* listener);
+    static bool isReady(const std::string& unitId);
+    /// A unit that is not ready finishes at once with ShowResult::Failed.
+    static void show(const std::string& unitId);
+
+    /// The banner facility: one banner on screen at a time.
+    class Banner {
+    public:
+        /// Applies to banners shown later.
+        static void setPosition(BannerPosition position);
+        static void load(const std::string& unitId, BannerLoadOptions options);
+        static void show(const std::string& unitId, BannerOptions options);
+        /// Takes the banner off the screen (its hide callback runs); destroy also releases it,
+        /// so it must be loaded again.
+        static void hide(bool destroy = false);
+        static bool isLoaded();
+    };
+};
+
+} // namespace ghost::unityads

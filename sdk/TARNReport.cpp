@@ -1,0 +1,104 @@
+#include "sdk/TARNReport.h"
+
+#include <string>
+
+#include "sdk/TARNManager.h"
+#include "sdk/TARNUtil.h"
+#include "sdk/bridge/DesktopBridge.h"
+
+namespace Tarn {
+
+namespace {
+
+const std::string CLASS_NAME_AT_START = "com.moltrix.pendel.MTXInterfManager";
+const std::string PARAM_HEAD = "reporter,unity";
+
+ghost::BridgeArg textArg(const OptString& s) {
+    if (s) return *s;
+    return std::monostate{};
+}
+
+} // namespace
+
+std::string TARNReport::javaClassName = CLASS_NAME_AT_START;
+ghost::BridgeHandle TARNReport::s_AJClass;
+
+const ghost::BridgeHandle& TARNReport::m_AJClass() {
+    if (s_AJClass.empty()) {
+        TARNManager::registerResetHook();
+        s_AJClass = bridge::openHandle(javaClassName);
+    }
+    return s_AJClass;
+}
+
+std::string TARNReport::buildParamString(const EventParams* eventParam) {
+    std::string out = PARAM_HEAD;
+    if (!eventParam) return out;
+    for (const auto& [key, value] : *eventParam) {
+        out += '|';
+        out += key;
+        out += ',';
+        if (value) out += *value;
+    }
+    return out;
+}
+
+void TARNReport::reportEvent(const OptString& eventName, const EventParams* eventParam) {
+    const std::string param = buildParamString(eventParam);
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "reportEvent name " + eventName.value_or("") + " param " + param);
+    bridge::callHandle(m_AJClass(), "reportEvent",
+                       {std::monostate{}, VD_UMENG, textArg(eventName), param});
+}
+
+void TARNReport::reportEventWithRunCount(const OptString& eventName, EventParams* eventParam) {
+    EventParams fresh;
+    EventParams& params = eventParam ? *eventParam : fresh;
+    params.add("RunCount", std::to_string(TARNUtil::AppRunCount()));
+    reportEvent(eventName, &params);
+}
+
+void TARNReport::reportPay(int32_t cash, int32_t source, int32_t coin, const OptString& item, int32_t amount,
+                           const OptString& level, const OptString& user_level) {
+    const EventParams params{{"game_cash", std::to_string(cash)}, {"game_source", std::to_string(source)},
+                             {"game_coin", std::to_string(coin)}, {"game_item", item},
+                             {"game_amount", std::to_string(amount)}, {"game_level", level},
+                             {"game_user_level", user_level}};
+    reportEvent("um_plus_game_pay", &params);
+}
+
+void TARNReport::reportBuy(const OptString& item, int32_t amount, const OptString& coin, const OptString& level,
+                           const OptString& user_level) {
+    const EventParams params{{"game_item", item}, {"game_amount", std::to_string(amount)}, {"game_coin", coin},
+                             {"game_level", level}, {"game_user_level", user_level}};
+    reportEvent("um_plus_game_buy", &params);
+}
+
+void TARNReport::reportUse(const OptString& item, int32_t amount, const OptString& coin, const OptString& level,
+                           const OptString& user_level) {
+    const EventParams params{{"game_item", item}, {"game_amount", std::to_string(amount)}, {"game_coin", coin},
+                             {"game_level", level}, {"game_user_level", user_level}};
+    reportEvent("um_plus_game_use", &params);
+}
+
+void TARNReport::reportLevel(const OptString& level, const OptString& status, const OptString& duration,
+                             const OptString& user_level) {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
+                      "reportLevel level " + level.value_or("") + " status " + status.value_or("") + " duration " +
+                          duration.value_or("") + " user_level " + user_level.value_or(""));
+    const EventParams params{{"game_level", level}, {"game_status", status}, {"game_duration", duration},
+                             {"game_user_level", user_level}};
+    reportEvent("um_plus_game_level", &params);
+}
+
+void TARNReport::reportBouns(int32_t source, int32_t coin, const OptString& level, const OptString& user_level) {
+    const EventParams params{{"game_bonus_source", std::to_string(source)}, {"game_coin", std::to_string(coin)},
+                             {"game_level", level}, {"game_user_level", user_level}};
+    reportEvent("um_plus_game_bonus", &params);
+}
+
+void TARNReport::resetState() {
+    javaClassName = CLASS_NAME_AT_START;
+    s_AJClass = ghost::BridgeHandle();
+}
+
+} // namespace Tarn

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/Bridge.h"
+#include "sdk/TarnTypes.h"
+#include "sdk/bridge/EventStore.h"
+
+namespace Tarn::bridge {
+
+/// Serves the platform bridge class on the desktop: analytics events go to the event store
+/// and the log, share and mail open a mailto: address with the system's handler, "Quit" ends
+/// the frame loop, and the global configuration and launch count it receives are kept.
+/// Owned by the engine's bridge registry; main thread only.
+class DesktopBridge : public ghost::BridgeClass {
+public:
+    static inline const std::string CLASS_NAME = "com.moltrix.pendel.MTXInterfManager";
+    static inline const std::string TAG = "DesktopBridge";
+
+    DesktopBridge();
+    ~DesktopBridge() override;
+
+    void callStatic(std::string_view method, const ghost::BridgeArgs& args) override;
+
+    /// The last text "setGBConfig" received (none before the first).
+    const OptString& gbConfig() const { return m_gbConfig; }
+    /// The last count "setAppRunCount" received.
+    std::optional<int32_t> appRunCount() const { return m_appRunCount; }
+    /// Opened in the current engine's data folder on the first event.
+    EventStore& eventStore();
+
+    /// RFC 3986 percent-encoding; only the unreserved characters stay as they are.
+    static std::string percentEncode(std::string_view text);
+    /// Exactly one "@" with text on both sides, and none of "?", "&", "#", "/", ":" or white
+    /// space anywhere, so the address cannot add recipients or header fields.
+    static bool isPlainAddress(std::string_view address);
+    /// "mailto:" + address + "?subject=...&body=..." with every part encoded; an absent
+    /// subject or body is left out. The address must be plain (or absent for sharing).
+    static std::string buildMailto(const OptString& address, const OptString& subject, const OptString& body);
+
+private:
+    void reportEvent(const ghost::BridgeArgs& args);
+    void openMail(const OptString& address, const OptString& subject, const OptString& body);
+
+    OptString m_gbConfig;
+    std::optional<int32_t> m_appRunCount;
+    std::unique_ptr<EventStore> m_store;
+};
+
+/// A handle on className in the current engine. When nothing is registered under the desktop
+/// bridge's class name yet, the desktop bridge is registered first, so the game, studios and
+/// tests get it without wiring (a test registers its own fake before).
+ghost::BridgeHandle openHandle(const std::string& className);
+/// Calls through handle, registering the desktop bridge as openHandle does (a new engine
+/// starts with an empty registry while the handle is kept for the run).
+void callHandle(const ghost::BridgeHandle& handle, std::string_view method, const ghost::BridgeArgs& args);
+
+} // namespace Tarn::bridge

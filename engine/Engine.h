@@ -144,6 +144,10 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    void removeDestroyed();
+    void removeObjects(const std::vector<GameObject*>& subtree);
+    void switchScene(const std::string& name);
+
     std::unique_ptr<Impl> m_impl;
     std::vector<std::shared_ptr<EngineSystem>> m_systems;
 };

@@ -89,6 +89,9 @@ public:
 private:
     friend class Engine;
     void attach(std::shared_ptr<Component> component);
+    /// Awake for every component of this object and its children not yet awoken, when active.
+    void awakeHierarchy();
+    static void awakeComponent(Component& component);
 
     Engine* m_engine;
     std::string m_name;

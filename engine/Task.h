@@ -22,12 +22,27 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/Http.h"
 
 namespace ghost {
 
 struct TaskState;
+class Task;
+
+namespace detail {
+// The scheduler's side of the awaiters below; defined with the scheduler.
+void taskWaitNextFrame(TaskState* state);
+void taskWaitSeconds(TaskState* state, double seconds);
+void taskWaitUntil(TaskState* state, std::function<bool()> condition);
+void taskWaitRequest(TaskState* state, HttpRequestPtr request);
+void taskWaitHandle(TaskState* state, std::weak_ptr<TaskState> other);
+std::coroutine_handle<> taskEnterChild(TaskState* state, std::coroutine_handle<> child);
+std::coroutine_handle<> taskFinished(TaskState* state, std::coroutine_handle<> continuation) noexcept;
+void taskFailed(TaskState* state) noexcept;
+bool taskRunning(const std::weak_ptr<TaskState>& state);
+} // namespace detail
 
 /// A coroutine's return type. Move-only; does nothing until handed to a scheduler
 /// (Component::startTask, Engine::startTask) or awaited by another task.
@@ -86,5 +101,82 @@ struct WaitUntil {
 struct WaitRequest {
     HttpRequestPtr request;
 };
+
+struct Task::promise_type {
+    /// The scheduled task this frame belongs to; set when scheduled or awaited.
+    TaskState* state = nullptr;
+    /// The awaiting task's frame, resumed when this one ends.
+    std::coroutine_handle<> continuation;
+
+    Task get_return_object() { return Task(Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept {
+            return detail::taskFinished(h.promise().state, h.promise().continuation);
+        }
+        void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() noexcept { detail::taskFailed(state); }
+
+    struct NextFrameAwaiter {
+        bool await_ready() { return false; }
+        void await_suspend(Handle h) { detail::taskWaitNextFrame(h.promise().state); }
+        void await_resume() {}
+    };
+    struct SecondsAwaiter {
+        double seconds;
+        bool await_ready() { return false; }
+        void await_suspend(Handle h) { detail::taskWaitSeconds(h.promise().state, seconds); }
+        void await_resume() {}
+    };
+    struct UntilAwaiter {
+        std::function<bool()> condition;
+        bool await_ready() { return !condition || condition(); }
+        void await_suspend(Handle h) { detail::taskWaitUntil(h.promise().state, std::move(condition)); }
+        void await_resume() {}
+    };
+    struct RequestAwaiter {
+        HttpRequestPtr request;
+        bool await_ready() { return !request || request->isDone(); }
+        void await_suspend(Handle h) { detail::taskWaitRequest(h.promise().state, std::move(request)); }
+        void await_resume() {}
+    };
+
+    NextFrameAwaiter await_transform(NextFrame) { return {}; }
+    SecondsAwaiter await_transform(WaitSeconds w) { return {w.seconds}; }
+    UntilAwaiter await_transform(WaitUntil w) { return {std::move(w.condition)}; }
+    RequestAwaiter await_transform(WaitRequest w) { return {std::move(w.request)}; }
+    template <class A>
+    A&& await_transform(A&& awaitable) {
+        return std::forward<A>(awaitable);
+    }
+};
+
+struct Task::Awaiter {
+    Handle child;
+    bool await_ready() const { return !child || child.done(); }
+    std::coroutine_handle<> await_suspend(Handle parent) {
+        child.promise().state = parent.promise().state;
+        child.promise().continuation = parent;
+        return detail::taskEnterChild(parent.promise().state, child);
+    }
+    void await_resume() const {}
+};
+
+inline Task::Awaiter Task::operator co_await() && { return Awaiter{m_handle}; }
+inline Task::Awaiter Task::operator co_await() & { return Awaiter{m_handle}; }
+
+struct TaskHandle::Awaiter {
+    std::weak_ptr<TaskState> other;
+    bool await_ready() const { return !detail::taskRunning(other); }
+    void await_suspend(Task::Handle h) { detail::taskWaitHandle(h.promise().state, other); }
+    void await_resume() const {}
+};
+
+inline TaskHandle::Awaiter TaskHandle::operator co_await() const { return Awaiter{m_state}; }
 
 } // namespace ghost

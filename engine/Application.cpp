@@ -1,0 +1,256 @@
+#include "engine/Application.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+
+extern char** environ;
+
+namespace ghost {
+
+namespace {
+
+#ifndef GHOST_APP_ID
+#define GHOST_APP_ID "com.moltrix.ghost"
+#endif
+#ifndef GHOST_APP_VERSION
+#define GHOST_APP_VERSION "0.0.0"
+#endif
+#ifndef GHOST_SOURCE_ASSETS_DIR
+#define GHOST_SOURCE_ASSETS_DIR "assets"
+#endif
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+const char* envValue(const char* name) {
+    const char* v = std::getenv(name);
+    return (v && *v) ? v : nullptr;
+}
+
+std::filesystem::path homeDir() {
+    if (const char* home = envValue("HOME")) return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return {};
+}
+
+std::filesystem::path defaultAssetsDir() {
+    // An installed tree keeps its assets beside the program; a build runs from the source tree.
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "ghost" / "assets";
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
+    return GHOST_SOURCE_ASSETS_DIR;
+}
+
+bool isDeviceId(std::string_view text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::string makeDeviceId() {
+    std::random_device rd;
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(32);
+    for (int i = 0; i < 4; ++i) {
+        uint32_t word = rd();
+        for (int nibble = 0; nibble < 8; ++nibble) {
+            out += HEX[word & 0xF];
+            word >>= 4;
+        }
+    }
+    return out;
+}
+
+// A relative path that stays below its root: no "..", no root name.
+bool staysInside(const std::filesystem::path& relative) {
+    if (relative.empty() || relative.is_absolute() || relative.has_root_name()) return false;
+    for (const auto& part : relative)
+        if (part == "..") return false;
+    return true;
+}
+
+bool spawnOpener(const std::string& url, void* /*context*/) {
+    // An address that starts with '-' would be read as an option by the opener.
+    if (url.empty() || url.front() == '-') {
+        Log::error("refusing to open address \"" + url + "\"");
+        return false;
+    }
+    std::string program = "xdg-open";
+    std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        Log::error("could not start xdg-open: " + std::error_code(rc, std::generic_category()).message());
+        return false;
+    }
+    // Reap the opener so it does not linger as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+} // namespace
+
+SystemLanguage parseLanguage(std::string_view text) {
+    std::string t = lower(text);
+    // Drop the encoding and the modifier: "zh_CN.UTF-8@stroke" -> "zh_cn".
+    if (auto dot = t.find_first_of(".@"); dot != std::string::npos) t.resize(dot);
+    std::replace(t.begin(), t.end(), '-', '_');
+    if (t == "c" || t == "posix") return SystemLanguage::English;
+    if (t == "en" || t.rfind("en_", 0) == 0) return SystemLanguage::English;
+    if (t == "zh") return SystemLanguage::Chinese;
+    if (t.rfind("zh_", 0) == 0) {
+        std::string rest = t.substr(3);
+        if (rest == "hans" || rest.rfind("hans_", 0) == 0 || rest == "cn" || rest == "sg")
+            return SystemLanguage::ChineseSimplified;
+        if (rest == "hant" || rest.rfind("hant_", 0) == 0 || rest == "tw" || rest == "hk" || rest == "mo")
+            return SystemLanguage::ChineseTraditional;
+        return SystemLanguage::Chinese;
+    }
+    return SystemLanguage::Unknown;
+}
+
+SystemLanguage languageFromEnvironment() {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = envValue(name)) return parseLanguage(v);
+    return SystemLanguage::English;
+}
+
+ApplicationConfig ApplicationConfig::defaults() {
+    ApplicationConfig c;
+    c.assetsDir = defaultAssetsDir();
+    c.resourcesDir = c.assetsDir;
+    // XDG asks that a relative XDG_DATA_HOME be ignored.
+    const char* xdg = envValue("XDG_DATA_HOME");
+    if (xdg && std::filesystem::path(xdg).is_absolute())
+        c.dataDir = std::filesystem::path(xdg) / "ghost";
+    else if (auto home = homeDir(); !home.empty())
+        c.dataDir = home / ".local" / "share" / "ghost";
+    else
+        c.dataDir = std::filesystem::current_path() / ".ghost-data";
+    c.identifier = GHOST_APP_ID;
+    c.version = GHOST_APP_VERSION;
+    c.platform = Platform::Desktop;
+    c.language = languageFromEnvironment();
+    return c;
+}
+
+Application::Application(ApplicationConfig config) : m_config(std::move(config)) {}
+
+const std::string& Application::deviceUniqueIdentifier() {
+    if (!m_deviceId.empty()) return m_deviceId;
+    const std::filesystem::path file = m_config.dataDir / "device_id";
+    if (auto stored = readTextFile(file)) {
+        std::string id = *stored;
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+        if (isDeviceId(id)) {
+            m_deviceId = id;
+            return m_deviceId;
+        }
+        Log::warning("device identifier file is malformed; making a new one");
+    }
+    m_deviceId = makeDeviceId();
+    if (!writeFileAtomically(file, m_deviceId + "\n"))
+        Log::warning("could not store the device identifier in " + file.string());
+    return m_deviceId;
+}
+
+std::optional<std::string> Application::loadTextResource(std::string_view pathWithoutExtension) const {
+    const std::filesystem::path relative(pathWithoutExtension);
+    if (!staysInside(relative)) return std::nullopt;
+    const std::filesystem::path base = m_config.resourcesDir / relative;
+    if (auto text = readTextFile(base.string() + ".txt")) return text;
+
+    std::error_code ec;
+    const std::filesystem::path dir = base.parent_path();
+    if (!std::filesystem::is_directory(dir, ec)) return std::nullopt;
+    std::vector<std::filesystem::path> candidates;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().stem() == base.filename() && entry.path().has_extension() &&
+            entry.is_regular_file(ec))
+            candidates.push_back(entry.path());
+    }
+    // Several extensions: the first by name, so the choice does not depend on the file system.
+    std::sort(candidates.begin(), candidates.end());
+    for (const auto& candidate : candidates)
+        if (auto text = readTextFile(candidate)) return text;
+    return std::nullopt;
+}
+
+bool Application::openURL(const std::string& url) {
+    if (m_opener) return m_opener(url, m_openerContext);
+    return spawnOpener(url, nullptr);
+}
+
+void Application::setUrlOpener(UrlOpener opener, void* context) {
+    m_opener = opener;
+    m_openerContext = context;
+}
+
+std::optional<std::string> readTextFile(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(out).str();
+}
+
+bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path tmp =
+        file.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    std::string_view rest = bytes;
+    while (ok && !rest.empty()) {
+        ssize_t n = ::write(fd, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        else rest.remove_prefix(static_cast<size_t>(n));
+    }
+    if (ok && ::fsync(fd) != 0) ok = false;
+    if (::close(fd) != 0) ok = false;
+    if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
+    if (!ok) std::filesystem::remove(tmp, ec);
+    return ok;
+}
+
+} // namespace ghost

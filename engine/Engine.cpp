@@ -1,0 +1,329 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <exception>
+#include <unordered_set>
+
+#include "engine/Component.h"
+#include "engine/EngineImpl.h"
+#include "engine/Log.h"
+
+namespace ghost {
+
+namespace {
+Engine* g_current = nullptr;
+
+uint64_t seedFrom(uint64_t seed) { return seed != 0 ? seed : std::random_device{}(); }
+
+template <class F>
+void guarded(const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::error(std::string(what) + " failed: " + e.what());
+    } catch (...) {
+        Log::error(std::string(what) + " failed");
+    }
+}
+
+// The object and every descendant, parents before children.
+void collectSubtree(GameObject* root, std::vector<GameObject*>& out) {
+    out.push_back(root);
+    for (GameObject* child : root->children()) collectSubtree(child, out);
+}
+
+GameObject* rootOf(GameObject* object) {
+    while (object->parent()) object = object->parent();
+    return object;
+}
+} // namespace
+
+Engine::Impl::Impl(EngineOptions&& opts)
+    : options(std::move(opts)),
+      clock(options.clock ? options.clock : std::make_shared<SystemClock>()),
+      app(options.app),
+      http(options.http),
+      random(seedFrom(options.randomSeed)) {}
+
+Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
+    m_impl->startSeconds = m_impl->clock->monotonicSeconds();
+    m_impl->preferences = std::make_unique<PreferenceStore>(m_impl->app.persistentDataPath() / "prefs.db");
+    g_current = this;
+}
+
+Engine::~Engine() {
+    for (const auto& system : m_systems) guarded("system unload", [&] { system->onSceneUnload(*this); });
+    // Objects go first, while every service they may call in onDestroy still stands.
+    std::vector<GameObject*> all;
+    for (const auto& o : m_impl->objects)
+        if (!o->parent()) collectSubtree(o.get(), all);
+    for (GameObject* o : all) {
+        for (const auto& c : o->components()) {
+            guarded("onDestroy", [&] { c->onDestroy(); });
+            m_impl->scheduler.stopOwnedBy(c.get());
+        }
+    }
+    m_impl->objects.clear();
+    m_impl->scheduler.stopAll();
+    m_systems.clear();
+    m_impl->queue.clear();
+    m_impl->preferences->flush();
+    if (g_current == this) g_current = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(g_current && "no engine is current");
+    if (!g_current) std::abort();
+    return *g_current;
+}
+
+Engine* Engine::currentOrNull() { return g_current; }
+
+void Engine::runFrame() {
+    Impl& d = *m_impl;
+    d.inFrame = true;
+    d.queue.drain();
+
+    FrameTime& t = d.time;
+    ++t.frameCount;
+    const double previous = t.time;
+    if (d.options.fixedDeltaTime > 0.0) {
+        t.time = static_cast<double>(t.frameCount - 1) * d.options.fixedDeltaTime;
+    } else {
+        t.time = std::max(previous, d.clock->monotonicSeconds() - d.startSeconds);
+    }
+    t.deltaTime = t.frameCount == 1 ? 0.0 : t.time - previous;
+
+    d.http.poll();
+    for (size_t i = 0; i < d.frameHooks.size(); ++i) {
+        auto hook = d.frameHooks[i].second;
+        guarded("frame hook", hook);
+    }
+
+    // Components attached during this phase start in the next frame's.
+    std::vector<std::weak_ptr<Component>> toStart;
+    toStart.swap(d.pendingStart);
+    for (auto& weak : toStart) {
+        auto c = weak.lock();
+        if (!c || c->m_started || !c->m_gameObject || c->m_gameObject->destroyPending()) continue;
+        if (!c->m_awoken || !c->m_enabled || !c->m_gameObject->activeInHierarchy()) {
+            d.pendingStart.push_back(weak);
+            continue;
+        }
+        c->m_started = true;
+        guarded("start", [&] { c->start(); });
+    }
+
+    // Objects and components appended meanwhile are seen by index; nothing is removed mid-frame.
+    for (size_t i = 0; i < d.objects.size(); ++i) {
+        GameObject* o = d.objects[i].get();
+        if (!o->activeInHierarchy()) continue;
+        for (size_t k = 0; k < o->m_components.size(); ++k) {
+            Component* c = o->m_components[k].get();
+            if (c->m_started && c->m_enabled) guarded("update", [&] { c->update(); });
+            if (!o->activeInHierarchy()) break;
+        }
+    }
+
+    for (size_t i = 0; i < m_systems.size(); ++i) {
+        auto system = m_systems[i];
+        guarded("system", [&] { system->update(*this); });
+    }
+
+    d.scheduler.resumeReady();
+    removeDestroyed();
+
+    if (d.pendingScene) {
+        std::string name = std::move(*d.pendingScene);
+        d.pendingScene.reset();
+        switchScene(name);
+    }
+
+    d.preferences->endFrame();
+    d.inFrame = false;
+}
+
+uint64_t Engine::run(std::optional<uint64_t> maxFrames) {
+    uint64_t frames = 0;
+    while (!m_impl->quit && (!maxFrames || frames < *maxFrames)) {
+        runFrame();
+        ++frames;
+    }
+    return frames;
+}
+
+void Engine::quit() { m_impl->quit = true; }
+
+bool Engine::quitRequested() const { return m_impl->quit; }
+
+const FrameTime& Engine::time() const { return m_impl->time; }
+
+Clock& Engine::clock() { return *m_impl->clock; }
+
+DateTime Engine::now() const { return DateTime{m_impl->clock->localTicks()}; }
+
+int64_t Engine::nowTicks() const { return m_impl->clock->localTicks(); }
+
+void Engine::registerScene(const std::string& name, SceneBuilder builder) { m_impl->scenes[name] = std::move(builder); }
+
+bool Engine::hasScene(const std::string& name) const { return m_impl->scenes.count(name) > 0; }
+
+void Engine::loadScene(const std::string& name) {
+    if (!hasScene(name)) {
+        Log::error("scene " + name + " is not registered");
+        return;
+    }
+    m_impl->pendingScene = name;
+}
+
+void Engine::loadSceneNow(const std::string& name) {
+    if (!hasScene(name)) {
+        Log::error("scene " + name + " is not registered");
+        return;
+    }
+    if (m_impl->inFrame) {
+        // Tearing the scene down under running components would leave them dangling.
+        Log::warning("scene " + name + " requested during a frame; it loads at the end of the frame");
+        m_impl->pendingScene = name;
+        return;
+    }
+    removeDestroyed();
+    switchScene(name);
+}
+
+const std::string& Engine::activeSceneName() const { return m_impl->activeScene; }
+
+GameObject& Engine::createObject(std::string name, GameObject* parent) {
+    auto object = std::make_shared<GameObject>(*this, std::move(name));
+    GameObject& ref = *object;
+    m_impl->objects.push_back(std::move(object));
+    if (parent) ref.setParent(parent, false);
+    return ref;
+}
+
+void Engine::destroy(GameObject& object) {
+    if (object.m_destroyPending) return;
+    std::vector<GameObject*> subtree;
+    collectSubtree(&object, subtree);
+    for (GameObject* o : subtree) o->m_destroyPending = true;
+    m_impl->pendingDestroy.push_back(&object);
+}
+
+void Engine::dontDestroyOnLoad(GameObject& object) { rootOf(&object)->m_surviveSceneLoad = true; }
+
+size_t Engine::countActiveWithTag(std::string_view tag) const {
+    size_t n = 0;
+    for (const auto& o : m_impl->objects)
+        if (o->compareTag(tag) && o->activeInHierarchy()) ++n;
+    return n;
+}
+
+std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (GameObject* o : allObjects())
+        if (o->compareTag(tag) && o->activeInHierarchy()) out.push_back(o);
+    return out;
+}
+
+GameObject* Engine::findObject(std::string_view name) const {
+    for (GameObject* o : allObjects())
+        if (o->name() == name && o->activeInHierarchy()) return o;
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::allObjects() const {
+    std::vector<GameObject*> out;
+    out.reserve(m_impl->objects.size());
+    for (const auto& o : m_impl->objects)
+        if (!o->parent()) collectSubtree(o.get(), out);
+    return out;
+}
+
+TaskHandle Engine::startTask(Task task) { return m_impl->scheduler.start(std::move(task), nullptr); }
+
+void Engine::post(std::function<void()> work) { m_impl->queue.post(std::move(work)); }
+
+MainThreadQueue& Engine::mainThreadQueue() { return m_impl->queue; }
+
+int Engine::addFrameHook(std::function<void()> hook) {
+    const int id = m_impl->nextHookId++;
+    m_impl->frameHooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void Engine::removeFrameHook(int id) {
+    std::erase_if(m_impl->frameHooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Engine::addSystem(std::shared_ptr<EngineSystem> system) {
+    if (system) m_systems.push_back(std::move(system));
+}
+
+Application& Engine::app() { return m_impl->app; }
+PreferenceStore& Engine::preferences() { return *m_impl->preferences; }
+HttpClient& Engine::http() { return m_impl->http; }
+BridgeRegistry& Engine::bridge() { return m_impl->bridge; }
+Random& Engine::random() { return m_impl->random; }
+
+void Engine::removeDestroyed() {
+    Impl& d = *m_impl;
+    // onDestroy may destroy further objects; they go in the same pass.
+    for (size_t i = 0; i < d.pendingDestroy.size(); ++i) {
+        GameObject* target = d.pendingDestroy[i];
+        auto it = std::find_if(d.objects.begin(), d.objects.end(),
+                               [target](const auto& o) { return o.get() == target; });
+        if (it == d.objects.end()) continue;
+        std::vector<GameObject*> subtree;
+        collectSubtree(target, subtree);
+        removeObjects(subtree);
+    }
+    d.pendingDestroy.clear();
+}
+
+void Engine::removeObjects(const std::vector<GameObject*>& subtree) {
+    Impl& d = *m_impl;
+    for (GameObject* o : subtree) {
+        o->m_destroyPending = true;
+        for (size_t k = 0; k < o->m_components.size(); ++k) {
+            std::shared_ptr<Component> c = o->m_components[k];
+            guarded("onDestroy", [&] { c->onDestroy(); });
+            d.scheduler.stopOwnedBy(c.get());
+        }
+    }
+    if (!subtree.empty()) subtree.front()->setParent(nullptr, false);
+    // Keep them alive until every pointer into the subtree is gone from the list.
+    const std::unordered_set<GameObject*> doomed(subtree.begin(), subtree.end());
+    std::vector<std::shared_ptr<GameObject>> removed;
+    std::erase_if(d.objects, [&](const std::shared_ptr<GameObject>& o) {
+        if (!doomed.count(o.get())) return false;
+        removed.push_back(o);
+        return true;
+    });
+    for (const auto& o : removed) {
+        o->m_children.clear();
+        o->m_parent = nullptr;
+    }
+    removed.clear();
+}
+
+void Engine::switchScene(const std::string& name) {
+    Impl& d = *m_impl;
+    for (size_t i = 0; i < m_systems.size(); ++i) {
+        auto system = m_systems[i];
+        guarded("system unload", [&] { system->onSceneUnload(*this); });
+    }
+    std::vector<GameObject*> doomed;
+    for (const auto& o : d.objects)
+        if (!o->parent() && !o->m_surviveSceneLoad) collectSubtree(o.get(), doomed);
+    removeObjects(doomed);
+    removeDestroyed();
+    d.activeScene = name;
+    auto it = d.scenes.find(name);
+    if (it == d.scenes.end()) return;
+    SceneBuilder builder = it->second;
+    guarded("scene builder", [&] { builder(*this); });
+}
+
+} // namespace ghost

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/TaskScheduler.h"
+
+namespace ghost {
+
+/// The engine's state behind its public interface; shared by the engine's own sources.
+struct Engine::Impl {
+    explicit Impl(EngineOptions&& opts);
+
+    EngineOptions options;
+    std::shared_ptr<Clock> clock;
+    Application app;
+    std::unique_ptr<PreferenceStore> preferences;
+    HttpClient http;
+    BridgeRegistry bridge;
+    Random random;
+    MainThreadQueue queue;
+
+    FrameTime time;
+    double startSeconds = 0.0;
+    bool inFrame = false;
+    bool quit = false;
+
+    std::map<std::string, SceneBuilder, std::less<>> scenes;
+    std::string activeScene;
+    std::optional<std::string> pendingScene;
+
+    /// Every live object in creation order; the engine owns them all.
+    std::vector<std::shared_ptr<GameObject>> objects;
+    std::vector<GameObject*> pendingDestroy;
+    /// Components attached but not started yet.
+    std::vector<std::weak_ptr<Component>> pendingStart;
+
+    std::vector<std::pair<int, std::function<void()>>> frameHooks;
+    int nextHookId = 1;
+
+    TaskScheduler scheduler{time};
+};
+
+} // namespace ghost

@@ -1,0 +1,160 @@
+#include "engine/Log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace ghost {
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<LogSink>> sinks{std::make_shared<ConsoleSink>()};
+};
+
+LogState& logState() {
+    // Never destroyed: threads may still log while the process exits.
+    static LogState* state = new LogState();
+    return *state;
+}
+
+std::string formatLine(Severity severity, std::string_view line) {
+    std::string out;
+    out.reserve(line.size() + 12);
+    out += '[';
+    out += severityName(severity);
+    out += "] ";
+    out += line;
+    out += '\n';
+    return out;
+}
+
+// One write() per line where the system allows, so that a line is never split.
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+std::string_view severityName(Severity severity) {
+    switch (severity) {
+    case Severity::Message:
+        return "info";
+    case Severity::Warning:
+        return "warning";
+    case Severity::Error:
+        return "error";
+    }
+    return "info";
+}
+
+void ConsoleSink::write(Severity severity, std::string_view line) {
+    writeAll(STDERR_FILENO, formatLine(severity, line));
+}
+
+struct FileSink::Impl {
+    int fd = -1;
+};
+
+FileSink::FileSink(const std::filesystem::path& file) : m_impl(std::make_unique<Impl>()) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    m_impl->fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+}
+
+FileSink::~FileSink() {
+    if (m_impl->fd >= 0) ::close(m_impl->fd);
+}
+
+bool FileSink::isOpen() const { return m_impl->fd >= 0; }
+
+void FileSink::write(Severity severity, std::string_view line) {
+    if (m_impl->fd >= 0) writeAll(m_impl->fd, formatLine(severity, line));
+}
+
+void CaptureSink::write(Severity severity, std::string_view line) {
+    std::lock_guard lock(m_mutex);
+    m_entries.push_back({severity, std::string(line)});
+}
+
+std::vector<CaptureSink::Entry> CaptureSink::entries() const {
+    std::lock_guard lock(m_mutex);
+    return m_entries;
+}
+
+std::vector<std::string> CaptureSink::lines() const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> out;
+    out.reserve(m_entries.size());
+    for (const auto& e : m_entries) out.push_back(e.text);
+    return out;
+}
+
+std::vector<std::string> CaptureSink::linesContaining(std::string_view needle) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> out;
+    for (const auto& e : m_entries)
+        if (e.text.find(needle) != std::string::npos) out.push_back(e.text);
+    return out;
+}
+
+bool CaptureSink::contains(std::string_view needle) const { return count(needle) > 0; }
+
+size_t CaptureSink::count(std::string_view needle) const {
+    std::lock_guard lock(m_mutex);
+    return static_cast<size_t>(std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+        return e.text.find(needle) != std::string::npos;
+    }));
+}
+
+void CaptureSink::clear() {
+    std::lock_guard lock(m_mutex);
+    m_entries.clear();
+}
+
+void Log::write(Severity severity, std::string_view message) {
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    for (const auto& sink : state.sinks) sink->write(severity, message);
+}
+
+void Log::addSink(std::shared_ptr<LogSink> sink) {
+    if (!sink) return;
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    state.sinks.push_back(std::move(sink));
+}
+
+void Log::removeSink(const std::shared_ptr<LogSink>& sink) {
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    std::erase(state.sinks, sink);
+}
+
+void Log::clearSinks() {
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    state.sinks.clear();
+}
+
+void Log::reset() {
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    state.sinks.clear();
+    state.sinks.push_back(std::make_shared<ConsoleSink>());
+}
+
+} // namespace ghost

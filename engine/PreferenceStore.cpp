@@ -1,0 +1,238 @@
+#include "engine/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace ghost {
+
+namespace {
+
+using Value = std::variant<std::string, int32_t>;
+
+std::string timestamp() {
+    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+} // namespace
+
+struct PreferenceStore::Impl {
+    std::filesystem::path file;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    std::map<std::string, Value, std::less<>> values;
+    /// Changes not yet written; no value means the key was deleted.
+    std::map<std::string, std::optional<Value>, std::less<>> pending;
+    bool clearPending = false;
+    bool writeFailing = false;
+
+    ~Impl() { close(); }
+
+    void close() {
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(remove);
+        upsert = remove = nullptr;
+        if (db) sqlite3_close_v2(db);
+        db = nullptr;
+    }
+
+    std::string lastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+
+    /// Opens the file and reads every value; false when it is not a usable store.
+    bool open(const std::filesystem::path& path, std::string& error) {
+        values.clear();
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
+            error = "not a regular file";
+            return false;
+        }
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+            error = lastError();
+            close();
+            return false;
+        }
+        sqlite3_busy_timeout(db, 2000);
+        // WAL with full sync: every committed frame survives a kill, and a flush survives power loss.
+        if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
+            !exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)")) {
+            error = lastError();
+            close();
+            return false;
+        }
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) != SQLITE_OK) {
+            error = lastError();
+            close();
+            return false;
+        }
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+            if (!k) continue;
+            std::string key(k, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+            switch (sqlite3_column_type(select, 1)) {
+            case SQLITE_INTEGER: {
+                sqlite3_int64 v = sqlite3_column_int64(select, 1);
+                if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+                    values[key] = static_cast<int32_t>(v);
+                break;
+            }
+            case SQLITE_TEXT: {
+                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+                values[key] = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        sqlite3_finalize(select);
+        if (rc != SQLITE_DONE) {
+            error = lastError();
+            close();
+            return false;
+        }
+        if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &upsert,
+                               nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr) != SQLITE_OK) {
+            error = lastError();
+            close();
+            return false;
+        }
+        return true;
+    }
+
+    void moveAside(const std::filesystem::path& path) {
+        std::error_code ec;
+        std::filesystem::path target = path.string() + ".corrupt-" + timestamp();
+        for (int n = 1; std::filesystem::exists(target, ec); ++n)
+            target = path.string() + ".corrupt-" + timestamp() + "-" + std::to_string(n);
+        std::filesystem::rename(path, target, ec);
+        if (ec) std::filesystem::remove_all(path, ec);
+        // The journal files belong to the broken store; a fresh store must not replay them.
+        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+            std::filesystem::path side = path.string() + suffix;
+            if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, target.string() + suffix, ec);
+        }
+    }
+
+    bool write() {
+        if (!clearPending && pending.empty()) return true;
+        if (!db) return false;
+        if (!exec(db, "BEGIN IMMEDIATE")) return false;
+        bool ok = true;
+        if (clearPending) ok = exec(db, "DELETE FROM prefs");
+        for (const auto& [key, change] : pending) {
+            if (!ok) break;
+            sqlite3_stmt* stmt = change ? upsert : remove;
+            sqlite3_reset(stmt);
+            sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            if (change) {
+                if (const auto* s = std::get_if<std::string>(&*change))
+                    sqlite3_bind_text(stmt, 2, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_int(stmt, 2, std::get<int32_t>(*change));
+            }
+            ok = sqlite3_step(stmt) == SQLITE_DONE;
+            sqlite3_reset(stmt);
+        }
+        if (ok) ok = exec(db, "COMMIT");
+        if (!ok) {
+            exec(db, "ROLLBACK");
+            return false;
+        }
+        pending.clear();
+        clearPending = false;
+        return true;
+    }
+};
+
+PreferenceStore::PreferenceStore(std::filesystem::path file) : m_impl(std::make_unique<Impl>()) {
+    m_impl->file = std::move(file);
+    std::string error;
+    if (m_impl->open(m_impl->file, error)) return;
+    Log::error("preference store " + m_impl->file.string() + " is unreadable (" + error +
+               "); moved aside, starting a fresh store");
+    m_impl->moveAside(m_impl->file);
+    std::string again;
+    if (m_impl->open(m_impl->file, again)) return;
+    // The folder itself is unusable: keep values for this run only.
+    Log::error("preference store " + m_impl->file.string() + " cannot be created (" + again +
+               "); values last for this run only");
+    m_impl->open(":memory:", again);
+}
+
+PreferenceStore::~PreferenceStore() { flush(); }
+
+bool PreferenceStore::hasKey(const std::string& key) const { return m_impl->values.count(key) > 0; }
+
+std::optional<std::string> PreferenceStore::getString(const std::string& key) const {
+    auto it = m_impl->values.find(key);
+    if (it == m_impl->values.end()) return std::nullopt;
+    if (const auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return std::nullopt;
+}
+
+std::string PreferenceStore::getString(const std::string& key, const std::string& fallback) const {
+    auto v = getString(key);
+    return v ? *v : fallback;
+}
+
+int32_t PreferenceStore::getInt(const std::string& key, int32_t fallback) const {
+    auto it = m_impl->values.find(key);
+    if (it == m_impl->values.end()) return fallback;
+    if (const auto* i = std::get_if<int32_t>(&it->second)) return *i;
+    return fallback;
+}
+
+void PreferenceStore::setString(const std::string& key, const std::string& value) {
+    m_impl->values[key] = value;
+    m_impl->pending[key] = Value(value);
+}
+
+void PreferenceStore::setInt(const std::string& key, int32_t value) {
+    m_impl->values[key] = value;
+    m_impl->pending[key] = Value(value);
+}
+
+void PreferenceStore::deleteKey(const std::string& key) {
+    m_impl->values.erase(key);
+    m_impl->pending[key] = std::nullopt;
+}
+
+void PreferenceStore::deleteAll() {
+    m_impl->values.clear();
+    m_impl->pending.clear();
+    m_impl->clearPending = true;
+}
+
+void PreferenceStore::flush() {
+    if (m_impl->write()) {
+        m_impl->writeFailing = false;
+        return;
+    }
+    // Values stay in memory and pending; the next frame tries again. One line per failure run.
+    if (!m_impl->writeFailing)
+        Log::error("preference store " + m_impl->file.string() + " could not be written: " + m_impl->lastError());
+    m_impl->writeFailing = true;
+}
+
+size_t PreferenceStore::pendingChanges() const { return m_impl->pending.size() + (m_impl->clearPending ? 1 : 0); }
+
+const std::filesystem::path& PreferenceStore::file() const { return m_impl->file; }
+
+} // namespace ghost

@@ -1,0 +1,93 @@
+#include "testing/HeadlessEngine.h"
+
+#include <stdlib.h>
+
+#include <cassert>
+#include <string>
+#include <system_error>
+
+#include "engine/ProcessState.h"
+
+#ifndef GHOST_SOURCE_ASSETS_DIR
+#define GHOST_SOURCE_ASSETS_DIR "assets"
+#endif
+
+namespace ghost::testing {
+
+namespace {
+// A frame's time is a sum of fixed steps; allow for the rounding of that sum.
+constexpr double TIME_EPSILON = 1e-9;
+
+std::filesystem::path makeTempDir() {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = ".";
+    std::string pattern = (base / "ghost-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        // Fall back to a name of our own; collisions are as unlikely as the failure itself.
+        pattern = (base / ("ghost-test-" + std::to_string(reinterpret_cast<uintptr_t>(&pattern)))).string();
+        std::filesystem::create_directories(pattern, ec);
+    }
+    return pattern;
+}
+} // namespace
+
+HeadlessEngine::HeadlessEngine(HeadlessOptions options)
+    : m_options(std::move(options)),
+      m_dataDir(makeTempDir()),
+      m_clock(std::make_shared<ManualClock>()),
+      m_log(std::make_shared<CaptureSink>()) {
+    Log::clearSinks();
+    Log::addSink(m_log);
+    if (m_options.consoleLog) Log::addSink(std::make_shared<ConsoleSink>());
+
+    EngineOptions engineOptions;
+    engineOptions.app.assetsDir = m_options.assetsDir.value_or(sourceAssetsDir());
+    engineOptions.app.resourcesDir = engineOptions.app.assetsDir;
+    engineOptions.app.dataDir = m_dataDir;
+    engineOptions.app.platform = m_options.platform;
+    engineOptions.app.language = m_options.language;
+    engineOptions.clock = m_clock;
+    engineOptions.fixedDeltaTime = m_options.frameSeconds > 0.0 ? m_options.frameSeconds : 1.0 / 60.0;
+    engineOptions.randomSeed = m_options.randomSeed;
+    m_engine = std::make_unique<Engine>(std::move(engineOptions));
+}
+
+HeadlessEngine::~HeadlessEngine() {
+    m_engine.reset();
+    Log::reset();
+    std::error_code ec;
+    std::filesystem::remove_all(m_dataDir, ec);
+}
+
+void HeadlessEngine::step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        m_clock->advance(m_options.frameSeconds);
+        m_engine->runFrame();
+    }
+}
+
+void HeadlessEngine::advance(double seconds) {
+    const double target = m_engine->time().time + seconds;
+    do {
+        step();
+    } while (m_engine->time().time + TIME_EPSILON < target);
+}
+
+bool HeadlessEngine::stepUntil(const std::function<bool()>& condition, int maxFrames) {
+    if (condition()) return true;
+    for (int i = 0; i < maxFrames; ++i) {
+        step();
+        if (condition()) return true;
+    }
+    return false;
+}
+
+void resetProcessState() {
+    ProcessState::resetAll();
+    Log::reset();
+}
+
+std::filesystem::path sourceAssetsDir() { return GHOST_SOURCE_ASSETS_DIR; }
+
+} // namespace ghost::testing

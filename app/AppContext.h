@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+
+namespace ghost::app {
+
+/// The command line's common options and, once made, the engine. Filled by main; every
+/// feature hook (app/Features.h) reads it, and a feature adds its own fields in its own file.
+struct AppContext {
+    bool headless = false;
+    std::optional<uint64_t> frames;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> assetsDir;
+    std::optional<std::string> language; ///< en, zh, zh-Hans or zh-Hant
+    std::optional<std::filesystem::path> logFile;
+
+    /// Set by a subcommand's parse callback; main runs it once the engine is made and
+    /// exits with its result.
+    std::function<int(AppContext&)> command;
+
+    /// Set by main after parsing, before any run hook.
+    Engine* engine = nullptr;
+    /// Seconds per frame of the headless loop.
+    double frameSeconds = 1.0 / 60.0;
+};
+
+} // namespace ghost::app

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+#include "app/AppContext.h"
+
+namespace CLI {
+class App;
+}
+
+namespace ghost::app {
+
+// Each feature of the executable lives in its own file; main only calls these hooks.
+// add*: register options or subcommands before parsing; a subcommand sets ctx.command from
+// its parse callback. run*: called after the engine is made; true when the feature ran and
+// main should end.
+
+/// `events [--last N]`: prints the recorded analytics events.
+void addEventsCommand(CLI::App& cli, AppContext& ctx);
+/// `refresh-config`, and the global flags `--config-service URL`, `--feedback-email ADDRESS`.
+void addRefreshCommand(CLI::App& cli, AppContext& ctx);
+
+/// Registers the game's scenes with the engine.
+void registerGame(Engine& engine);
+/// The scene the game starts in.
+std::string firstScene();
+
+void addAutoplayOptions(CLI::App& cli, AppContext& ctx);
+/// False when autoplay was not asked for.
+bool runAutoplay(AppContext& ctx);
+
+/// `--window WxH`, `--screenshot FILE`, `--scene NAME`.
+void addWindowOptions(CLI::App& cli, AppContext& ctx);
+bool runScreenshot(AppContext& ctx);
+/// False when no window could be opened; main then runs headless.
+bool runWindowed(AppContext& ctx);
+
+} // namespace ghost::app

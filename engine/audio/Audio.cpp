@@ -1,0 +1,64 @@
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ProcessState.h"
+
+namespace ghost {
+
+namespace {
+
+struct AudioState {
+    std::shared_ptr<AudioBackend> backend = std::make_shared<SilentAudioBackend>();
+    float master = 1.0f;
+};
+
+AudioState& state() {
+    static AudioState s = [] {
+        ProcessState::addResetHook("engine.audio", [] { Audio::reset(); });
+        return AudioState{};
+    }();
+    return s;
+}
+
+} // namespace
+
+void SilentAudioBackend::play(const AudioClipPtr& clip, float volume) {
+    m_played.push_back({clip ? clip->name : std::string(), volume, m_master});
+}
+
+size_t SilentAudioBackend::count(const std::string& clipName) const {
+    return static_cast<size_t>(
+        std::count_if(m_played.begin(), m_played.end(), [&](const Played& p) { return p.clip == clipName; }));
+}
+
+float Audio::masterVolume() { return state().master; }
+
+void Audio::setMasterVolume(float volume) {
+    float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
+    state().master = v;
+    state().backend->setMasterVolume(v);
+}
+
+AudioBackend& Audio::backend() { return *state().backend; }
+
+void Audio::setBackend(std::shared_ptr<AudioBackend> backend) {
+    AudioState& s = state();
+    s.backend = backend ? std::move(backend) : std::make_shared<SilentAudioBackend>();
+    s.backend->setMasterVolume(s.master);
+}
+
+SilentAudioBackend* Audio::silentBackend() { return dynamic_cast<SilentAudioBackend*>(state().backend.get()); }
+
+void Audio::play(const AudioClipPtr& clip, float volume) {
+    if (clip) state().backend->play(clip, volume);
+}
+
+void Audio::reset() {
+    AudioState& s = state();
+    s.master = 1.0f;
+    s.backend = std::make_shared<SilentAudioBackend>();
+}
+
+} // namespace ghost

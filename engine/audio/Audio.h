@@ -1,0 +1,59 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+
+namespace ghost {
+
+/// Where sounds go. The default plays nothing and records what it was asked; the desktop
+/// front end plugs in its mixer. Called on the main thread.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    /// volume 0..1 is the source's own; the master volume comes through setMasterVolume.
+    virtual void play(const AudioClipPtr& clip, float volume) = 0;
+    virtual void setMasterVolume(float /*volume*/) {}
+};
+
+/// The silent default: keeps every request so tests can see what was played.
+class SilentAudioBackend final : public AudioBackend {
+public:
+    struct Played {
+        std::string clip;
+        float volume;       ///< the source's volume
+        float masterVolume; ///< master volume at the time
+    };
+    void play(const AudioClipPtr& clip, float volume) override;
+    void setMasterVolume(float volume) override { m_master = volume; }
+
+    const std::vector<Played>& played() const { return m_played; }
+    size_t count(const std::string& clipName) const;
+    void clear() { m_played.clear(); }
+
+private:
+    std::vector<Played> m_played;
+    float m_master = 1.0f;
+};
+
+/// Process-wide sound settings: the master volume (0..1, default 1) and the backend.
+/// ghost::testing's process reset restores both. Main thread only.
+class Audio {
+public:
+    static float masterVolume();
+    /// Clamped to 0..1.
+    static void setMasterVolume(float volume);
+
+    static AudioBackend& backend();
+    /// Null restores a fresh silent backend.
+    static void setBackend(std::shared_ptr<AudioBackend> backend);
+    /// The backend when it is the silent default, else null.
+    static SilentAudioBackend* silentBackend();
+
+    static void play(const AudioClipPtr& clip, float volume);
+    static void reset();
+};
+
+} // namespace ghost

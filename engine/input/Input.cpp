@@ -1,0 +1,118 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/Log.h"
+
+namespace ghost {
+
+Input& Input::of(Engine& engine) {
+    if (auto* input = engine.findSystem<Input>()) return *input;
+    auto input = std::make_shared<Input>();
+    Input* raw = input.get();
+    engine.addSystem(input);
+    // The hook runs before component updates, so a frame sees every event injected before it.
+    engine.addFrameHook([raw] { raw->beginFrame(); });
+    return *raw;
+}
+
+Input& Input::current() { return of(Engine::current()); }
+
+void Input::setScreenSize(Vec2 pixels) {
+    if (!(pixels.x >= 1.0f && pixels.y >= 1.0f)) {
+        Log::warning("Input: screen size below one pixel refused");
+        return;
+    }
+    m_screenSize = pixels;
+}
+
+void Input::injectPointerDown(Vec2 pixel) { m_pending.push_back({EventKind::PointerDown, pixel}); }
+void Input::injectPointerMove(Vec2 pixel) { m_pending.push_back({EventKind::PointerMove, pixel}); }
+void Input::injectPointerUp(Vec2 pixel) { m_pending.push_back({EventKind::PointerUp, pixel}); }
+
+void Input::injectTap(Vec2 pixel) {
+    injectPointerDown(pixel);
+    injectPointerUp(pixel);
+}
+
+void Input::injectBack(bool down) { m_pending.push_back({down ? EventKind::BackDown : EventKind::BackUp, {}}); }
+
+int Input::addFrameListener(std::function<void(Input&)> listener) {
+    int id = m_nextListenerId++;
+    m_listeners.push_back({id, std::move(listener)});
+    return id;
+}
+
+void Input::removeFrameListener(int id) {
+    std::erase_if(m_listeners, [id](const Listener& l) { return l.id == id; });
+}
+
+void Input::beginFrame() {
+    m_downThisFrame = false;
+    m_upThisFrame = false;
+    m_consumed = false;
+    m_backPressedThisFrame = false;
+    bool backReleasedThisFrame = false;
+
+    // Events are applied in order until one would undo what this frame already saw (an up
+    // after a down, a second down); the rest wait for the next frame, so every press and
+    // release is seen by some frame.
+    while (!m_pending.empty()) {
+        const Event& e = m_pending.front();
+        bool deferred = false;
+        switch (e.kind) {
+        case EventKind::PointerDown:
+            if (m_downThisFrame || m_upThisFrame) {
+                deferred = true;
+            } else if (!m_held) {
+                m_held = true;
+                m_downThisFrame = true;
+                m_position = e.position;
+            } else {
+                m_position = e.position;
+            }
+            break;
+        case EventKind::PointerMove:
+            if (m_upThisFrame) deferred = true;
+            else m_position = e.position;
+            break;
+        case EventKind::PointerUp:
+            if (m_downThisFrame) {
+                deferred = true;
+            } else {
+                m_position = e.position;
+                if (m_held) {
+                    m_held = false;
+                    m_upThisFrame = true;
+                }
+            }
+            break;
+        case EventKind::BackDown:
+            if (m_backPressedThisFrame || backReleasedThisFrame) {
+                deferred = true;
+            } else if (!m_backHeld) {
+                m_backHeld = true;
+                m_backPressedThisFrame = true;
+            }
+            break;
+        case EventKind::BackUp:
+            if (m_backPressedThisFrame) deferred = true;
+            else if (m_backHeld) {
+                m_backHeld = false;
+                backReleasedThisFrame = true;
+            }
+            break;
+        }
+        if (deferred) break;
+        m_pending.pop_front();
+    }
+
+    // Copy: a listener may add or remove listeners.
+    auto listeners = m_listeners;
+    for (auto& l : listeners) l.call(*this);
+}
+
+void Input::update(Engine& /*engine*/) {}
+
+} // namespace ghost

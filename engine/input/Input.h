@@ -1,0 +1,90 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Math.h"
+
+namespace ghost {
+
+/// Pointer and back-key state of one engine, one per engine (Input::of). The front end and
+/// the headless bot inject events between frames; at the start of each frame (before any
+/// component update) the injected events are applied, so what was injected before a frame is
+/// visible for all of that frame, and "this frame" flags clear when the next frame begins.
+/// A down and an up injected before the same frame are spread over two frames, so a tap is
+/// never lost. Main thread only.
+class Input final : public EngineSystem {
+public:
+    /// The engine's input, created on first use.
+    static Input& of(Engine& engine);
+    /// Input of Engine::current().
+    static Input& current();
+
+    /// Primary pointer went down in this frame (false once consumed).
+    bool pointerDown() const { return m_downThisFrame && !m_consumed; }
+    /// Primary pointer is held (pressed in an earlier or this frame, not yet released).
+    bool pointerHeld() const { return m_held; }
+    /// Primary pointer was released in this frame.
+    bool pointerUp() const { return m_upThisFrame; }
+    /// Pixels, origin top-left of the screen.
+    Vec2 pointerPosition() const { return m_position; }
+
+    /// Hides this frame's pointer press from everyone who asks after this call: a UI layer
+    /// that took the tap calls it so the world behind the widget does not also react.
+    void consumePointer() { m_consumed = true; }
+    bool pointerConsumed() const { return m_consumed; }
+
+    /// Back key (Escape on the desktop).
+    bool backHeld() const { return m_backHeld; }
+    bool backPressed() const { return m_backPressedThisFrame; }
+
+    /// Screen size in pixels; 1280 x 720 until the front end sets it. Sizes below one pixel
+    /// are refused (one warning line).
+    Vec2 screenSize() const { return m_screenSize; }
+    void setScreenSize(Vec2 pixels);
+
+    void injectPointerDown(Vec2 pixel);
+    void injectPointerMove(Vec2 pixel);
+    void injectPointerUp(Vec2 pixel);
+    /// Down before the next frame, up before the one after.
+    void injectTap(Vec2 pixel);
+    void injectBack(bool down);
+    /// Events injected and not yet applied to a frame.
+    size_t pendingEvents() const { return m_pending.size(); }
+
+    /// Called every frame right after this frame's events were applied, before component
+    /// updates: the place for a UI layer to take taps (consumePointer). Returns an id.
+    int addFrameListener(std::function<void(Input&)> listener);
+    void removeFrameListener(int id);
+
+    /// Applies pending events for a new frame; the engine's frame hook calls it.
+    void beginFrame();
+    void update(Engine& engine) override;
+
+private:
+    enum class EventKind { PointerDown, PointerMove, PointerUp, BackDown, BackUp };
+    struct Event {
+        EventKind kind;
+        Vec2 position;
+    };
+    struct Listener {
+        int id;
+        std::function<void(Input&)> call;
+    };
+
+    std::deque<Event> m_pending;
+    std::vector<Listener> m_listeners;
+    int m_nextListenerId = 1;
+    Vec2 m_position;
+    Vec2 m_screenSize{1280.0f, 720.0f};
+    bool m_held = false;
+    bool m_downThisFrame = false;
+    bool m_upThisFrame = false;
+    bool m_consumed = false;
+    bool m_backHeld = false;
+    bool m_backPressedThisFrame = false;
+};
+
+} // namespace ghost

@@ -1,0 +1,337 @@
+#include "engine/navigation/NavMesh.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace ghost {
+
+namespace {
+
+constexpr unsigned short POLY_FLAG_WALK = 1;
+constexpr int MAX_PATH_POLYS = 512;
+constexpr int MAX_QUERY_NODES = 4096;
+constexpr int MAX_GRID_CELLS = 4096 * 4096;
+
+template <class T, void (*Free)(T*)>
+struct Owned {
+    T* p = nullptr;
+    explicit Owned(T* ptr) : p(ptr) {}
+    ~Owned() { Free(p); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T* operator->() const { return p; }
+    T& operator*() const { return *p; }
+};
+
+using Heightfield = Owned<rcHeightfield, rcFreeHeightField>;
+using CompactHeightfield = Owned<rcCompactHeightfield, rcFreeCompactHeightfield>;
+using ContourSet = Owned<rcContourSet, rcFreeContourSet>;
+
+// The eight corners and twelve outward-facing triangles of one box.
+void appendBox(const NavBox& box, std::vector<float>& verts, std::vector<int>& tris, std::vector<unsigned char>& kinds) {
+    float yaw = box.yawDegrees * DEG_TO_RAD;
+    Vec3 ax{std::cos(yaw), 0.0f, -std::sin(yaw)};
+    Vec3 az{std::sin(yaw), 0.0f, std::cos(yaw)};
+    Vec3 h = box.size * 0.5f;
+    int base = static_cast<int>(verts.size() / 3);
+    for (int i = 0; i < 8; ++i) {
+        float sx = (i & 1) ? h.x : -h.x;
+        float sy = (i & 2) ? h.y : -h.y;
+        float sz = (i & 4) ? h.z : -h.z;
+        Vec3 p = box.center + ax * sx + Vec3{0.0f, sy, 0.0f} + az * sz;
+        verts.insert(verts.end(), {p.x, p.y, p.z});
+    }
+    // Faces as corner indices (bit 0: +x, bit 1: +y, bit 2: +z), with their outward axis.
+    struct Face {
+        int a, b, c, d;
+        int axis;
+        float sign;
+    };
+    const Face faces[6] = {{0, 2, 6, 4, 0, -1}, {1, 5, 7, 3, 0, 1}, {0, 4, 5, 1, 1, -1},
+                           {2, 3, 7, 6, 1, 1},  {0, 1, 3, 2, 2, -1}, {4, 6, 7, 5, 2, 1}};
+    auto corner = [&](int i) {
+        const float* v = &verts[static_cast<size_t>(base + i) * 3];
+        return Vec3{v[0], v[1], v[2]};
+    };
+    for (const Face& f : faces) {
+        Vec3 outward = f.axis == 0 ? ax * f.sign : f.axis == 1 ? Vec3{0.0f, f.sign, 0.0f} : az * f.sign;
+        for (const auto& tri : {std::array<int, 3>{f.a, f.b, f.c}, std::array<int, 3>{f.a, f.c, f.d}}) {
+            Vec3 n = Vec3::cross(corner(tri[1]) - corner(tri[0]), corner(tri[2]) - corner(tri[0]));
+            bool flip = Vec3::dot(n, outward) < 0.0f;
+            tris.push_back(base + tri[0]);
+            tris.push_back(base + (flip ? tri[2] : tri[1]));
+            tris.push_back(base + (flip ? tri[1] : tri[2]));
+            kinds.push_back(box.walkable ? 1 : 0);
+        }
+    }
+}
+
+NavStatus fail(NavResult result, const std::string& message) { return NavStatus::failure(result, message); }
+
+} // namespace
+
+struct NavMesh::Impl {
+    NavBuildSettings settings;
+    dtNavMesh* nav = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+    float bmin[3] = {0, 0, 0};
+    float bmax[3] = {0, 0, 0};
+    int polygons = 0;
+
+    ~Impl() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(nav);
+    }
+
+    // Finds the polygon nearest to p: first close by, then within the whole search radius,
+    // so a far goal still lands on the mesh without every query paying for a wide search.
+    dtPolyRef nearest(Vec3 p, float searchRadius, float* onMesh) const {
+        const float pos[3] = {p.x, p.y, p.z};
+        const float vertical = std::max(4.0f * settings.agentHeight, 2.0f);
+        for (float r : {std::min(2.0f, searchRadius), searchRadius}) {
+            const float ext[3] = {r, vertical + (r > 2.0f ? r : 0.0f), r};
+            dtPolyRef ref = 0;
+            if (dtStatusSucceed(query->findNearestPoly(pos, ext, &filter, &ref, onMesh)) && ref) return ref;
+        }
+        return 0;
+    }
+};
+
+NavMesh::NavMesh(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+NavMesh::~NavMesh() = default;
+
+std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const NavBuildSettings& s,
+                                        NavStatus& status) {
+    status = NavStatus::success();
+    bool anyWalkable = std::any_of(boxes.begin(), boxes.end(), [](const NavBox& b) { return b.walkable; });
+    if (!anyWalkable) {
+        status = fail(NavResult::BuildFailed, "no walkable ground in the level geometry");
+        return nullptr;
+    }
+    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || !(s.agentHeight > 0.0f) || s.agentRadius < 0.0f) {
+        status = fail(NavResult::BuildFailed, "cell sizes and agent height must be positive");
+        return nullptr;
+    }
+
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::vector<unsigned char> kinds;
+    for (const NavBox& b : boxes) appendBox(b, verts, tris, kinds);
+    const int nverts = static_cast<int>(verts.size() / 3);
+    const int ntris = static_cast<int>(tris.size() / 3);
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6.0f;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    if (static_cast<long long>(cfg.width) * cfg.height > MAX_GRID_CELLS) {
+        status = fail(NavResult::BuildFailed, "level too large for the cell size");
+        return nullptr;
+    }
+
+    rcContext ctx(false);
+    Heightfield hf(rcAllocHeightfield());
+    if (!hf.p || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        status = fail(NavResult::BuildFailed, "could not create the height field");
+        return nullptr;
+    }
+    // Obstacle triangles keep the null area: they still fill the voxels they cover, so the
+    // ground beneath them loses its headroom, and their own tops are never walkable.
+    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
+    std::vector<int> walkTris;
+    std::vector<size_t> walkIndex;
+    for (int i = 0; i < ntris; ++i) {
+        if (!kinds[static_cast<size_t>(i)]) continue;
+        walkTris.insert(walkTris.end(), tris.begin() + i * 3, tris.begin() + i * 3 + 3);
+        walkIndex.push_back(static_cast<size_t>(i));
+    }
+    std::vector<unsigned char> walkAreas(walkIndex.size(), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, walkTris.data(),
+                            static_cast<int>(walkIndex.size()), walkAreas.data());
+    for (size_t k = 0; k < walkIndex.size(); ++k) areas[walkIndex[k]] = walkAreas[k];
+
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *hf, cfg.walkableClimb)) {
+        status = fail(NavResult::BuildFailed, "could not rasterize the level geometry");
+        return nullptr;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+
+    CompactHeightfield chf(rcAllocCompactHeightfield());
+    ContourSet cset(rcAllocContourSet());
+    rcPolyMesh* pmesh = rcAllocPolyMesh();
+    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
+    struct MeshGuard {
+        rcPolyMesh*& p;
+        rcPolyMeshDetail*& d;
+        ~MeshGuard() {
+            rcFreePolyMesh(p);
+            rcFreePolyMeshDetail(d);
+        }
+    } meshGuard{pmesh, dmesh};
+
+    bool built = chf.p && cset.p && pmesh && dmesh &&
+                 rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf) &&
+                 rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) && rcBuildDistanceField(&ctx, *chf) &&
+                 rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+                 rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) &&
+                 rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh) &&
+                 rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
+    if (!built) {
+        status = fail(NavResult::BuildFailed, "the mesh library could not build the navigation mesh");
+        return nullptr;
+    }
+    if (pmesh->npolys == 0) {
+        status = fail(NavResult::BuildFailed, "nothing walkable is left after clearance for the agent");
+        return nullptr;
+    }
+    for (int i = 0; i < pmesh->npolys; ++i)
+        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? POLY_FLAG_WALK : 0;
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+        status = fail(NavResult::BuildFailed, "the navigation mesh data could not be made");
+        return nullptr;
+    }
+    auto impl = std::make_unique<Impl>();
+    impl->settings = s;
+    impl->nav = dtAllocNavMesh();
+    if (!impl->nav || dtStatusFailed(impl->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
+        if (!impl->nav) dtFree(data);
+        status = fail(NavResult::BuildFailed, "the navigation mesh could not be initialised");
+        return nullptr;
+    }
+    impl->query = dtAllocNavMeshQuery();
+    if (!impl->query || dtStatusFailed(impl->query->init(impl->nav, MAX_QUERY_NODES))) {
+        status = fail(NavResult::BuildFailed, "the navigation query could not be initialised");
+        return nullptr;
+    }
+    impl->filter.setIncludeFlags(POLY_FLAG_WALK);
+    impl->filter.setExcludeFlags(0);
+    rcVcopy(impl->bmin, pmesh->bmin);
+    rcVcopy(impl->bmax, pmesh->bmax);
+    impl->polygons = pmesh->npolys;
+    return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+}
+
+NavStatus NavMesh::nearestPoint(Vec3 p, Vec3& onMesh, float searchRadius) const {
+    float out[3];
+    if (!m_impl->nearest(p, std::max(searchRadius, 0.01f), out))
+        return fail(NavResult::OutOfMesh, "no navigation mesh near the point");
+    onMesh = {out[0], out[1], out[2]};
+    return NavStatus::success();
+}
+
+NavStatus NavMesh::findPath(Vec3 start, Vec3 goal, std::vector<Vec3>& corners, bool* partial) const {
+    corners.clear();
+    if (partial) *partial = false;
+    const float wide = 1000.0f;
+    float startPos[3], goalPos[3];
+    dtPolyRef startRef = m_impl->nearest(start, wide, startPos);
+    if (!startRef) return fail(NavResult::OutOfMesh, "the start is off the navigation mesh");
+    dtPolyRef goalRef = m_impl->nearest(goal, wide, goalPos);
+    if (!goalRef) return fail(NavResult::OutOfMesh, "the goal is off the navigation mesh");
+
+    dtPolyRef polys[MAX_PATH_POLYS];
+    int npolys = 0;
+    dtStatus st = m_impl->query->findPath(startRef, goalRef, startPos, goalPos, &m_impl->filter, polys, &npolys,
+                                          MAX_PATH_POLYS);
+    if (dtStatusFailed(st) || npolys == 0) return fail(NavResult::NoPath, "no path joins the start and the goal");
+
+    float endPos[3];
+    rcVcopy(endPos, goalPos);
+    bool isPartial = polys[npolys - 1] != goalRef || dtStatusDetail(st, DT_PARTIAL_RESULT);
+    if (isPartial) {
+        // The goal lies on another island: head for the reachable point nearest to it.
+        m_impl->query->closestPointOnPoly(polys[npolys - 1], goalPos, endPos, nullptr);
+    }
+    float straight[MAX_PATH_POLYS * 3];
+    int nstraight = 0;
+    st = m_impl->query->findStraightPath(startPos, endPos, polys, npolys, straight, nullptr, nullptr, &nstraight,
+                                         MAX_PATH_POLYS);
+    if (dtStatusFailed(st) || nstraight == 0) return fail(NavResult::NoPath, "no path joins the start and the goal");
+    corners.reserve(static_cast<size_t>(nstraight) + 1);
+    for (int i = 0; i < nstraight; ++i) corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
+    if (corners.size() == 1) corners.push_back(corners.front());
+    if (partial) *partial = isPartial;
+    return NavStatus::success();
+}
+
+size_t NavMesh::polygonCount() const { return static_cast<size_t>(m_impl->polygons); }
+
+std::vector<std::array<Vec3, 3>> NavMesh::triangles() const {
+    std::vector<std::array<Vec3, 3>> out;
+    const dtNavMesh& nav = *m_impl->nav;
+    for (int ti = 0; ti < nav.getMaxTiles(); ++ti) {
+        const dtMeshTile* tile = nav.getTile(ti);
+        if (!tile || !tile->header) continue;
+        for (int pi = 0; pi < tile->header->polyCount; ++pi) {
+            const dtPoly& poly = tile->polys[pi];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            const dtPolyDetail& pd = tile->detailMeshes[pi];
+            for (int j = 0; j < pd.triCount; ++j) {
+                const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
+                std::array<Vec3, 3> tri;
+                for (int k = 0; k < 3; ++k) {
+                    const float* v = t[k] < poly.vertCount
+                                         ? &tile->verts[poly.verts[t[k]] * 3]
+                                         : &tile->detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3];
+                    tri[static_cast<size_t>(k)] = {v[0], v[1], v[2]};
+                }
+                out.push_back(tri);
+            }
+        }
+    }
+    return out;
+}
+
+Vec3 NavMesh::boundsMin() const { return {m_impl->bmin[0], m_impl->bmin[1], m_impl->bmin[2]}; }
+Vec3 NavMesh::boundsMax() const { return {m_impl->bmax[0], m_impl->bmax[1], m_impl->bmax[2]}; }
+const NavBuildSettings& NavMesh::settings() const { return m_impl->settings; }
+
+} // namespace ghost

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/navigation/NavStatus.h"
+
+namespace ghost {
+
+/// One box of level geometry: centre and full size in metres, turned by yaw degrees about
+/// the vertical axis. The top of a walkable box is ground; an obstacle box blocks the ground
+/// it stands on and its top is never walkable.
+struct NavBox {
+    Vec3 center;
+    Vec3 size = Vec3::one();
+    float yawDegrees = 0.0f;
+    bool walkable = true;
+};
+
+/// How the mesh is made; lengths in metres, angles in degrees.
+struct NavBuildSettings {
+    float cellSize = 0.1f;     ///< horizontal voxel size
+    float cellHeight = 0.05f;  ///< vertical voxel size
+    float agentRadius = 0.3f;  ///< the mesh keeps this far from walls and obstacles
+    float agentHeight = 1.0f;  ///< headroom an agent needs
+    float agentMaxClimb = 0.2f;
+    float agentMaxSlope = 45.0f;
+};
+
+/// A navigation mesh and its queries, built from boxes. The only place that knows the
+/// mesh library; its statuses become NavStatus here. Queries are const and main thread only.
+class NavMesh {
+public:
+    ~NavMesh();
+    NavMesh(const NavMesh&) = delete;
+    NavMesh& operator=(const NavMesh&) = delete;
+
+    /// Null (and status set) when nothing walkable came out of the geometry.
+    static std::unique_ptr<NavMesh> build(const std::vector<NavBox>& boxes, const NavBuildSettings& settings,
+                                          NavStatus& status);
+
+    /// The point on the mesh nearest to p (OutOfMesh when none lies within searchRadius
+    /// metres horizontally, or 4 x agentHeight vertically).
+    NavStatus nearestPoint(Vec3 p, Vec3& onMesh, float searchRadius = 1000.0f) const;
+    /// Corners of the shortest path from start to goal, both first placed on the mesh; the
+    /// first corner is the start, the last the goal (or the reachable point nearest to it,
+    /// with partial set, when the goal lies on another island).
+    NavStatus findPath(Vec3 start, Vec3 goal, std::vector<Vec3>& corners, bool* partial = nullptr) const;
+
+    size_t polygonCount() const;
+    /// Triangles of the detail mesh, for drawing the mesh.
+    std::vector<std::array<Vec3, 3>> triangles() const;
+    /// World bounds of the walkable area.
+    Vec3 boundsMin() const;
+    Vec3 boundsMax() const;
+    const NavBuildSettings& settings() const;
+
+private:
+    struct Impl;
+    explicit NavMesh(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace ghost

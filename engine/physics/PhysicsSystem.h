@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Ray.h"
+
+namespace ghost {
+
+/// Tests every pair of active colliders of one engine once per frame (at least one of the
+/// two a trigger) and calls onTriggerEnter on every enabled component of both objects when
+/// the pair starts overlapping: once per contact, again only after they separated. A
+/// collider never touches its own object, its ancestors or its descendants (a hunter's
+/// radar does not trigger on its hunter). Spheres and boxes meet in 3D; a sector meets
+/// anything on the ground plane. Created on first use by Collider::awake or of().
+class PhysicsSystem final : public EngineSystem {
+public:
+    static PhysicsSystem& of(Engine& engine);
+    explicit PhysicsSystem(Engine& engine) : m_engine(&engine) {}
+
+    /// Runs the overlap tests now; the engine calls it once per frame after component updates.
+    void update(Engine& engine) override;
+    void onSceneUnload(Engine& engine) override;
+
+    /// Nearest collider along ray within maxDistance metres; triggers too when
+    /// includeTriggers. False when nothing is hit.
+    bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance = std::numeric_limits<float>::infinity(),
+                 bool includeTriggers = true) const;
+
+    /// Whether two colliders overlap now (ignores activity and the trigger flag).
+    static bool overlaps(const Collider& a, const Collider& b);
+
+    /// Pairs overlapping after the last update.
+    size_t contactCount() const { return m_contacts.size(); }
+
+private:
+    Engine* m_engine;
+    std::set<std::pair<uint64_t, uint64_t>> m_contacts;
+};
+
+/// Physics queries on the current engine.
+class Physics {
+public:
+    /// A ray cast against every collider of Engine::current(), triggers and the ground included.
+    static bool raycast(const Ray& ray, RaycastHit& hit,
+                        float maxDistance = std::numeric_limits<float>::infinity());
+};
+
+} // namespace ghost

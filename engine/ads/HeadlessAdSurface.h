@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -17,6 +18,8 @@ class HeadlessAdSurface final : public AdSurface {
 public:
     HeadlessAdSurface();
     ~HeadlessAdSurface() override;
+    HeadlessAdSurface(const HeadlessAdSurface&) = delete;
+    HeadlessAdSurface& operator=(const HeadlessAdSurface&) = delete;
 
     void showFullScreen(FullScreenAd ad) override;
     bool fullScreenAdShowing() const override;
@@ -37,10 +40,11 @@ private:
     void onFrame();
     void finish(bool grantReward);
 
+    struct Hook;
     std::optional<FullScreenAd> m_current;
     double m_openedAt = 0.0;
-    int m_hookId = -1;
-    void* m_hookEngine = nullptr;
+    std::unique_ptr<Hook> m_hook;
+    const void* m_hookEngine = nullptr;
     std::map<std::pair<std::string, std::string>, BannerState> m_banners;
 };
 

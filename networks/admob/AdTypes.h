@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -62,19 +63,28 @@ private:
     std::string m_description;
 };
 
+namespace detail {
+struct AdObjectAccess;
+}
+
 /// Common part of banner views, interstitials and rewarded ads: the unit id. Hold ad objects
 /// in a std::shared_ptr (std::make_shared): the client keeps them alive while it still has
 /// events of theirs to raise.
 class AdObject : public std::enable_shared_from_this<AdObject> {
 public:
-    explicit AdObject(std::string unitId) : m_unitId(std::move(unitId)) {}
-    virtual ~AdObject() = default;
+    explicit AdObject(std::string unitId);
+    virtual ~AdObject();
     AdObject(const AdObject&) = delete;
     AdObject& operator=(const AdObject&) = delete;
     const std::string& unitId() const { return m_unitId; }
 
 private:
+    friend struct detail::AdObjectAccess;
     std::string m_unitId;
+    // Shared with the client's thread.
+    std::atomic<bool> m_loaded{false};
+    std::atomic<bool> m_destroyed{false};
+    std::atomic<bool> m_visible{false};
 };
 
 /// An event of an ad object. Handlers are added, never removed, and run in the order added

@@ -17,7 +17,8 @@ public:
     /// True between a *loaded* event and the ad's showing.
     bool isLoaded() const;
     void show();
-    /// After destroy the ad does nothing and raises no further events.
+    /// After destroy the ad loads nothing and raises no load outcome; an ad already on screen
+    /// still reports its opening and closing, so its show is never left open.
     void destroy();
     bool isDestroyed() const;
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ghost::networks {
 
@@ -13,6 +14,9 @@ struct NetworkSandboxSettings {
     double fillRate = 1.0;     ///< chance in [0, 1] that a load fills
     double showDuration = 3.0; ///< how long the headless surface keeps a full-screen ad up
     uint64_t seed = 0;         ///< 0: seeded from the system; any other value repeats a run
+    /// Units that become ready by themselves after start-up (Unity Ads only; any other unit
+    /// becomes ready a latency after it is first asked about).
+    std::vector<std::string> units;
 };
 
 /// Sandbox behaviour of all three networks, as read from "ad_sandbox.json" in the raw asset

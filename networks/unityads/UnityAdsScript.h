@@ -10,7 +10,8 @@
 /// delivers them.
 namespace ghost::unityads::script {
 
-/// What isReady answers for a unit (false until set).
+/// What isReady answers for a unit (false until set). A delivered ready notice also makes its
+/// unit ready, and show() uses readiness up, as with the sandbox.
 void setReady(const std::string& unitId, bool ready);
 
 /// The notice reaches every listener registered when it is delivered.

@@ -1,0 +1,53 @@
+#include "networks/admob/InterstitialAd.h"
+
+#include "engine/Log.h"
+#include "networks/admob/AdMobClient.h"
+#include "networks/common/DriverState.h"
+
+namespace ghost::admob {
+
+using namespace detail;
+namespace driver = networks::driver;
+
+InterstitialAd::InterstitialAd(std::string unitId) : AdObject(std::move(unitId)) {
+    driver::record(NETWORK, "createInterstitialAd", {this->unitId()});
+}
+
+InterstitialAd::~InterstitialAd() = default;
+
+bool InterstitialAd::isDestroyed() const { return AdObjectAccess::isDestroyed(*this); }
+
+void InterstitialAd::loadAd(const AdRequest& /*request*/) {
+    driver::record(NETWORK, "loadAd", {"interstitial", unitId()});
+    if (isDestroyed()) {
+        Log::warning("admob: loadAd on a destroyed interstitial " + unitId() + "; ignored");
+        return;
+    }
+    AdObjectAccess::loaded(*this) = false;
+    if (driver::scripted()) return;
+    if (auto self = owning(*this, "loadAd")) sandboxLoad(self);
+}
+
+bool InterstitialAd::isLoaded() const {
+    driver::record(NETWORK, "isLoaded", {"interstitial", unitId()});
+    return !AdObjectAccess::isDestroyed(*this) && AdObjectAccess::isLoaded(*this);
+}
+
+void InterstitialAd::show() {
+    driver::record(NETWORK, "show", {"interstitial", unitId()});
+    // One loaded ad is shown once.
+    if (isDestroyed() || !AdObjectAccess::loaded(*this).exchange(false)) {
+        Log::warning("admob: the interstitial " + unitId() + " is not loaded; show ignored");
+        return;
+    }
+    if (driver::scripted()) return;
+    if (auto self = owning(*this, "show")) sandboxShowFullScreen(self, false);
+}
+
+void InterstitialAd::destroy() {
+    driver::record(NETWORK, "destroy", {"interstitial", unitId()});
+    AdObjectAccess::destroyed(*this) = true;
+    AdObjectAccess::loaded(*this) = false;
+}
+
+} // namespace ghost::admob

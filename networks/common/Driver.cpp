@@ -1,0 +1,241 @@
+#include "networks/common/Driver.h"
+
+#include <mutex>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ProcessState.h"
+#include "networks/admob/AdMobClient.h"
+#include "networks/common/DriverState.h"
+#include "networks/common/SandboxScheduler.h"
+#include "networks/common/Script.h"
+#include "networks/topon/TopOnClient.h"
+#include "networks/unityads/UnityAdsClient.h"
+
+namespace ghost::networks {
+namespace {
+
+constexpr const char* SETTINGS_FILE = "ad_sandbox.json";
+
+struct DriverData {
+    std::mutex mutex;
+    DriverKind kind = DriverKind::Sandbox;
+    bool settingsKnown = false;
+    SandboxSettings settings;
+    Script script;
+};
+
+DriverData& data() {
+    static DriverData d;
+    return d;
+}
+
+bool readNumber(const nlohmann::ordered_json& node, const char* key, double& out, const std::string& where) {
+    auto it = node.find(key);
+    if (it == node.end()) return false;
+    if (!it->is_number()) {
+        Log::warning("ad sandbox: \"" + where + "." + key + "\" is not a number; the default is kept");
+        return false;
+    }
+    out = it->get<double>();
+    return true;
+}
+
+void readNetwork(const nlohmann::ordered_json& root, const char* name, NetworkSandboxSettings& out) {
+    auto it = root.find(name);
+    if (it == root.end()) return;
+    if (!it->is_object()) {
+        Log::warning(std::string("ad sandbox: \"") + name + "\" is not an object; its defaults are kept");
+        return;
+    }
+    const NetworkSandboxSettings defaults = out;
+    NetworkSandboxSettings s = out;
+    readNumber(*it, "minLatency", s.minLatency, name);
+    readNumber(*it, "maxLatency", s.maxLatency, name);
+    readNumber(*it, "fillRate", s.fillRate, name);
+    readNumber(*it, "showDuration", s.showDuration, name);
+    if (auto seed = it->find("seed"); seed != it->end()) {
+        if (seed->is_number_unsigned() || (seed->is_number_integer() && seed->get<int64_t>() >= 0))
+            s.seed = seed->get<uint64_t>();
+        else
+            Log::warning(std::string("ad sandbox: \"") + name + ".seed\" is not a whole number >= 0; the default is kept");
+    }
+    if (auto units = it->find("units"); units != it->end()) {
+        if (units->is_array()) {
+            for (const auto& unit : *units)
+                if (unit.is_string() && !unit.get<std::string>().empty()) s.units.push_back(unit.get<std::string>());
+        } else {
+            Log::warning(std::string("ad sandbox: \"") + name + ".units\" is not a list; no unit is listed");
+        }
+    }
+    if (s.minLatency < 0.0 || s.maxLatency < s.minLatency) {
+        Log::warning(std::string("ad sandbox: the latency range of \"") + name + "\" is not valid; the default is kept");
+        s.minLatency = defaults.minLatency;
+        s.maxLatency = defaults.maxLatency;
+    }
+    if (!(s.fillRate >= 0.0 && s.fillRate <= 1.0)) {
+        Log::warning(std::string("ad sandbox: \"") + name + ".fillRate\" is outside 0 to 1; the default is kept");
+        s.fillRate = defaults.fillRate;
+    }
+    if (!(s.showDuration >= 0.0)) {
+        Log::warning(std::string("ad sandbox: \"") + name + ".showDuration\" is negative; the default is kept");
+        s.showDuration = defaults.showDuration;
+    }
+    out = s;
+}
+
+void resetToStart() {
+    shutdownClients();
+    auto& d = data();
+    std::lock_guard lock(d.mutex);
+    d.kind = DriverKind::Sandbox;
+    d.settingsKnown = false;
+    d.settings = {};
+}
+
+void select(DriverKind kind, const SandboxSettings* settings) {
+    driver::ensureResetHook();
+    shutdownClients();
+    auto& d = data();
+    std::lock_guard lock(d.mutex);
+    d.kind = kind;
+    if (settings) {
+        d.settings = *settings;
+        d.settingsKnown = true;
+    }
+}
+
+} // namespace
+
+std::optional<SandboxSettings> SandboxSettings::parse(const std::string& text) {
+    auto root = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) return std::nullopt;
+    SandboxSettings s;
+    readNetwork(root, "admob", s.admob);
+    readNetwork(root, "topon", s.topon);
+    readNetwork(root, "unityads", s.unityads);
+    return s;
+}
+
+SandboxSettings SandboxSettings::load() {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine) {
+        Log::warning("ad sandbox: no engine to find the settings file; defaults are used");
+        return {};
+    }
+    const auto file = engine->app().streamingAssetsPath() / SETTINGS_FILE;
+    auto text = readTextFile(file);
+    if (!text) {
+        Log::warning(std::string("ad sandbox: ") + SETTINGS_FILE + " not found; defaults are used");
+        return {};
+    }
+    auto settings = parse(*text);
+    if (!settings) {
+        Log::error(std::string("ad sandbox: ") + SETTINGS_FILE + " is not a JSON object; defaults are used");
+        return {};
+    }
+    return *settings;
+}
+
+void useSandbox() {
+    auto settings = SandboxSettings::load();
+    select(DriverKind::Sandbox, &settings);
+}
+
+void useSandbox(const SandboxSettings& settings) { select(DriverKind::Sandbox, &settings); }
+
+Script& useScript() {
+    select(DriverKind::Script, nullptr);
+    auto& d = data();
+    d.script.clear();
+    return d.script;
+}
+
+DriverKind currentDriver() {
+    auto& d = data();
+    std::lock_guard lock(d.mutex);
+    return d.kind;
+}
+
+SandboxSettings sandboxSettings() {
+    auto& d = data();
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.kind == DriverKind::Script) return {};
+        if (d.settingsKnown) return d.settings;
+    }
+    // Read outside the lock: loading logs, and a log sink may call back into a client.
+    auto loaded = SandboxSettings::load();
+    std::lock_guard lock(d.mutex);
+    if (!d.settingsKnown) {
+        d.settings = loaded;
+        d.settingsKnown = true;
+    }
+    return d.settings;
+}
+
+void shutdownClients() {
+    admob::detail::resetClient();
+    topon::detail::resetClient();
+    unityads::detail::resetClient();
+    SandboxScheduler::instance().clear();
+}
+
+namespace driver {
+
+bool scripted() { return currentDriver() == DriverKind::Script; }
+
+void record(const char* network, const char* operation, std::vector<std::string> args) {
+    auto& d = data();
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.kind != DriverKind::Script) return;
+    }
+    d.script.record(CallRecord{network, operation, std::move(args)});
+}
+
+NetworkSandboxSettings settingsFor(Network network) {
+    auto s = sandboxSettings();
+    switch (network) {
+    case Network::AdMob: return s.admob;
+    case Network::TopOn: return s.topon;
+    case Network::UnityAds: return s.unityads;
+    }
+    return {};
+}
+
+void ensureResetHook() {
+    static std::once_flag once;
+    std::call_once(once, [] { ProcessState::addResetHook("ghost.networks", resetToStart); });
+}
+
+} // namespace driver
+
+SandboxDice::SandboxDice(const NetworkSandboxSettings& settings)
+    : m_settings(settings), m_engine(settings.seed ? settings.seed : std::random_device{}()) {}
+
+double SandboxDice::latency() {
+    if (m_settings.maxLatency <= m_settings.minLatency) return m_settings.minLatency;
+    return std::uniform_real_distribution<double>(m_settings.minLatency, m_settings.maxLatency)(m_engine);
+}
+
+bool SandboxDice::fills() {
+    if (m_settings.fillRate >= 1.0) return true;
+    return std::uniform_real_distribution<double>(0.0, 1.0)(m_engine) < m_settings.fillRate;
+}
+
+const std::string& SandboxDice::pick(const std::vector<std::string>& texts) {
+    static const std::string none;
+    if (texts.empty()) return none;
+    return texts[index(texts.size())];
+}
+
+size_t SandboxDice::index(size_t count) {
+    if (count == 0) return 0;
+    return std::uniform_int_distribution<size_t>(0, count - 1)(m_engine);
+}
+
+} // namespace ghost::networks

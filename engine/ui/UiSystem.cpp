@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/GameObject.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 
 namespace ghost {
@@ -31,14 +32,18 @@ bool clickable(const Button* b) { return b != nullptr && b->enabled() && b->inte
 UiSystem& UiSystem::install(Engine& engine) {
     if (auto* existing = engine.findSystem<UiSystem>()) return *existing;
     auto system = std::make_shared<UiSystem>();
-    system->m_engine = &engine;
+    std::weak_ptr<UiSystem> weak = system;
+    Engine* owner = &engine;
+    // The listener runs after the frame's input is applied and before components update,
+    // so a press taken here never reaches the level's ray.
+    Input::of(engine).addFrameListener([weak, owner](Input& input) {
+        auto self = weak.lock();
+        if (!self || !input.pointerDown()) return;
+        if (self->press(*owner, input.pointerPosition(), input.screenSize())) input.consumePointer();
+    });
     UiSystem& ref = *system;
-    engine.addSystem(system);
+    engine.addSystem(std::move(system));
     return ref;
-}
-
-UiSystem::~UiSystem() {
-    if (m_engine != nullptr && m_hookId >= 0) m_engine->removeFrameHook(m_hookId);
 }
 
 void UiSystem::update(Engine& /*engine*/) {}

@@ -20,7 +20,6 @@ class UiSystem : public EngineSystem {
 public:
     /// The engine's UiSystem, added (with its input hook) on the first call.
     static UiSystem& install(Engine& engine);
-    ~UiSystem() override;
 
     void update(Engine& engine) override;
     void onSceneUnload(Engine& engine) override;
@@ -44,8 +43,6 @@ public:
     size_t clicks() const { return m_clicks; }
 
 private:
-    Engine* m_engine = nullptr;
-    int m_hookId = -1;
     size_t m_clicks = 0;
 };
 

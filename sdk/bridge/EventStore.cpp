@@ -111,4 +111,9 @@ std::vector<EventStore::Event> EventStore::newest(size_t count) const {
     return events;
 }
 
+std::string EventStore::formatLine(const Event& event) {
+    return event.time + " " + event.vendor.value_or("") + " " + event.name.value_or("") + " " +
+           event.params.value_or("");
+}
+
 } // namespace Tarn::bridge

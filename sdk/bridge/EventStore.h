@@ -40,6 +40,9 @@ public:
     /// The newest count events, oldest of them first.
     std::vector<Event> newest(size_t count) const;
 
+    /// "<time> <vendor> <name> <params>"; an absent part prints as nothing.
+    static std::string formatLine(const Event& event);
+
 private:
     struct Impl;
     std::filesystem::path m_file;

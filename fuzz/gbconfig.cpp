@@ -1,0 +1,26 @@
+// Feeds arbitrary text to the global configuration reader and reads every key back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/Log.h"
+#include "sdk/TARNManager.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool quiet = [] {
+        ghost::Log::clearSinks();
+        return true;
+    }();
+    (void)quiet;
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    Tarn::TARNManager::readGbConfig(text);
+    if (Tarn::TARNManager::m_gbcfgJson) {
+        if (!Tarn::TARNManager::m_gbcfgJson->is_object()) __builtin_trap();
+        for (const auto& item : Tarn::TARNManager::m_gbcfgJson->items())
+            if (!Tarn::TARNManager::getGBConfigString(item.key())) __builtin_trap();
+    }
+    (void)Tarn::TARNManager::getGBConfigString(text);
+    Tarn::TARNManager::resetState();
+    return 0;
+}

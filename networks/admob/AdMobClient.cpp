@@ -314,6 +314,8 @@ void raiseUserEarnedReward(const std::shared_ptr<RewardedAd>& ad, const Reward& 
 
 bool waitForDelivery(std::chrono::milliseconds timeout) { return state().thread.waitIdle(timeout); }
 
+size_t pendingEvents() { return state().thread.pending(); }
+
 } // namespace script
 
 } // namespace ghost::admob

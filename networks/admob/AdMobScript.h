@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,9 @@ void raiseFailedToShow(const std::shared_ptr<RewardedAd>& ad, const std::string&
 void raiseUserEarnedReward(const std::shared_ptr<RewardedAd>& ad, const Reward& reward);
 
 /// False when the client's thread did not catch up within the timeout.
+/// Events handed to the client's thread and not yet started.
+size_t pendingEvents();
+
 bool waitForDelivery(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace ghost::admob::script

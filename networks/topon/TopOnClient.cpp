@@ -155,6 +155,8 @@ void setAdReady(const std::string& unitId, bool ready) {
 
 bool waitForDelivery(std::chrono::milliseconds timeout) { return thread().waitIdle(timeout); }
 
+size_t pendingEvents() { return thread().pending(); }
+
 } // namespace script
 
 } // namespace ghost::topon

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 
 #include "networks/topon/ATListeners.h"
@@ -18,6 +19,9 @@ void raiseRewardedVideo(std::function<void(ATRewardedVideoListener&)> notice);
 
 /// What hasAdReady answers for a unit while the script runs (false until set).
 void setAdReady(const std::string& unitId, bool ready);
+
+/// Events handed to the client's thread and not yet started.
+size_t pendingEvents();
 
 bool waitForDelivery(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

@@ -113,7 +113,7 @@ void PhysicsSystem::update(Engine& engine) {
             if (!a->isTrigger() && !b->isTrigger()) continue;
             if (related(a->gameObject(), b->gameObject())) continue;
             if (!overlaps(*a, *b)) continue;
-            auto key = std::minmax(a->serial(), b->serial());
+            std::pair<uint64_t, uint64_t> key{std::min(a->serial(), b->serial()), std::max(a->serial(), b->serial())};
             now.insert(key);
             if (!m_contacts.contains(key)) entered.emplace_back(shared(a), shared(b));
         }

@@ -22,6 +22,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "engine/Http.h"
@@ -91,14 +92,22 @@ private:
     std::weak_ptr<TaskState> m_state;
 };
 
+// The waits have constructors on purpose: GCC 12 destroys an aggregate temporary inside a
+// co_await expression twice, which would release a shared request or a condition twice.
 struct NextFrame {};
 struct WaitSeconds {
+    WaitSeconds() = default;
+    explicit WaitSeconds(double s) : seconds(s) {}
     double seconds = 0.0;
 };
 struct WaitUntil {
+    WaitUntil() = default;
+    explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
     std::function<bool()> condition;
 };
 struct WaitRequest {
+    WaitRequest() = default;
+    explicit WaitRequest(HttpRequestPtr r) : request(std::move(r)) {}
     HttpRequestPtr request;
 };
 
@@ -146,11 +155,15 @@ struct Task::promise_type {
         void await_resume() {}
     };
 
-    NextFrameAwaiter await_transform(NextFrame) { return {}; }
-    SecondsAwaiter await_transform(WaitSeconds w) { return {w.seconds}; }
-    UntilAwaiter await_transform(WaitUntil w) { return {std::move(w.condition)}; }
-    RequestAwaiter await_transform(WaitRequest w) { return {std::move(w.request)}; }
+    NextFrameAwaiter await_transform(const NextFrame&) { return {}; }
+    SecondsAwaiter await_transform(const WaitSeconds& w) { return {w.seconds}; }
+    UntilAwaiter await_transform(const WaitUntil& w) { return {w.condition}; }
+    RequestAwaiter await_transform(const WaitRequest& w) { return {w.request}; }
     template <class A>
+        requires(!std::is_same_v<std::remove_cvref_t<A>, NextFrame> &&
+                 !std::is_same_v<std::remove_cvref_t<A>, WaitSeconds> &&
+                 !std::is_same_v<std::remove_cvref_t<A>, WaitUntil> &&
+                 !std::is_same_v<std::remove_cvref_t<A>, WaitRequest>)
     A&& await_transform(A&& awaitable) {
         return std::forward<A>(awaitable);
     }

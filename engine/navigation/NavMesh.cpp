@@ -74,6 +74,32 @@ void appendBox(const NavBox& box, std::vector<float>& verts, std::vector<int>& t
     }
 }
 
+// Fills every cell whose centre lies in the box's footprint with one solid, unwalkable
+// span from the box's bottom to its top.
+bool addSolidColumns(rcContext* ctx, rcHeightfield& hf, const rcConfig& cfg, const NavBox& box) {
+    float yaw = box.yawDegrees * DEG_TO_RAD;
+    const float ax[2] = {std::cos(yaw), -std::sin(yaw)};
+    const float az[2] = {std::sin(yaw), std::cos(yaw)};
+    const float hx = box.size.x * 0.5f, hz = box.size.z * 0.5f;
+    const float reach = std::sqrt(hx * hx + hz * hz);
+    auto cell = [&](float world, int axis) { return static_cast<int>(std::floor((world - cfg.bmin[axis]) / cfg.cs)); };
+    int x0 = std::max(0, cell(box.center.x - reach, 0)), x1 = std::min(cfg.width - 1, cell(box.center.x + reach, 0));
+    int z0 = std::max(0, cell(box.center.z - reach, 2)), z1 = std::min(cfg.height - 1, cell(box.center.z + reach, 2));
+    float bottom = box.center.y - box.size.y * 0.5f - cfg.bmin[1];
+    float top = box.center.y + box.size.y * 0.5f - cfg.bmin[1];
+    auto smin = static_cast<unsigned short>(std::clamp(static_cast<int>(std::floor(bottom / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT));
+    auto smax = static_cast<unsigned short>(std::clamp(static_cast<int>(std::ceil(top / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT));
+    for (int z = z0; z <= z1; ++z) {
+        for (int x = x0; x <= x1; ++x) {
+            float dx = cfg.bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs - box.center.x;
+            float dz = cfg.bmin[2] + (static_cast<float>(z) + 0.5f) * cfg.cs - box.center.z;
+            if (std::fabs(dx * ax[0] + dz * ax[1]) > hx || std::fabs(dx * az[0] + dz * az[1]) > hz) continue;
+            if (!rcAddSpan(ctx, hf, x, z, smin, smax, RC_NULL_AREA, cfg.walkableClimb)) return false;
+        }
+    }
+    return true;
+}
+
 NavStatus fail(NavResult result, const std::string& message) { return NavStatus::failure(result, message); }
 
 } // namespace
@@ -156,25 +182,27 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
         status = fail(NavResult::BuildFailed, "could not create the height field");
         return nullptr;
     }
-    // Obstacle triangles keep the null area: they still fill the voxels they cover, so the
-    // ground beneath them loses its headroom, and their own tops are never walkable.
+    // Only walkable boxes are rasterized as surfaces. Obstacles are filled in below as solid
+    // columns: a rasterized box is hollow (a span at its bottom, another at its top), which
+    // would leave walkable ground with headroom inside it.
     std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
     std::vector<int> walkTris;
-    std::vector<size_t> walkIndex;
-    for (int i = 0; i < ntris; ++i) {
-        if (!kinds[static_cast<size_t>(i)]) continue;
-        walkTris.insert(walkTris.end(), tris.begin() + i * 3, tris.begin() + i * 3 + 3);
-        walkIndex.push_back(static_cast<size_t>(i));
-    }
-    std::vector<unsigned char> walkAreas(walkIndex.size(), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, walkTris.data(),
-                            static_cast<int>(walkIndex.size()), walkAreas.data());
-    for (size_t k = 0; k < walkIndex.size(); ++k) areas[walkIndex[k]] = walkAreas[k];
-
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, tris.data(), areas.data(), ntris, *hf, cfg.walkableClimb)) {
+    for (int i = 0; i < ntris; ++i)
+        if (kinds[static_cast<size_t>(i)]) walkTris.insert(walkTris.end(), tris.begin() + i * 3, tris.begin() + i * 3 + 3);
+    const int nwalk = static_cast<int>(walkTris.size() / 3);
+    areas.resize(static_cast<size_t>(nwalk));
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, walkTris.data(), nwalk, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, walkTris.data(), areas.data(), nwalk, *hf,
+                              cfg.walkableClimb)) {
         status = fail(NavResult::BuildFailed, "could not rasterize the level geometry");
         return nullptr;
     }
+    // Added after the ground: a merged span keeps the area of its top, the obstacle's.
+    for (const NavBox& b : boxes)
+        if (!b.walkable && !addSolidColumns(&ctx, *hf, cfg, b)) {
+            status = fail(NavResult::BuildFailed, "could not add an obstacle to the height field");
+            return nullptr;
+        }
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);

@@ -12,6 +12,11 @@
 namespace ghost {
 namespace {
 
+/// Returns process-wide state to its start before the engine of a test is made.
+struct FreshProcess {
+    FreshProcess() { testing::resetProcessState(); }
+};
+
 /// Remembers the names of the objects whose volumes it entered.
 class ContactLog : public Component {
 public:
@@ -21,8 +26,6 @@ public:
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    PhysicsTest() { testing::resetProcessState(); }
-
     GameObject& object(const std::string& name, Vec3 at, float yaw = 0.0f) {
         GameObject& o = h.engine().createObject(name);
         o.transform().setPosition(at);
@@ -30,6 +33,7 @@ protected:
         return o;
     }
 
+    FreshProcess fresh;
     testing::HeadlessEngine h;
 };
 

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshObstacle.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/Collider.h"
+#include "testing/HeadlessEngine.h"
+
+namespace ghost {
+namespace {
+
+/// Returns process-wide state to its start before the engine of a test is made.
+struct FreshProcess {
+    FreshProcess() { testing::resetProcessState(); }
+};
+
+float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+/// A 20 x 20 m ground with a wall across its middle: 2 m thick along x, 12 m long along z,
+/// 2 m high. Going from x = -6 to x = +6 means walking round one of its ends.
+class NavigationTest : public ::testing::Test {
+protected:
+    NavigationTest() {
+        Engine& e = h.engine();
+        GameObject& ground = e.createObject("ground");
+        ground.transform().setPosition({0.0f, -0.5f, 0.0f});
+        ground.addComponent<BoxCollider>(Vec3{20.0f, 1.0f, 20.0f}).setTrigger(false);
+        wall = &e.createObject("wall");
+        wall->transform().setPosition({0.0f, 1.0f, 0.0f});
+        wall->addComponent<BoxCollider>(Vec3{2.0f, 2.0f, 12.0f}).setTrigger(false);
+        wall->addComponent<NavMeshObstacle>();
+        GameObject& coin = e.createObject("coin");
+        coin.transform().setPosition({-6.0f, 0.5f, 5.0f});
+        coin.addComponent<BoxCollider>(Vec3{3.0f, 3.0f, 3.0f}); // a trigger: not level geometry
+
+        surface = &e.createObject("surface").addComponent<NavMeshSurface>();
+        ghostObj = &e.createObject("ghost");
+        ghostObj->transform().setPosition({-6.0f, 0.0f, 0.0f});
+        agent = &ghostObj->addComponent<NavMeshAgent>();
+        agent->setSpeed(4.0f);
+        agent->setStoppingDistance(0.5f);
+    }
+
+    bool insideWall(Vec3 p) const { return std::fabs(p.x) < 1.0f && std::fabs(p.z) < 6.0f; }
+
+    FreshProcess fresh;
+    testing::HeadlessEngine h;
+    GameObject* wall = nullptr;
+    NavMeshSurface* surface = nullptr;
+    GameObject* ghostObj = nullptr;
+    NavMeshAgent* agent = nullptr;
+};
+
+TEST_F(NavigationTest, AgentWalksRoundTheObstacleAndStopsWithinTheStoppingDistance) {
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    const Vec3 goal{6.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(agent->setDestination(goal));
+    std::vector<Vec3> corners = agent->pathCorners();
+    ASSERT_GE(corners.size(), 3u) << "a straight line would cross the wall";
+    bool roundAnEnd = false;
+    for (const Vec3& c : corners) roundAnEnd = roundAnEnd || std::fabs(c.z) >= 6.0f;
+    EXPECT_TRUE(roundAnEnd);
+    EXPECT_GT(agent->remainingDistance(), 12.0f);
+
+    bool enteredWall = false;
+    bool faced = false;
+    ASSERT_TRUE(h.stepUntil(
+        [&] {
+            Vec3 p = ghostObj->transform().position();
+            enteredWall = enteredWall || insideWall(p);
+            Vec3 v = agent->velocity();
+            if (v.length() > 0.1f) {
+                Vec3 f = ghostObj->transform().forward();
+                faced = faced || (f.x * v.x + f.z * v.z) / v.length() > 0.99f;
+            }
+            return !agent->hasPath();
+        },
+        60 * 20));
+    EXPECT_FALSE(enteredWall);
+    EXPECT_TRUE(faced) << "the agent turns towards where it goes";
+    float left = flatDistance(ghostObj->transform().position(), goal);
+    EXPECT_LE(left, 0.5f + 1e-3f);
+    EXPECT_GT(left, 0.4f) << "stops at the stopping distance, not on the goal";
+    EXPECT_LE(Vec3::distance(agent->destination(), ghostObj->transform().position()), agent->stoppingDistance() + 1e-3f);
+    EXPECT_TRUE(agent->pathCorners().empty());
+    EXPECT_FLOAT_EQ(agent->remainingDistance(), 0.0f);
+
+    h.step(10);
+    EXPECT_NEAR(flatDistance(ghostObj->transform().position(), goal), left, 1e-5f) << "stands once arrived";
+}
+
+TEST_F(NavigationTest, GoalsOffTheMeshGoToTheNearestPointOnIt) {
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    struct Case {
+        const char* what;
+        Vec3 goal;
+    };
+    const Case cases[] = {{"beside the ground", {30.0f, 0.0f, 0.0f}}, {"on the wall's top", {0.3f, 2.0f, 0.0f}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(agent->setDestination(c.goal)) << c.what;
+        Vec3 d = agent->destination();
+        EXPECT_NEAR(d.y, 0.0f, 0.15f) << c.what << ": on the ground, the wall's top is no island";
+        EXPECT_FALSE(insideWall(d)) << c.what;
+        EXPECT_LE(std::fabs(d.x), 10.0f) << c.what;
+        EXPECT_LE(std::fabs(d.z), 10.0f) << c.what;
+    }
+    EXPECT_NEAR(agent->destination().x, 1.3f, 0.2f) << "the wall's top maps to its nearer side";
+
+    Vec3 onMesh;
+    ASSERT_TRUE(surface->navMesh()->nearestPoint({0.0f, 2.0f, 0.0f}, onMesh).ok());
+    EXPECT_GE(std::fabs(onMesh.x), 1.0f + surface->settings().agentRadius - 0.15f) << "kept clear of the wall";
+    EXPECT_EQ(surface->navMesh()->nearestPoint({500.0f, 0.0f, 0.0f}, onMesh, 5.0f).result, NavResult::OutOfMesh);
+}
+
+TEST_F(NavigationTest, StoppedAgentKeepsItsPathAndMovesOnWhenReleased) {
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    ASSERT_TRUE(agent->setDestination({-6.0f, 0.0f, 8.0f}));
+    h.step(10);
+    agent->stop();
+    Vec3 held = ghostObj->transform().position();
+    float remaining = agent->remainingDistance();
+    h.step(30);
+    EXPECT_EQ(ghostObj->transform().position(), held);
+    EXPECT_TRUE(agent->hasPath());
+    EXPECT_FLOAT_EQ(agent->velocity().length(), 0.0f);
+    EXPECT_FLOAT_EQ(agent->remainingDistance(), remaining);
+
+    agent->release();
+    EXPECT_FALSE(agent->isStopped());
+    ASSERT_TRUE(h.stepUntil([&] { return !agent->hasPath(); }, 600));
+    EXPECT_LE(flatDistance(ghostObj->transform().position(), {-6.0f, 0.0f, 8.0f}), 0.5f + 1e-3f);
+
+    // A stopped agent given a new goal plans it but waits to be released.
+    agent->stop();
+    ASSERT_TRUE(agent->setDestination({-6.0f, 0.0f, 0.0f}));
+    held = ghostObj->transform().position();
+    h.step(5);
+    EXPECT_EQ(ghostObj->transform().position(), held);
+}
+
+TEST_F(NavigationTest, GoalOnAnotherIslandGivesAPartialPathToTheNearestReachablePoint) {
+    GameObject& island = h.engine().createObject("island");
+    island.transform().setPosition({16.0f, -0.5f, 0.0f});
+    island.addComponent<BoxCollider>(Vec3{6.0f, 1.0f, 6.0f}).setTrigger(false);
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    ASSERT_TRUE(agent->setDestination({16.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(agent->pathPartial());
+    EXPECT_LT(agent->destination().x, 10.0f);
+    EXPECT_GT(agent->destination().x, 8.0f);
+}
+
+TEST_F(NavigationTest, WithoutAMeshAgentsRefuseWithAReason) {
+    EXPECT_FALSE(agent->setDestination({6.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(agent->status().result, NavResult::NoMesh);
+    EXPECT_TRUE(h.log().contains("NavMeshAgent"));
+    EXPECT_FALSE(agent->warp({0.0f, 0.0f, 0.0f}));
+
+    // Geometry with nothing walkable fails to build and leaves no mesh behind.
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    for (auto* box : h.engine().findComponents<BoxCollider>())
+        if (!box->gameObject().getComponent<NavMeshObstacle>()) box->gameObject().addComponent<NavMeshObstacle>();
+    EXPECT_EQ(surface->buildNavMesh().result, NavResult::BuildFailed);
+    EXPECT_EQ(NavigationSystem::of(h.engine()).mesh(), nullptr);
+    EXPECT_TRUE(h.log().contains("NavMeshSurface"));
+    EXPECT_FALSE(agent->setDestination({6.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(NavigationTest, WarpPlacesTheAgentOnTheMeshAndDropsItsPath) {
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    ASSERT_TRUE(agent->setDestination({6.0f, 0.0f, 0.0f}));
+    ASSERT_TRUE(agent->warp({5.0f, 3.0f, -8.0f}));
+    EXPECT_FALSE(agent->hasPath());
+    Vec3 p = ghostObj->transform().position();
+    EXPECT_NEAR(p.x, 5.0f, 0.1f);
+    EXPECT_NEAR(p.y, 0.0f, 0.15f);
+    EXPECT_NEAR(p.z, -8.0f, 0.1f);
+}
+
+TEST_F(NavigationTest, SurfaceDestroyedOrSceneLeftDropsTheMesh) {
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    EXPECT_NE(NavigationSystem::of(h.engine()).mesh(), nullptr);
+    EXPECT_GT(surface->navMesh()->polygonCount(), 0u);
+    EXPECT_FALSE(surface->navMesh()->triangles().empty());
+    h.engine().destroy(surface->gameObject());
+    h.step();
+    EXPECT_EQ(NavigationSystem::of(h.engine()).mesh(), nullptr);
+}
+
+} // namespace
+} // namespace ghost

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Application.h"
+#include "testing/HeadlessEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ghost::SystemLanguage;
+
+TEST(Application, LanguageFromLocaleNamesAndFlags) {
+    struct Row {
+        const char* text;
+        SystemLanguage language;
+    };
+    const std::array<Row, 14> rows{{
+        {"en", SystemLanguage::English},
+        {"en_US.UTF-8", SystemLanguage::English},
+        {"C", SystemLanguage::English},
+        {"zh", SystemLanguage::Chinese},
+        {"zh-Hans", SystemLanguage::ChineseSimplified},
+        {"zh-Hant", SystemLanguage::ChineseTraditional},
+        {"zh_CN.UTF-8", SystemLanguage::ChineseSimplified},
+        {"zh_SG", SystemLanguage::ChineseSimplified},
+        {"zh_TW.Big5", SystemLanguage::ChineseTraditional},
+        {"zh_HK", SystemLanguage::ChineseTraditional},
+        {"zh_CN.UTF-8@pinyin", SystemLanguage::ChineseSimplified},
+        {"fr_FR.UTF-8", SystemLanguage::Unknown},
+        {"", SystemLanguage::Unknown},
+        {"zhx", SystemLanguage::Unknown},
+    }};
+    for (const auto& row : rows) EXPECT_EQ(ghost::parseLanguage(row.text), row.language) << row.text;
+}
+
+TEST(Application, DeviceIdentifierIsMadeOnceAndKept) {
+    ghost::testing::HeadlessEngine h;
+    const std::string id = h.engine().app().deviceUniqueIdentifier();
+    EXPECT_EQ(id.size(), 32u);
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+    ghost::ApplicationConfig config;
+    config.dataDir = h.dataDir();
+    ghost::Application second(config);
+    EXPECT_EQ(second.deviceUniqueIdentifier(), id);
+
+    // A damaged file gets a fresh identifier rather than garbage.
+    std::ofstream(h.dataDir() / "device_id") << "not an id";
+    ghost::Application third(config);
+    EXPECT_NE(third.deviceUniqueIdentifier(), "not an id");
+    EXPECT_EQ(third.deviceUniqueIdentifier().size(), 32u);
+}
+
+TEST(Application, TextResourcesAreFoundWithoutExtensionAndStayInsideTheRoot) {
+    ghost::testing::HeadlessEngine h;
+    const fs::path root = h.dataDir() / "res";
+    fs::create_directories(root / "localizations");
+    std::ofstream(root / "localizations" / "string.txt") << "hello";
+    std::ofstream(root / "localizations" / "tarnstring.json") << "{}";
+    std::ofstream(h.dataDir() / "secret.txt") << "outside";
+    ghost::ApplicationConfig config;
+    config.resourcesDir = root;
+    ghost::Application app(config);
+    EXPECT_EQ(app.loadTextResource("localizations/string"), "hello");
+    EXPECT_EQ(app.loadTextResource("localizations/tarnstring"), "{}");
+    EXPECT_EQ(app.loadTextResource("localizations/none"), std::nullopt);
+    EXPECT_EQ(app.loadTextResource("../secret"), std::nullopt);
+    EXPECT_EQ(app.loadTextResource((h.dataDir() / "secret").string()), std::nullopt);
+    EXPECT_EQ(app.loadTextResource(""), std::nullopt);
+}
+
+TEST(Application, AtomicWriteReplacesWholeAndReadTextFileRefusesFolders) {
+    ghost::testing::HeadlessEngine h;
+    const fs::path file = h.dataDir() / "deep" / "a.json";
+    ASSERT_TRUE(ghost::writeFileAtomically(file, "one"));
+    ASSERT_TRUE(ghost::writeFileAtomically(file, "two"));
+    EXPECT_EQ(ghost::readTextFile(file), "two");
+    EXPECT_EQ(ghost::readTextFile(h.dataDir()), std::nullopt);
+    EXPECT_EQ(ghost::readTextFile(h.dataDir() / "missing"), std::nullopt);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
+    EXPECT_EQ(entries, 1u); // no temporary left behind
+}
+
+TEST(Application, OpenUrlGoesThroughTheReplaceableOpener) {
+    ghost::testing::HeadlessEngine h;
+    std::vector<std::string> opened;
+    h.engine().app().setUrlOpener(
+        [](const std::string& url, void* ctx) {
+            static_cast<std::vector<std::string>*>(ctx)->push_back(url);
+            return true;
+        },
+        &opened);
+    EXPECT_TRUE(h.engine().app().openURL("mailto:a@b.c?subject=x%20y"));
+    EXPECT_EQ(opened, std::vector<std::string>{"mailto:a@b.c?subject=x%20y"});
+}
+
+TEST(Application, DefaultsFollowTheEnvironment) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const std::string saved = oldXdg ? oldXdg : "";
+    ::setenv("XDG_DATA_HOME", "/data-home", 1);
+    EXPECT_EQ(ghost::ApplicationConfig::defaults().dataDir, fs::path("/data-home/ghost"));
+    // A relative XDG_DATA_HOME is ignored.
+    ::setenv("XDG_DATA_HOME", "relative", 1);
+    EXPECT_EQ(ghost::ApplicationConfig::defaults().dataDir.filename(), "ghost");
+    EXPECT_TRUE(ghost::ApplicationConfig::defaults().dataDir.is_absolute());
+    if (oldXdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+    const auto d = ghost::ApplicationConfig::defaults();
+    EXPECT_FALSE(d.identifier.empty());
+    EXPECT_FALSE(d.version.empty());
+    EXPECT_EQ(d.assetsDir, d.resourcesDir);
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "engine/Application.h"
+#include "engine/Http.h"
+#include "testing/HeadlessEngine.h"
+
+namespace {
+
+using ghost::HttpClient;
+using ghost::HttpRequestPtr;
+
+/// A server on 127.0.0.1 with an OS-chosen port, run on its own thread for one test.
+class LocalServer {
+public:
+    LocalServer() {
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    }
+    ~LocalServer() {
+        release();
+        m_server.stop();
+        m_thread.join();
+    }
+    httplib::Server& server() { return m_server; }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+
+    /// Blocks a handler until release() (or a generous bound), to hold a request open.
+    void hold() {
+        std::unique_lock lock(m_mutex);
+        m_cv.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+    }
+    void release() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_cv.notify_all();
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_released = false;
+};
+
+/// The network is a real other party: poll until done, bounded generously.
+bool pollUntilDone(HttpClient& client, const HttpRequestPtr& request) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!request->isDone() && std::chrono::steady_clock::now() < deadline) {
+        client.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return request->isDone();
+}
+
+int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd); // nothing listens there now
+    return ntohs(addr.sin_port);
+}
+
+TEST(Http, GetSucceedsWithBodyAndStatus) {
+    LocalServer s;
+    s.server().Get("/cfg", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"a\":1}", "application/json");
+    });
+    HttpClient client;
+    auto r = client.get(s.url("/cfg"));
+    EXPECT_FALSE(r->isDone());
+    ASSERT_TRUE(pollUntilDone(client, r));
+    EXPECT_FALSE(r->failed()) << r->error();
+    EXPECT_EQ(r->status(), 200);
+    EXPECT_EQ(r->body(), "{\"a\":1}");
+    EXPECT_EQ(client.inFlight(), 0u);
+}
+
+TEST(Http, PostSendsTheFormEncodedInOrder) {
+    LocalServer s;
+    std::string received, contentType;
+    s.server().Post("/form", [&](const httplib::Request& req, httplib::Response& res) {
+        received = req.body;
+        contentType = req.get_header_value("Content-Type");
+        res.set_content("ok", "text/plain");
+    });
+    HttpClient client;
+    auto r = client.postForm(s.url("/form"), {{"b", "x y"}, {"a", "1&2=3"}, {"name", "\xe4\xb8\xad"}});
+    ASSERT_TRUE(pollUntilDone(client, r));
+    EXPECT_FALSE(r->failed()) << r->error();
+    EXPECT_EQ(received, "b=x%20y&a=1%262%3D3&name=%E4%B8%AD");
+    EXPECT_EQ(contentType, "application/x-www-form-urlencoded");
+}
+
+TEST(Http, ServerErrorIsAFailureWithItsBody) {
+    LocalServer s;
+    s.server().Get("/boom", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 500;
+        res.set_content("down", "text/plain");
+    });
+    HttpClient client;
+    auto r = client.get(s.url("/boom"));
+    ASSERT_TRUE(pollUntilDone(client, r));
+    EXPECT_TRUE(r->failed());
+    EXPECT_EQ(r->status(), 500);
+    EXPECT_EQ(r->error(), "HTTP 500");
+    EXPECT_EQ(r->body(), "down");
+}
+
+TEST(Http, SlowServerTimesOut) {
+    LocalServer s;
+    s.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        s.hold();
+        res.set_content("late", "text/plain");
+    });
+    ghost::HttpSettings settings;
+    settings.totalTimeoutMs = 200;
+    HttpClient client(settings);
+    auto r = client.get(s.url("/slow"));
+    ASSERT_TRUE(pollUntilDone(client, r));
+    EXPECT_TRUE(r->failed());
+    EXPECT_NE(r->error().find("imed out"), std::string::npos) << r->error();
+    s.release();
+}
+
+TEST(Http, RefusedConnectionFails) {
+    HttpClient client;
+    auto r = client.get("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+    ASSERT_TRUE(pollUntilDone(client, r));
+    EXPECT_TRUE(r->failed());
+    EXPECT_FALSE(r->error().empty());
+    EXPECT_EQ(r->status(), 0);
+}
+
+TEST(Http, BodyOverTheCapIsAFailureNotAnAllocation) {
+    LocalServer s;
+    s.server().Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(64 * 1024, 'x'), "text/plain");
+    });
+    ghost::HttpSettings settings;
+    settings.maxBodyBytes = 1024;
+    HttpClient client(settings);
+    auto r = client.get(s.url("/big"));
+    ASSERT_TRUE(pollUntilDone(client, r));
+    EXPECT_TRUE(r->failed());
+    EXPECT_EQ(r->error(), "response body exceeds 1024 bytes");
+    EXPECT_TRUE(r->body().empty());
+}
+
+TEST(Http, FileLocationsReadThroughTheSamePath) {
+    ghost::testing::HeadlessEngine h;
+    const auto file = h.dataDir() / "gbcfg.json";
+    ASSERT_TRUE(ghost::writeFileAtomically(file, "{\"k\":\"v\"}"));
+    HttpClient client;
+    auto ok = client.get("file://" + file.string());
+    auto missing = client.get("file://" + (h.dataDir() / "absent.json").string());
+    ASSERT_TRUE(pollUntilDone(client, ok));
+    ASSERT_TRUE(pollUntilDone(client, missing));
+    EXPECT_FALSE(ok->failed()) << ok->error();
+    EXPECT_EQ(ok->body(), "{\"k\":\"v\"}");
+    EXPECT_TRUE(missing->failed());
+    EXPECT_FALSE(missing->error().empty());
+}
+
+TEST(Http, OtherSchemesAreRefused) {
+    HttpClient client;
+    auto r = client.get("ftp://127.0.0.1/x");
+    ASSERT_TRUE(pollUntilDone(client, r));
+    EXPECT_TRUE(r->failed());
+}
+
+TEST(Http, PercentEncodingKeepsOnlyUnreservedCharacters) {
+    struct Row {
+        const char* in;
+        const char* out;
+    };
+    const std::array<Row, 5> rows{{
+        {"AZaz09-._~", "AZaz09-._~"},
+        {"a b", "a%20b"},
+        {"a+b&c=d", "a%2Bb%26c%3Dd"},
+        {"\n/?#", "%0A%2F%3F%23"},
+        {"", ""},
+    }};
+    for (const auto& row : rows) EXPECT_EQ(HttpClient::percentEncode(row.in), row.out) << row.in;
+    EXPECT_EQ(HttpClient::encodeForm({{"a", "1"}, {"b", "x y"}}), "a=1&b=x%20y");
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/Log.h"
+#include "engine/PreferenceStore.h"
+#include "testing/HeadlessEngine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ghost::PreferenceStore;
+using ghost::testing::HeadlessEngine;
+
+std::vector<fs::path> movedAside(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0) out.push_back(e.path());
+    return out;
+}
+
+TEST(PreferenceStore, ValuesByKeyWithDefaultsAndTypes) {
+    HeadlessEngine h;
+    PreferenceStore& p = h.engine().preferences();
+    EXPECT_FALSE(p.hasKey("Level"));
+    EXPECT_EQ(p.getInt("Level", -1), -1);
+    EXPECT_EQ(p.getString("gbconfig"), std::nullopt);
+    p.setInt("Level", 4);
+    p.setString("gbconfig", "{}");
+    EXPECT_EQ(p.getInt("Level", -1), 4);
+    EXPECT_EQ(p.getString("gbconfig", "x"), "{}");
+    // A key holds one kind of value; reading the other kind is the default.
+    EXPECT_EQ(p.getString("Level"), std::nullopt);
+    EXPECT_EQ(p.getInt("gbconfig", 7), 7);
+    p.setString("Level", "five");
+    EXPECT_EQ(p.getInt("Level", -1), -1);
+    p.deleteKey("Level");
+    EXPECT_FALSE(p.hasKey("Level"));
+    p.setString("empty", "");
+    EXPECT_EQ(p.getString("empty"), std::string());
+}
+
+TEST(PreferenceStore, FrameChangesReachTheDiskAtTheEndOfTheFrame) {
+    HeadlessEngine h;
+    PreferenceStore& p = h.engine().preferences();
+    p.setInt("COINS", 30);
+    p.setString("CurrentChar", "Boo");
+    p.setInt("gone", 1);
+    p.deleteKey("gone");
+    EXPECT_EQ(p.pendingChanges(), 3u);
+    {
+        PreferenceStore other(p.file());
+        EXPECT_FALSE(other.hasKey("COINS"));
+    }
+    h.step();
+    EXPECT_EQ(p.pendingChanges(), 0u);
+    PreferenceStore other(p.file());
+    EXPECT_EQ(other.getInt("COINS", 0), 30);
+    EXPECT_EQ(other.getString("CurrentChar", ""), "Boo");
+    EXPECT_FALSE(other.hasKey("gone"));
+}
+
+TEST(PreferenceStore, DeleteAllIsWrittenToo) {
+    HeadlessEngine h;
+    PreferenceStore& p = h.engine().preferences();
+    p.setInt("a", 1);
+    p.flush();
+    p.deleteAll();
+    p.setInt("b", 2);
+    p.flush();
+    PreferenceStore other(p.file());
+    EXPECT_FALSE(other.hasKey("a"));
+    EXPECT_EQ(other.getInt("b", 0), 2);
+}
+
+TEST(PreferenceStore, FlushedValuesSurviveKillNine) {
+    HeadlessEngine h;
+    const fs::path file = h.dataDir() / "killed" / "prefs.db";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only the store and a kill: nothing that could deadlock after fork.
+        PreferenceStore store(file);
+        store.setInt("COINS", 120);
+        store.setString("CurrentChar", "Pumpkin");
+        store.flush();
+        store.setInt("unflushed", 1);
+        ::kill(::getpid(), SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(WTERMSIG(status), SIGKILL);
+
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.getInt("COINS", 0), 120);
+    EXPECT_EQ(reopened.getString("CurrentChar", ""), "Pumpkin");
+    EXPECT_FALSE(reopened.hasKey("unflushed"));
+    EXPECT_EQ(h.log().count("preference store"), 0u);
+}
+
+TEST(PreferenceStore, CorruptFileIsMovedAsideAndAFreshStoreWorks) {
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+    };
+    const std::array<Case, 3> cases{{
+        {"garbage bytes",
+         [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(4096, '\x5a') << "not sqlite"; }},
+        {"truncated header", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "SQLite format 3"; }},
+        {"directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+    }};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessEngine h;
+        const fs::path dir = h.dataDir() / "store";
+        fs::create_directories(dir);
+        const fs::path file = dir / "prefs.db";
+        c.make(file);
+        {
+            PreferenceStore store(file);
+            EXPECT_EQ(h.log().count("preference store"), 1u);
+            EXPECT_EQ(h.log().entries().front().severity, ghost::Severity::Error);
+            EXPECT_FALSE(store.hasKey("anything"));
+            store.setInt("COINS", 5);
+            store.flush();
+        }
+        EXPECT_EQ(movedAside(dir).size(), 1u);
+        PreferenceStore again(file);
+        EXPECT_EQ(again.getInt("COINS", 0), 5);
+        EXPECT_EQ(h.log().count("preference store"), 1u);
+    }
+}
+
+TEST(PreferenceStore, UnusableFolderKeepsValuesForTheRun) {
+    HeadlessEngine h;
+    const fs::path blocker = h.dataDir() / "blocker";
+    std::ofstream(blocker) << "a file where a folder should be";
+    PreferenceStore store(blocker / "prefs.db");
+    store.setString("k", "v");
+    store.flush();
+    EXPECT_EQ(store.getString("k", ""), "v");
+    EXPECT_GE(h.log().count("preference store"), 1u);
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "engine/sdl/FrontEnd.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ads/AdSurface.h"
+#include "engine/audio/Audio.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/input/Input.h"
+#include "engine/sdl/Painter.h"
+#include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/SdlAdSurface.h"
+#include "engine/sdl/SdlAudio.h"
+#include "engine/sdl/SdlHaptics.h"
+#include "engine/sdl/TextRenderer.h"
+
+namespace ghost::sdl {
+
+FrontEnd::FrontEnd(Engine& engine, const FrontEndOptions& options) : m_engine(engine), m_options(options) {}
+
+std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOptions& options) {
+    std::unique_ptr<FrontEnd> fe(new FrontEnd(engine, options));
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::error(std::string("window: no display (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    fe->m_videoInit = true;
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    fe->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                    options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (fe->m_window == nullptr) {
+        Log::error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED;
+    if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
+    fe->m_renderer = SDL_CreateRenderer(fe->m_window, -1, flags);
+    if (fe->m_renderer == nullptr) {
+        Log::warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        fe->m_renderer = SDL_CreateRenderer(fe->m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (fe->m_renderer == nullptr) {
+        Log::error(std::string("window: cannot draw into the window (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    fe->m_audio = SdlAudio::open();
+    if (fe->m_audio) Audio::setBackend(fe->m_audio);
+    fe->m_haptics = std::make_shared<SdlHaptics>();
+    Haptics::setBackend(fe->m_haptics);
+    fe->finishSetup();
+    return fe;
+}
+
+std::unique_ptr<FrontEnd> FrontEnd::openOffscreen(Engine& engine, const FrontEndOptions& options) {
+    std::unique_ptr<FrontEnd> fe(new FrontEnd(engine, options));
+    // A surface with the software renderer needs no video driver at all, so pictures can be
+    // made on a machine without a display.
+    fe->m_surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, options.width), std::max(1, options.height), 32,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+    if (fe->m_surface == nullptr) {
+        Log::error(std::string("screenshot: cannot make a picture (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    fe->m_renderer = SDL_CreateSoftwareRenderer(fe->m_surface);
+    if (fe->m_renderer == nullptr) {
+        Log::error(std::string("screenshot: no software renderer (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    fe->finishSetup();
+    return fe;
+}
+
+void FrontEnd::finishSetup() {
+    m_painter = std::make_unique<Painter>(m_renderer);
+    m_text = std::make_unique<TextRenderer>(m_renderer, resolveFontPath(m_options.font));
+    m_scene = std::make_unique<SceneRenderer>(*m_painter, *m_text);
+    m_ads = std::make_shared<SdlAdSurface>(m_options.adCloseDelay);
+    ads::setCurrentSurface(m_ads);
+    resized();
+}
+
+FrontEnd::~FrontEnd() {
+    if (m_ads) ads::setCurrentSurface(nullptr);
+    if (m_audio) Audio::setBackend(nullptr);
+    if (m_haptics) Haptics::setBackend(nullptr);
+    m_audio.reset();
+    m_haptics.reset();
+    m_scene.reset();
+    m_text.reset();
+    m_painter.reset();
+    if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
+    if (m_surface != nullptr) SDL_FreeSurface(m_surface);
+    if (m_window != nullptr) SDL_DestroyWindow(m_window);
+    if (m_videoInit) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vec2 FrontEnd::screenSize() const {
+    int w = 0, h = 0;
+    if (m_renderer != nullptr) SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool FrontEnd::hasFont() const { return m_text && m_text->hasFont(); }
+
+void FrontEnd::resized() {
+    Vec2 size = screenSize();
+    if (m_window != nullptr) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(m_window, &ww, &wh);
+        if (ww > 0 && wh > 0) m_windowToPixels = {size.x / static_cast<float>(ww), size.y / static_cast<float>(wh)};
+    }
+    if (size.x >= 1.0f && size.y >= 1.0f) Input::of(m_engine).setScreenSize(size);
+}
+
+void FrontEnd::pointerDown(Vec2 pixel) {
+    Vec2 screen = screenSize();
+    if (m_ads->press(pixel, screen)) {
+        // The release of a press an ad took belongs to the ad as well.
+        m_pointerToAd = true;
+        return;
+    }
+    m_pointerToAd = false;
+    Input::of(m_engine).injectPointerDown(pixel);
+}
+
+void FrontEnd::pointerMove(Vec2 pixel) {
+    if (!m_pointerToAd) Input::of(m_engine).injectPointerMove(pixel);
+}
+
+void FrontEnd::pointerUp(Vec2 pixel) {
+    if (m_pointerToAd) {
+        m_pointerToAd = false;
+        return;
+    }
+    Input::of(m_engine).injectPointerUp(pixel);
+}
+
+bool FrontEnd::pumpEvents() {
+    if (m_window == nullptr) return true;
+    SDL_Event e;
+    Vec2 screen = screenSize();
+    bool open = true;
+    while (SDL_PollEvent(&e) != 0) {
+        switch (e.type) {
+        case SDL_QUIT:
+            open = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                resized();
+                screen = screenSize();
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                open = false;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            {
+                Vec2 p{static_cast<float>(e.button.x) * m_windowToPixels.x, static_cast<float>(e.button.y) * m_windowToPixels.y};
+                if (e.type == SDL_MOUSEBUTTONDOWN) pointerDown(p);
+                else pointerUp(p);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            pointerMove({static_cast<float>(e.motion.x) * m_windowToPixels.x, static_cast<float>(e.motion.y) * m_windowToPixels.y});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch positions come as shares of the window; the engine wants pixels.
+            Vec2 p{e.tfinger.x * screen.x, e.tfinger.y * screen.y};
+            if (e.type == SDL_FINGERDOWN) pointerDown(p);
+            else if (e.type == SDL_FINGERUP) pointerUp(p);
+            else pointerMove(p);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                Input::of(m_engine).injectBack(e.type == SDL_KEYDOWN);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!open) m_engine.quit();
+    return open;
+}
+
+bool FrontEnd::step() {
+    bool open = pumpEvents();
+    if (!open) return false;
+    m_engine.runFrame();
+    m_ads->tick(m_engine.time().time);
+    draw();
+    return !m_engine.quitRequested();
+}
+
+void FrontEnd::run() {
+    while (!m_engine.quitRequested() && step()) {
+    }
+}
+
+void FrontEnd::draw() {
+    Input& input = Input::of(m_engine);
+    m_scene->setPointer(input.pointerHeld() && !m_pointerToAd, input.pointerPosition());
+    Vec2 screen = screenSize();
+    m_scene->render(m_engine, screen);
+    m_ads->draw(*m_painter, *m_text, screen);
+    if (m_window != nullptr) SDL_RenderPresent(m_renderer);
+}
+
+bool FrontEnd::savePng(const std::filesystem::path& file) const {
+    if (m_surface == nullptr) {
+        Log::error("screenshot: only an off-screen front end can save its picture");
+        return false;
+    }
+    if (IMG_SavePNG(m_surface, file.string().c_str()) != 0) {
+        Log::error("screenshot: cannot write " + file.string() + " (" + IMG_GetError() + ")");
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint32_t> FrontEnd::pixels() const {
+    std::vector<uint32_t> out;
+    if (m_surface == nullptr) return out;
+    out.resize(static_cast<size_t>(m_surface->w) * static_cast<size_t>(m_surface->h));
+    for (int y = 0; y < m_surface->h; ++y)
+        std::memcpy(out.data() + static_cast<size_t>(y) * static_cast<size_t>(m_surface->w),
+                    static_cast<const uint8_t*>(m_surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(m_surface->pitch),
+                    static_cast<size_t>(m_surface->w) * sizeof(uint32_t));
+    return out;
+}
+
+} // namespace ghost::sdl

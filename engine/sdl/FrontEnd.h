@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Window;
+
+namespace ghost {
+class Engine;
+}
+
+namespace ghost::sdl {
+
+class Painter;
+class SceneRenderer;
+class SdlAdSurface;
+class SdlAudio;
+class SdlHaptics;
+class TextRenderer;
+
+struct FrontEndOptions {
+    int width = 1280;
+    int height = 720;
+    /// Face for text; none: GHOST_FONT, then the system's face.
+    std::optional<std::filesystem::path> font;
+    std::string title = "ghost";
+    bool vsync = true;
+    /// Seconds an interstitial's close button stays inactive.
+    double adCloseDelay = 2.0;
+};
+
+/// The desktop front end of one engine: draws its scenes, turns mouse, touch and keys into
+/// its input, puts sandbox ads on screen (as the current ad surface) and, in a window,
+/// plays its sounds and rumbles. Off screen it draws with the software renderer into a
+/// picture and needs no display. One at a time; main thread only.
+class FrontEnd {
+public:
+    /// A window; null (one error line) when no display can be opened.
+    static std::unique_ptr<FrontEnd> openWindow(Engine& engine, const FrontEndOptions& options);
+    /// An off-screen picture of width x height; null (one error line) when it cannot be made.
+    static std::unique_ptr<FrontEnd> openOffscreen(Engine& engine, const FrontEndOptions& options);
+    ~FrontEnd();
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    /// Applies pending window events to the engine's input; false once the window was closed
+    /// (the engine is then asked to quit).
+    bool pumpEvents();
+    /// One frame: events, the engine's frame, the ads' clock, drawing. False when closed.
+    bool step();
+    /// Frames until the engine quits or the window closes.
+    void run();
+    /// Draws the engine's current state (and shows it in a window).
+    void draw();
+
+    /// A press, move or release at pixel, routed as a click would be: to a full-screen ad
+    /// when one is up, else to the engine's input.
+    void pointerDown(Vec2 pixel);
+    void pointerMove(Vec2 pixel);
+    void pointerUp(Vec2 pixel);
+
+    bool savePng(const std::filesystem::path& file) const;
+    /// The last drawn picture, one 0xAARRGGBB value per pixel, row by row.
+    std::vector<uint32_t> pixels() const;
+    Vec2 screenSize() const;
+    bool hasFont() const;
+
+    SdlAdSurface& adSurface() { return *m_ads; }
+    Painter& painter() { return *m_painter; }
+    Engine& engine() { return m_engine; }
+
+private:
+    FrontEnd(Engine& engine, const FrontEndOptions& options);
+    void finishSetup();
+    void resized();
+
+    Engine& m_engine;
+    FrontEndOptions m_options;
+    SDL_Window* m_window = nullptr;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    bool m_videoInit = false;
+    bool m_pointerToAd = false;
+    Vec2 m_windowToPixels{1.0f, 1.0f};
+    std::unique_ptr<Painter> m_painter;
+    std::unique_ptr<TextRenderer> m_text;
+    std::unique_ptr<SceneRenderer> m_scene;
+    std::shared_ptr<SdlAdSurface> m_ads;
+    std::shared_ptr<SdlAudio> m_audio;
+    std::shared_ptr<SdlHaptics> m_haptics;
+};
+
+} // namespace ghost::sdl

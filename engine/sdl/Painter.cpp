@@ -1,0 +1,191 @@
+#include "engine/sdl/Painter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ghost::sdl {
+
+namespace {
+constexpr float PI = 3.14159265358979f;
+
+SDL_Color toSdl(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+} // namespace
+
+int segmentsFor(float radiusPixels) {
+    return std::clamp(static_cast<int>(radiusPixels * 0.6f), 10, 72);
+}
+
+Painter::Painter(SDL_Renderer* renderer) : m_renderer(renderer) {
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+Painter::~Painter() = default;
+
+void Painter::vertex(Vec2 p, Color c) {
+    SDL_Vertex v{};
+    v.position = {p.x, p.y};
+    v.color = toSdl(c);
+    m_vertices.push_back(v);
+}
+
+void Painter::tri(int a, int b, int c) {
+    m_indices.push_back(a);
+    m_indices.push_back(b);
+    m_indices.push_back(c);
+}
+
+void Painter::submit() {
+    if (!m_indices.empty()) {
+        SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                           m_indices.data(), static_cast<int>(m_indices.size()));
+        m_triangles += m_indices.size() / 3;
+    }
+    m_vertices.clear();
+    m_indices.clear();
+}
+
+void Painter::clear(Color color) {
+    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+    SDL_RenderClear(m_renderer);
+}
+
+void Painter::fillRect(const ScreenRect& r, Color color) {
+    if (!color.visible() || r.w <= 0 || r.h <= 0) return;
+    fillConvex({{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}}, color);
+}
+
+void Painter::fillGradientRect(const ScreenRect& r, Color top, Color bottom) {
+    vertex({r.x, r.y}, top);
+    vertex({r.x + r.w, r.y}, top);
+    vertex({r.x + r.w, r.y + r.h}, bottom);
+    vertex({r.x, r.y + r.h}, bottom);
+    tri(0, 1, 2);
+    tri(0, 2, 3);
+    submit();
+}
+
+namespace {
+std::vector<Vec2> roundedOutline(const ScreenRect& r, float radius) {
+    radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
+    std::vector<Vec2> pts;
+    if (radius < 0.5f) return {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+    int seg = std::max(3, segmentsFor(radius) / 4);
+    const Vec2 centres[4] = {{r.x + r.w - radius, r.y + radius},
+                             {r.x + r.w - radius, r.y + r.h - radius},
+                             {r.x + radius, r.y + r.h - radius},
+                             {r.x + radius, r.y + radius}};
+    for (int c = 0; c < 4; ++c) {
+        float start = -PI * 0.5f + static_cast<float>(c) * PI * 0.5f;
+        for (int i = 0; i <= seg; ++i) {
+            float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(seg);
+            pts.push_back({centres[c].x + std::cos(a) * radius, centres[c].y + std::sin(a) * radius});
+        }
+    }
+    return pts;
+}
+} // namespace
+
+void Painter::fillRoundedRect(const ScreenRect& r, float radius, Color color) {
+    if (!color.visible() || r.w <= 0 || r.h <= 0) return;
+    fillConvex(roundedOutline(r, radius), color);
+}
+
+void Painter::strokeRoundedRect(const ScreenRect& r, float radius, float width, Color color) {
+    if (!color.visible() || width <= 0) return;
+    polyline(roundedOutline(r, radius), width, color, true);
+}
+
+void Painter::fillCircle(Vec2 centre, float radius, Color color) { fillEllipse(centre, radius, radius, color); }
+
+void Painter::fillEllipse(Vec2 centre, float rx, float ry, Color color, float rotationRad) {
+    if (!color.visible() || rx <= 0 || ry <= 0) return;
+    int seg = segmentsFor(std::max(rx, ry));
+    float cr = std::cos(rotationRad), sr = std::sin(rotationRad);
+    std::vector<Vec2> pts;
+    pts.reserve(static_cast<size_t>(seg));
+    for (int i = 0; i < seg; ++i) {
+        float a = 2.0f * PI * static_cast<float>(i) / static_cast<float>(seg);
+        float x = std::cos(a) * rx, y = std::sin(a) * ry;
+        pts.push_back({centre.x + x * cr - y * sr, centre.y + x * sr + y * cr});
+    }
+    fillConvex(pts, color);
+}
+
+void Painter::ring(Vec2 centre, float radius, float width, Color color) {
+    if (!color.visible() || radius <= 0 || width <= 0) return;
+    int seg = segmentsFor(radius);
+    float inner = std::max(0.0f, radius - width * 0.5f), outer = radius + width * 0.5f;
+    for (int i = 0; i <= seg; ++i) {
+        float a = 2.0f * PI * static_cast<float>(i) / static_cast<float>(seg);
+        vertex({centre.x + std::cos(a) * inner, centre.y + std::sin(a) * inner}, color);
+        vertex({centre.x + std::cos(a) * outer, centre.y + std::sin(a) * outer}, color);
+    }
+    for (int i = 0; i < seg; ++i) {
+        int k = i * 2;
+        tri(k, k + 1, k + 3);
+        tri(k, k + 3, k + 2);
+    }
+    submit();
+}
+
+void Painter::fillSector(Vec2 centre, float radius, float startRad, float endRad, Color centreColor,
+                         Color edgeColor) {
+    if (radius <= 0 || endRad <= startRad) return;
+    float span = endRad - startRad;
+    int seg = std::max(2, static_cast<int>(static_cast<float>(segmentsFor(radius)) * span / (2.0f * PI)) + 1);
+    vertex(centre, centreColor);
+    for (int i = 0; i <= seg; ++i) {
+        float a = startRad + span * static_cast<float>(i) / static_cast<float>(seg);
+        vertex({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius}, edgeColor);
+    }
+    for (int i = 1; i <= seg; ++i) tri(0, i, i + 1);
+    submit();
+}
+
+void Painter::fillConvex(const std::vector<Vec2>& corners, Color color) {
+    if (corners.size() < 3 || !color.visible()) return;
+    for (auto p : corners) vertex(p, color);
+    for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) tri(0, i, i + 1);
+    submit();
+}
+
+void Painter::fillFan(Vec2 centre, const std::vector<Vec2>& outline, Color centreColor, Color edgeColor) {
+    if (outline.size() < 2) return;
+    vertex(centre, centreColor);
+    for (auto p : outline) vertex(p, edgeColor);
+    int n = static_cast<int>(outline.size());
+    for (int i = 1; i <= n; ++i) tri(0, i, i % n + 1);
+    submit();
+}
+
+void Painter::line(Vec2 a, Vec2 b, float width, Color color) { polyline({a, b}, width, color, false); }
+
+void Painter::polyline(const std::vector<Vec2>& points, float width, Color color, bool closed) {
+    if (points.size() < 2 || !color.visible() || width <= 0) return;
+    float half = width * 0.5f;
+    size_t n = points.size();
+    size_t segments = closed ? n : n - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        Vec2 a = points[i], b = points[(i + 1) % n];
+        Vec2 d = b - a;
+        float len = d.length();
+        if (len < 1e-4f) continue;
+        Vec2 nrm{-d.y / len * half, d.x / len * half};
+        int base = static_cast<int>(m_vertices.size());
+        vertex(a + nrm, color);
+        vertex(b + nrm, color);
+        vertex(b - nrm, color);
+        vertex(a - nrm, color);
+        tri(base, base + 1, base + 2);
+        tri(base, base + 2, base + 3);
+    }
+    submit();
+    // Round joints keep thick paths from showing notches at their corners.
+    if (width >= 3.0f && color.a == 255)
+        for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) fillCircle(points[i], half, color);
+}
+
+} // namespace ghost::sdl

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Math.h"
+#include "engine/render/Color.h"
+#include "engine/ui/UiRect.h"
+
+struct SDL_Renderer;
+struct SDL_Vertex;
+
+namespace ghost::sdl {
+
+/// Filled and stroked 2D primitives on an SDL renderer, in float pixels, blended by alpha.
+/// Everything is made of triangles, so the software renderer draws it the same as a GPU.
+/// Borrowed renderer; main thread only.
+class Painter {
+public:
+    explicit Painter(SDL_Renderer* renderer);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    SDL_Renderer* renderer() const { return m_renderer; }
+
+    void clear(Color color);
+    void fillRect(const ScreenRect& r, Color color);
+    void fillRoundedRect(const ScreenRect& r, float radius, Color color);
+    void strokeRoundedRect(const ScreenRect& r, float radius, float width, Color color);
+    /// Vertical gradient from top to bottom colour.
+    void fillGradientRect(const ScreenRect& r, Color top, Color bottom);
+    void fillCircle(Vec2 centre, float radius, Color color);
+    void fillEllipse(Vec2 centre, float rx, float ry, Color color, float rotationRad = 0.0f);
+    void ring(Vec2 centre, float radius, float width, Color color);
+    /// Arc-shaped wedge from startRad to endRad (screen angles, clockwise from +x, y down);
+    /// centre and edge colours blend across it.
+    void fillSector(Vec2 centre, float radius, float startRad, float endRad, Color centreColor, Color edgeColor);
+    /// Convex polygon, corners in order.
+    void fillConvex(const std::vector<Vec2>& corners, Color color);
+    /// Arbitrary polygon: fan from its first corner (correct for star-shaped outlines).
+    void fillFan(Vec2 centre, const std::vector<Vec2>& outline, Color centreColor, Color edgeColor);
+    void line(Vec2 a, Vec2 b, float width, Color color);
+    void polyline(const std::vector<Vec2>& points, float width, Color color, bool closed = false);
+
+    /// Triangles drawn so far (the benchmark's measure of work).
+    size_t triangles() const { return m_triangles; }
+
+private:
+    void vertex(Vec2 p, Color c);
+    void tri(int a, int b, int c);
+    void submit();
+
+    SDL_Renderer* m_renderer;
+    std::vector<SDL_Vertex> m_vertices;
+    std::vector<int> m_indices;
+    size_t m_triangles = 0;
+};
+
+/// Number of segments for a round shape of this radius in pixels.
+int segmentsFor(float radiusPixels);
+
+} // namespace ghost::sdl

@@ -1,0 +1,104 @@
+#include "engine/sdl/SdlAudio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/Log.h"
+
+namespace ghost::sdl {
+
+namespace {
+constexpr int MIX_CHANNELS_WANTED = 16;
+}
+
+std::shared_ptr<SdlAudio> SdlAudio::open() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::message(std::string("sound: no audio device (") + SDL_GetError() + "); playing silently");
+        return nullptr;
+    }
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+        Log::message(std::string("sound: no audio device (") + Mix_GetError() + "); playing silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &channels);
+    Mix_AllocateChannels(MIX_CHANNELS_WANTED);
+    auto audio = std::shared_ptr<SdlAudio>(new SdlAudio(freq, format, channels));
+    audio->setMasterVolume(Audio::masterVolume());
+    return audio;
+}
+
+SdlAudio::SdlAudio(int frequency, unsigned short format, int channels)
+    : m_frequency(frequency), m_format(format), m_channels(channels) {}
+
+SdlAudio::~SdlAudio() {
+    Mix_HaltChannel(-1);
+    for (auto& [key, e] : m_chunks) Mix_FreeChunk(e.chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlAudio::chunkFor(const AudioClipPtr& clip) {
+    if (auto it = m_chunks.find(clip.get()); it != m_chunks.end()) {
+        if (it->second.clip.lock() == clip) return it->second.chunk;
+        Mix_FreeChunk(it->second.chunk);
+        m_chunks.erase(it);
+    }
+    // Clips of earlier scenes are gone by now; their converted copies go with them.
+    for (auto it = m_chunks.begin(); it != m_chunks.end();) {
+        if (it->second.clip.expired()) {
+            Mix_FreeChunk(it->second.chunk);
+            it = m_chunks.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (clip->samples.empty() || clip->sampleRate <= 0) return nullptr;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, clip->sampleRate, m_format, static_cast<Uint8>(m_channels),
+                          m_frequency) < 0) {
+        Log::warning(std::string("sound: cannot convert clip ") + clip->name + ": " + SDL_GetError());
+        return nullptr;
+    }
+    cvt.len = static_cast<int>(clip->samples.size() * sizeof(float));
+    auto* buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(1, cvt.len_mult))));
+    if (buf == nullptr) return nullptr;
+    std::vector<float> clamped(clip->samples);
+    for (float& s : clamped) s = std::clamp(s, -1.0f, 1.0f);
+    std::memcpy(buf, clamped.data(), static_cast<size_t>(cvt.len));
+    cvt.buf = buf;
+    if (SDL_ConvertAudio(&cvt) != 0) {
+        SDL_free(buf);
+        return nullptr;
+    }
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    if (chunk == nullptr) {
+        SDL_free(buf);
+        return nullptr;
+    }
+    chunk->allocated = 1;
+    chunk->abuf = buf;
+    chunk->alen = static_cast<Uint32>(cvt.len_cvt);
+    chunk->volume = MIX_MAX_VOLUME;
+    m_chunks[clip.get()] = Entry{clip, chunk};
+    return chunk;
+}
+
+void SdlAudio::play(const AudioClipPtr& clip, float volume) {
+    if (!clip) return;
+    Mix_Chunk* chunk = chunkFor(clip);
+    if (chunk == nullptr) return;
+    int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void SdlAudio::setMasterVolume(float volume) {
+    Mix_MasterVolume(static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+} // namespace ghost::sdl

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "engine/audio/Audio.h"
+
+struct Mix_Chunk;
+
+namespace ghost::sdl {
+
+/// Plays the engine's one-shot sounds through the SDL mixer. The program's float PCM clips
+/// are converted once to the device's format and kept while the clip lives. Main thread.
+class SdlAudio final : public AudioBackend {
+public:
+    /// Opens the audio device; null (one info line) when there is none, so the game plays
+    /// silently.
+    static std::shared_ptr<SdlAudio> open();
+    ~SdlAudio() override;
+    SdlAudio(const SdlAudio&) = delete;
+    SdlAudio& operator=(const SdlAudio&) = delete;
+
+    void play(const AudioClipPtr& clip, float volume) override;
+    void setMasterVolume(float volume) override;
+    size_t cachedClips() const { return m_chunks.size(); }
+
+private:
+    SdlAudio(int frequency, unsigned short format, int channels);
+    Mix_Chunk* chunkFor(const AudioClipPtr& clip);
+
+    struct Entry {
+        std::weak_ptr<const AudioClip> clip;
+        Mix_Chunk* chunk = nullptr;
+    };
+    int m_frequency;
+    unsigned short m_format;
+    int m_channels;
+    std::map<const AudioClip*, Entry> m_chunks;
+};
+
+} // namespace ghost::sdl

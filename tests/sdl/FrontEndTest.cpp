@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/Log.h"
+#include "engine/ads/AdSurface.h"
+#include "engine/input/Input.h"
+#include "engine/sdl/FrontEnd.h"
+#include "engine/sdl/SdlAdSurface.h"
+#include "testing/HeadlessEngine.h"
+#include "tests/sdl/SceneFixture.h"
+
+namespace ghost::sdl {
+namespace {
+
+using sdltest::distinctColors;
+using sdltest::SmallScene;
+
+/// Records whether the level saw a press this frame.
+class PressProbe : public Component {
+public:
+    int presses = 0;
+    void update() override {
+        if (Input::of(engine()).pointerDown()) ++presses;
+    }
+};
+
+FrontEndOptions sized(int w, int h) {
+    FrontEndOptions o;
+    o.width = w;
+    o.height = h;
+    return o;
+}
+
+class FrontEndTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ghost::testing::resetProcessState();
+    }
+    void TearDown() override { ghost::testing::resetProcessState(); }
+};
+
+struct Shape2 {
+    int w;
+    int h;
+    const char* title;
+};
+
+class FrontEndShapes : public FrontEndTest, public ::testing::WithParamInterface<Shape2> {};
+
+TEST_P(FrontEndShapes, SmallSceneRendersWithTextAndNoErrors) {
+    ghost::testing::HeadlessEngine h;
+    SmallScene scene;
+    scene.build(h.engine(), GetParam().title);
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(GetParam().w, GetParam().h));
+    ASSERT_NE(fe, nullptr);
+    EXPECT_TRUE(fe->hasFont());
+    h.step(3);
+    fe->draw();
+    EXPECT_GT(distinctColors(fe->pixels()), 40u);
+    EXPECT_TRUE(h.log().linesContaining("error").empty());
+    for (const auto& e : h.log().entries()) EXPECT_NE(e.severity, Severity::Error) << e.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(LandscapeAndPortrait, FrontEndShapes,
+                         ::testing::Values(Shape2{1280, 720, "Day 1"}, Shape2{720, 1280, "第 1 天"},
+                                           Shape2{1280, 720, "选择角色，然后开始游戏。"}, Shape2{720, 1280, "Mission: 12"}));
+
+TEST_F(FrontEndTest, ClickOnDrawnButtonRunsItsHandlerAndNotTheLevel) {
+    ghost::testing::HeadlessEngine h;
+    SmallScene scene;
+    scene.build(h.engine(), "Menu");
+    auto& probe = h.engine().createObject("Probe").addComponent<PressProbe>();
+    for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        auto fe = FrontEnd::openOffscreen(h.engine(), sized(w, hgt));
+        ASSERT_NE(fe, nullptr);
+        h.step();
+        fe->draw();
+        auto centre = UiSystem::buttonCenter(*scene.button, fe->screenSize());
+        ASSERT_TRUE(centre.has_value());
+        int before = scene.clicks;
+        fe->pointerDown(*centre);
+        h.step();
+        fe->pointerUp(*centre);
+        h.step();
+        EXPECT_EQ(scene.clicks, before + 1) << w << "x" << hgt;
+        EXPECT_EQ(probe.presses, 0);
+    }
+    // A press beside the button reaches the level instead.
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(1280, 720));
+    fe->pointerDown({100.0f, 300.0f});
+    h.step();
+    EXPECT_EQ(probe.presses, 1);
+}
+
+TEST_F(FrontEndTest, InterstitialTakesPressesAndClosesOnlyOnceItsButtonIsActive) {
+    ghost::testing::HeadlessEngine h;
+    SmallScene scene;
+    scene.build(h.engine(), "Game");
+    auto& probe = h.engine().createObject("Probe").addComponent<PressProbe>();
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(1280, 720));
+    ASSERT_NE(fe, nullptr);
+    int opened = 0, closed = 0;
+    ads::FullScreenAd ad;
+    ad.network = "AdMob";
+    ad.unitId = "sandbox-interstitial-1";
+    ad.onOpened = [&] { ++opened; };
+    ad.onClosed = [&] { ++closed; };
+    ads::currentSurface().showFullScreen(ad);
+    EXPECT_TRUE(ads::fullScreenAdShowing());
+
+    auto tick = [&] {
+        h.step();
+        fe->adSurface().tick(h.engine().time().time);
+        fe->draw();
+    };
+    tick();
+    EXPECT_EQ(opened, 1);
+    Vec2 screen = fe->screenSize();
+    Vec2 close = fe->adSurface().closeButtonRect(screen)->center();
+    Vec2 buttonCentre = *UiSystem::buttonCenter(*scene.button, screen);
+
+    fe->pointerDown(buttonCentre);
+    tick();
+    fe->pointerUp(buttonCentre);
+    fe->pointerDown(close);
+    tick();
+    fe->pointerUp(close);
+    EXPECT_EQ(scene.clicks, 0);
+    EXPECT_EQ(probe.presses, 0);
+    EXPECT_EQ(closed, 0) << "the close button is not active yet";
+
+    h.advance(2.1);
+    fe->adSurface().tick(h.engine().time().time);
+    ASSERT_TRUE(fe->adSurface().closeActive());
+    fe->pointerDown(close);
+    fe->pointerUp(close);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(ads::fullScreenAdShowing());
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(FrontEndTest, RewardedVideoGrantsItsRewardOnceBeforeClosing) {
+    ghost::testing::HeadlessEngine h;
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(1280, 720));
+    std::vector<std::string> events;
+    ads::FullScreenAd ad;
+    ad.network = "Unity";
+    ad.unitId = "rewardedVideo";
+    ad.kind = ads::FullScreenKind::Rewarded;
+    ad.durationSeconds = 3.0;
+    ad.onOpened = [&] { events.push_back("opened"); };
+    ad.onRewardGranted = [&] { events.push_back("reward"); };
+    ad.onClosed = [&] { events.push_back("closed"); };
+    auto& surface = fe->adSurface();
+    surface.showFullScreen(ad);
+    Vec2 screen = fe->screenSize();
+    surface.tick(0.0);
+    surface.tick(1.0);
+    EXPECT_NEAR(surface.secondsLeft(), 2.0, 1e-9);
+    surface.press(surface.closeButtonRect(screen)->center(), screen);
+    EXPECT_TRUE(surface.fullScreenAdShowing()) << "no closing before the countdown ends";
+    surface.tick(3.0);
+    surface.tick(4.0);
+    surface.press(surface.closeButtonRect(screen)->center(), screen);
+    EXPECT_EQ(events, (std::vector<std::string>{"opened", "reward", "closed"}));
+}
+
+TEST_F(FrontEndTest, SecondFullScreenAdWhileOneIsUpIsClosedAtOnce) {
+    SdlAdSurface surface;
+    int firstClosed = 0, secondOpened = 0, secondClosed = 0;
+    ads::FullScreenAd first;
+    first.onClosed = [&] { ++firstClosed; };
+    ads::FullScreenAd second;
+    second.onOpened = [&] { ++secondOpened; };
+    second.onClosed = [&] { ++secondClosed; };
+    surface.showFullScreen(first);
+    surface.showFullScreen(second);
+    surface.tick(0.0);
+    EXPECT_EQ(secondClosed, 1);
+    EXPECT_EQ(secondOpened, 0);
+    EXPECT_EQ(firstClosed, 0);
+    EXPECT_TRUE(surface.fullScreenAdShowing());
+}
+
+TEST_F(FrontEndTest, BannerStripTakesPressesOnlyWhereItIs) {
+    SdlAdSurface surface;
+    Vec2 screen{1280, 720};
+    surface.showBanner("TopOn", "b1", ads::BannerEdge::Top);
+    EXPECT_TRUE(surface.press({640, 10}, screen));
+    EXPECT_FALSE(surface.press({640, 700}, screen));
+    surface.hideBanner("TopOn", "b1");
+    EXPECT_FALSE(surface.press({640, 10}, screen));
+    surface.showBanner("TopOn", "b1", ads::BannerEdge::Bottom);
+    EXPECT_TRUE(surface.press({640, 700}, screen));
+    surface.removeBanner("TopOn", "b1");
+    EXPECT_EQ(surface.bannersShown(), 0u);
+}
+
+TEST_F(FrontEndTest, MissingFontIsOneErrorLineThenBoxes) {
+    ghost::testing::HeadlessEngine h;
+    SmallScene scene;
+    scene.build(h.engine(), "第 1 天");
+    FrontEndOptions options;
+    options.font = "/nonexistent/font.ttf";
+    auto fe = FrontEnd::openOffscreen(h.engine(), options);
+    ASSERT_NE(fe, nullptr);
+    EXPECT_FALSE(fe->hasFont());
+    h.step();
+    fe->draw();
+    fe->draw();
+    EXPECT_EQ(h.log().count("cannot open the font"), 1u);
+    EXPECT_GT(distinctColors(fe->pixels()), 20u);
+}
+
+} // namespace
+} // namespace ghost::sdl

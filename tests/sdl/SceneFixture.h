@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/camera/Camera.h"
+#include "engine/render/Look.h"
+#include "engine/render/Shape.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+
+namespace ghost::sdltest {
+
+/// A small level and a panel with a button, built from engine components only: what a
+/// game scene gives the front end to draw.
+struct SmallScene {
+    Button* button = nullptr;
+    TextLabel* title = nullptr;
+    Shape* radar = nullptr;
+    int clicks = 0;
+
+    void build(Engine& engine, const std::string& titleText) {
+        UiSystem::install(engine);
+        auto& cam = engine.createObject("Camera");
+        cam.setTag("MainCamera");
+        cam.transform().setPosition({0.0f, 20.0f, 0.0f});
+        cam.transform().setLocalEulerAngles({90.0f, 0.0f, 0.0f});
+        cam.addComponent<Camera>().setProjection(Projection::Orthographic);
+        cam.getComponent<Camera>()->setOrthographicSize(8.0f);
+
+        auto& ground = engine.createObject("Ground");
+        Shape::box(ground, {16.0f, 12.0f}, Color::hex(0x3E6B48), 0);
+        auto& wall = engine.createObject("Wall");
+        wall.transform().setPosition({2.0f, 0.0f, 1.0f});
+        Shape::box(wall, {3.0f, 1.0f}, Color::hex(0x6D5A4B), 1).outline = Color::hex(0x3B2F26);
+
+        auto& hunter = engine.createObject("Hunter");
+        hunter.transform().setPosition({-3.0f, 0.0f, 2.0f});
+        hunter.transform().setLocalEulerAngles({0.0f, 135.0f, 0.0f});
+        hunter.addComponent<Look>("hunter", 1.0f);
+        auto& radarObj = engine.createObject("Radar", &hunter);
+        radar = &Shape::sector(radarObj, 4.0f, 60.0f, Color::hex(0xFFE066, 90), 2);
+        radar->outline = Color::hex(0xFFE066, 200);
+
+        auto& ghost = engine.createObject("Ghost");
+        ghost.transform().setPosition({3.0f, 0.0f, -2.0f});
+        auto& look = ghost.addComponent<Look>("ghost.hat", 1.2f);
+        look.pose = "run";
+        auto& coin = engine.createObject("Coin");
+        coin.transform().setPosition({0.0f, 0.0f, -3.0f});
+        coin.addComponent<Look>("coin", 0.6f);
+        auto& path = engine.createObject("Path");
+        Shape::polyline(path, {{3, 0, -2}, {0, 0, -3}, {-2, 0, -4}}, Color::white().withAlpha(90), 0.1f, 3)
+            .worldPoints = true;
+
+        auto& titleObj = engine.createObject("Title");
+        auto& titleRect = titleObj.addComponent<UiRect>(UiLayout::at({0.5f, 0.0f}, {600, 80}, {0, 20}, {0.5f, 0.0f}));
+        titleRect.fontSize = 44.0f;
+        title = &titleObj.addComponent<TextLabel>(titleText);
+
+        auto& buttonObj = engine.createObject("Play");
+        auto& buttonRect = buttonObj.addComponent<UiRect>(UiLayout::at({0.5f, 1.0f}, {260, 80}, {0, -40}, {0.5f, 1.0f}));
+        buttonRect.portrait = UiLayout::at({0.5f, 1.0f}, {400, 100}, {0, -120}, {0.5f, 1.0f});
+        buttonRect.fill = Color::hex(0xF2994A);
+        buttonRect.cornerRadius = 16.0f;
+        button = &buttonObj.addComponent<Button>();
+        button->addClickHandler([this] { ++clicks; });
+        auto& caption = engine.createObject("Caption", &buttonObj);
+        caption.addComponent<TextLabel>("Play");
+    }
+};
+
+/// Distinct colours in a picture: a blank or single-colour frame has one or two.
+inline size_t distinctColors(const std::vector<uint32_t>& pixels) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < pixels.size(); i += 7) seen.insert(pixels[i] & 0xFFFFFF);
+    return seen.size();
+}
+
+} // namespace ghost::sdltest

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+
+#include "networks/common/Driver.h"
+#include "testing/HeadlessEngine.h"
+
+namespace ghost::networks {
+namespace {
+
+struct ParseCase {
+    const char* name;
+    const char* text;
+    bool parses;
+    NetworkSandboxSettings admob; // expected
+};
+
+TEST(SandboxSettingsTest, ParsesValidKeysAndKeepsDefaultsForBadOnes) {
+    const NetworkSandboxSettings defaults;
+    auto with = [&](auto change) {
+        NetworkSandboxSettings s = defaults;
+        change(s);
+        return s;
+    };
+    const std::array cases = {
+        ParseCase{"empty object", "{}", true, defaults},
+        ParseCase{"all keys",
+                  R"({"admob": {"minLatency": 0.1, "maxLatency": 0.2, "fillRate": 0.5, "showDuration": 1, "seed": 7}})",
+                  true, with([](auto& s) {
+                      s.minLatency = 0.1;
+                      s.maxLatency = 0.2;
+                      s.fillRate = 0.5;
+                      s.showDuration = 1.0;
+                      s.seed = 7;
+                  })},
+        ParseCase{"wrong types", R"({"admob": {"minLatency": "fast", "fillRate": true, "seed": -3}})", true, defaults},
+        ParseCase{"range upside down", R"({"admob": {"minLatency": 2, "maxLatency": 1}})", true, defaults},
+        ParseCase{"fill rate above one", R"({"admob": {"fillRate": 1.5}})", true, defaults},
+        ParseCase{"negative show", R"({"admob": {"showDuration": -1}})", true, defaults},
+        ParseCase{"network not an object", R"({"admob": 3})", true, defaults},
+        ParseCase{"not JSON", "{admob:", false, defaults},
+        ParseCase{"not an object", "[1, 2]", false, defaults},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed = SandboxSettings::parse(c.text);
+        ASSERT_EQ(parsed.has_value(), c.parses);
+        if (!parsed) continue;
+        EXPECT_EQ(parsed->admob.minLatency, c.admob.minLatency);
+        EXPECT_EQ(parsed->admob.maxLatency, c.admob.maxLatency);
+        EXPECT_EQ(parsed->admob.fillRate, c.admob.fillRate);
+        EXPECT_EQ(parsed->admob.showDuration, c.admob.showDuration);
+        EXPECT_EQ(parsed->admob.seed, c.admob.seed);
+    }
+    auto units = SandboxSettings::parse(R"({"unityads": {"units": ["video", 3, "", "rewardedVideo"]}})");
+    ASSERT_TRUE(units);
+    EXPECT_EQ(units->unityads.units, (std::vector<std::string>{"video", "rewardedVideo"}));
+}
+
+TEST(SandboxSettingsTest, AMissingOrBrokenFileIsOneLogLineAndTheDefaults) {
+    const std::array<const char*, 2> contents = {nullptr, "{ not json"};
+    for (const char* content : contents) {
+        ghost::testing::resetProcessState();
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("ghost-sandbox-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                          (content ? "-broken" : "-missing"));
+        std::filesystem::create_directories(dir);
+        if (content) std::ofstream(dir / "ad_sandbox.json") << content;
+        {
+            ghost::testing::HeadlessOptions options;
+            options.assetsDir = dir;
+            ghost::testing::HeadlessEngine headless(options);
+            const auto settings = SandboxSettings::load();
+            EXPECT_EQ(headless.log().count("ad_sandbox.json"), 1u);
+            EXPECT_EQ(settings.topon.fillRate, 1.0);
+            EXPECT_EQ(settings.topon.minLatency, 0.5);
+            EXPECT_EQ(settings.topon.maxLatency, 1.5);
+            EXPECT_EQ(settings.topon.showDuration, 3.0);
+        }
+        std::filesystem::remove_all(dir);
+        ghost::testing::resetProcessState();
+    }
+}
+
+} // namespace
+} // namespace ghost::networks

@@ -1,18 +1,41 @@
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <iostream>
+#include <memory>
+#include <system_error>
 
 #include "app/Features.h"
+#include "sdk/bridge/EventStore.h"
 
 namespace ghost::app {
 
+namespace {
+
+int printEvents(AppContext& ctx, size_t last) {
+    const auto file = ctx.engine->app().persistentDataPath() / Tarn::bridge::EventStore::FILE_NAME;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        std::cerr << "ghost: no events recorded yet\n";
+        return 0;
+    }
+    Tarn::bridge::EventStore store(file);
+    if (!store.isOpen()) {
+        std::cerr << "ghost: the event store cannot be read\n";
+        return 1;
+    }
+    for (const auto& event : store.newest(last)) std::cout << Tarn::bridge::EventStore::formatLine(event) << '\n';
+    return 0;
+}
+
+} // namespace
+
 void addEventsCommand(CLI::App& cli, AppContext& ctx) {
-    auto* events = cli.add_subcommand("events", "Print the recorded analytics events");
-    events->callback([&ctx] {
-        ctx.command = [](AppContext&) {
-            std::cerr << "ghost: events is not available in this build\n";
-            return 1;
-        };
+    auto* events = cli.add_subcommand("events", "Print the newest recorded analytics events, oldest of them first");
+    auto last = std::make_shared<size_t>(20);
+    events->add_option("--last", *last, "How many events to print")->check(CLI::NonNegativeNumber);
+    events->callback([&ctx, last] {
+        ctx.command = [last](AppContext& context) { return printEvents(context, *last); };
     });
 }
 

@@ -76,9 +76,12 @@ public:
 protected:
     AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
 
-    /// Runs work on the main thread at the start of the next frame, unless this controller
-    /// is gone by then. Safe from any thread; for network events raised off the frame loop.
-    void postToMainThread(std::function<void()> work) const;
+    /// Expires when this controller is destroyed. Copy it on the main thread (in the
+    /// constructor or load) into handlers that a network calls on its own thread.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+    /// Runs work on the main thread at the start of the next frame, unless the controller
+    /// that alive belongs to is gone by then. Safe from any thread.
+    static void postToMainThread(const std::weak_ptr<const void>& alive, std::function<void()> work);
 
     std::string m_controllerName;
     Json m_cfgObj;

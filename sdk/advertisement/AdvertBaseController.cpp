@@ -1,0 +1,213 @@
+#include "sdk/advertisement/AdvertBaseController.h"
+
+#include <limits>
+#include <utility>
+
+#include "engine/Engine.h"
+#include "sdk/TARNReport.h"
+#include "sdk/TARNUtil.h"
+#include "sdk/advertisement/AdvertManager.h"
+
+namespace Tarn::advertisement {
+
+namespace {
+
+bool isInt32(const Json& value) {
+    if (value.is_number_unsigned())
+        return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
+    if (!value.is_number_integer()) return false;
+    const auto v = value.get<int64_t>();
+    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
+}
+
+int32_t readInt32(const Json& cfgObj, const char* key) {
+    if (!cfgObj.is_object()) return 0;
+    const auto it = cfgObj.find(key);
+    return it != cfgObj.end() && isInt32(*it) ? static_cast<int32_t>(it->get<int64_t>()) : 0;
+}
+
+} // namespace
+
+AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug)
+    : m_cfgObj(std::move(cfgObj)), m_appName(appName.value_or(std::string())),
+      m_appDesc(appDesc.value_or(std::string())), m_lifetime(std::make_shared<char>()) {
+    if (m_cfgObj.is_object()) {
+        const auto it = m_cfgObj.find(CFG_TAG_ADID);
+        if (it != m_cfgObj.end() && it->is_string()) m_id = it->get<std::string>();
+    }
+    m_validLoadSeconds = readInt32(m_cfgObj, CFG_TAG_ADLOADSECOND);
+    m_validShowTimes = readInt32(m_cfgObj, CFG_TAG_ADSHOWTIMES);
+    m_ifDebug = ifDebug;
+}
+
+AdvertBaseController::~AdvertBaseController() = default;
+
+bool AdvertBaseController::isValidConfig(const Json& cfgObj, std::string& problem) {
+    if (!cfgObj.is_object()) {
+        problem = "entry is not an object";
+        return false;
+    }
+    for (const char* key : {CFG_TAG_ADLOADSECOND, CFG_TAG_ADSHOWTIMES}) {
+        const auto it = cfgObj.find(key);
+        if (it == cfgObj.end() || !isInt32(*it)) {
+            problem = std::string(key) + " missing or not an integer";
+            return false;
+        }
+    }
+    const auto id = cfgObj.find(CFG_TAG_ADID);
+    if (id != cfgObj.end() && !id->is_string()) {
+        problem = std::string(CFG_TAG_ADID) + " not a string";
+        return false;
+    }
+    return true;
+}
+
+void AdvertBaseController::postToMainThread(const std::weak_ptr<const void>& alive, std::function<void()> work) {
+    auto* engine = ghost::Engine::currentOrNull();
+    if (engine == nullptr) return;
+    engine->post([alive, work = std::move(work)] {
+        if (!alive.expired()) work();
+    });
+}
+
+OptString AdvertBaseController::ID() const {
+    if (m_ifDebug && m_testid) return m_testid;
+    return m_id;
+}
+
+bool AdvertBaseController::ifLoadAndShow() const { return m_ifLoadAndShow; }
+
+std::string AdvertBaseController::EventTagName() const {
+    return m_source + "-" + AdvertManager::getAdTtypeString(m_type);
+}
+
+void AdvertBaseController::log(int type, const std::string& suffix) const {
+    TARNUtil::TARNLog(type, TAG, Name() + " ID " + ID().value_or(std::string()) + " source " + m_source + suffix);
+}
+
+void AdvertBaseController::report(const char* eventName, const OptString& value) const {
+    EventParams params;
+    params.add(EVENT_TAG_ADID, ID());
+    params.add(EVENT_TAG_NAME, std::string(eventName));
+    if (value) params.add(EVENT_TAG_VALUE, value);
+    TARNReport::reportEvent(EventTagName(), params);
+}
+
+void AdvertBaseController::remember(const ghost::ObjectRef& gameObject, AdvertControllerListener* listener) {
+    if (gameObject) m_gameObject = gameObject;
+    if (listener != nullptr) m_listener = listener;
+}
+
+bool AdvertBaseController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    log(TARNUtil::LOG_TYPE_DEBUG, " load called");
+    remember(gameObject, listener);
+    return true;
+}
+
+bool AdvertBaseController::Loaded() {
+    log(TARNUtil::LOG_TYPE_DEBUG, " isload called");
+    if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;
+    if (m_validLoadSeconds <= 0) return true;
+    const int64_t elapsed = ghost::Engine::current().now().secondsSince(m_loadDate);
+    if (elapsed <= m_validLoadSeconds) return true;
+    log(TARNUtil::LOG_TYPE_ERROR, " CacheTime touch, reload");
+    load(m_gameObject, m_listener);
+    return false;
+}
+
+bool AdvertBaseController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    log(TARNUtil::LOG_TYPE_DEBUG, " show called");
+    remember(gameObject, listener);
+    return Loaded();
+}
+
+bool AdvertBaseController::loadAndShow(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    log(TARNUtil::LOG_TYPE_DEBUG, " loadandshow called");
+    remember(gameObject, listener);
+    m_ifLoadAndShow = true;
+    if (Loaded()) return show(gameObject, listener);
+    return load(gameObject, listener);
+}
+
+bool AdvertBaseController::close() {
+    log(TARNUtil::LOG_TYPE_DEBUG, " close called");
+    m_gameObject.reset();
+    return true;
+}
+
+bool AdvertBaseController::hide() {
+    log(TARNUtil::LOG_TYPE_DEBUG, " hide called");
+    m_gameObject.reset();
+    return true;
+}
+
+bool AdvertBaseController::Equals(const AdvertBaseController& controller) const {
+    return m_type == controller.m_type && m_source == controller.m_source && m_id == controller.m_id;
+}
+
+void AdvertBaseController::baseOnRequest() {
+    log(TARNUtil::LOG_TYPE_DEBUG, " baseOnRequest");
+    report("request", std::nullopt);
+}
+
+void AdvertBaseController::baseOnLoaded() {
+    log(TARNUtil::LOG_TYPE_DEBUG, " baseOnLoaded ");
+    m_loadDate = ghost::Engine::current().now();
+    m_showTimes = 0;
+    m_state = STATE_LOADED;
+    if (m_listener != nullptr) m_listener->onAdLoaded(this);
+    report("onAdReady", std::nullopt);
+    if (m_ifLoadAndShow) show(m_gameObject, m_listener);
+}
+
+void AdvertBaseController::baseOnShowed() {
+    log(TARNUtil::LOG_TYPE_DEBUG, " baseOnShowed ");
+    ++m_showTimes;
+    m_ifLoadAndShow = false;
+    if (m_listener != nullptr) m_listener->onAdShowed(this);
+    report("onAdShow", std::nullopt);
+    if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return;
+    if (m_validShowTimes <= 0) return;
+    if (m_showTimes >= m_validShowTimes) {
+        log(TARNUtil::LOG_TYPE_DEBUG, " showDate touch, reload");
+        load(m_gameObject, m_listener);
+    }
+}
+
+void AdvertBaseController::baseOnClicked() {
+    log(TARNUtil::LOG_TYPE_DEBUG, " baseOnClicked ");
+    if (m_listener != nullptr) m_listener->onAdClicked(this);
+    report("onAdClick", std::nullopt);
+}
+
+void AdvertBaseController::baseOnRewarded(const OptString& message) {
+    log(TARNUtil::LOG_TYPE_DEBUG, " baseOnRewarded ");
+    if (m_listener != nullptr) m_listener->onAdRewarded(this, message);
+    report("onAdRewarded", std::nullopt);
+}
+
+void AdvertBaseController::baseOnError(const OptString& error) {
+    log(TARNUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(std::string()));
+    m_state = STATE_ERROR;
+    if (m_listener != nullptr) m_listener->onAdError(this, error);
+    m_ifLoadAndShow = false;
+    m_gameObject.reset();
+    report("onAdFailed", error);
+}
+
+void AdvertBaseController::baseOnFinish(const OptString& info) {
+    log(TARNUtil::LOG_TYPE_DEBUG, " baseOnFinish " + info.value_or(std::string()));
+    if (m_listener != nullptr) m_listener->onAdFinish(this);
+    m_ifLoadAndShow = false;
+    m_gameObject.reset();
+    report("onAdClosed", info);
+}
+
+void AdvertBaseController::baseOnDislike(const OptString& info) {
+    log(TARNUtil::LOG_TYPE_DEBUG, " baseOnDislike " + info.value_or(std::string()));
+    if (info && m_listener != nullptr) m_listener->onAdFinish(this);
+    if (info) m_gameObject.reset();
+    report("onSelected dislike", info);
+}
+
+} // namespace Tarn::advertisement

@@ -1,0 +1,89 @@
+#include "sdk/advertisement/Unity/AdvertUnityBannerController.h"
+
+#include <utility>
+
+#include "sdk/TARNUtil.h"
+#include "sdk/advertisement/AdvertManager.h"
+
+namespace Tarn::advertisement::Unity {
+
+using ghost::unityads::Advertisement;
+
+AdvertUnityBannerController::AdvertUnityBannerController(Json cfgObj, OptString appName, OptString appDesc,
+                                                         bool ifDebug)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    m_type = AdvertManager::ADTYPE_BANNER;
+    m_source = AdvertManager::ADSOURCE_UNITY;
+    m_controllerName = TAG;
+    // The client keeps the options after this controller may be gone; each callback checks.
+    const auto alive = lifetime();
+    m_options.showCallback = [this, alive] {
+        if (!alive.expired()) onBannerShown();
+    };
+    m_options.hideCallback = [this, alive] {
+        if (!alive.expired()) onBannerHidden();
+    };
+    m_loadOptions.loadCallback = [this, alive] {
+        if (!alive.expired()) onBannerLoaded();
+    };
+    m_loadOptions.errorCallback = [this, alive](const std::string& message) {
+        if (!alive.expired()) onBannerError(message);
+    };
+}
+
+AdvertUnityBannerController::~AdvertUnityBannerController() = default;
+
+bool AdvertUnityBannerController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    AdvertBaseController::load(std::move(gameObject), listener);
+    if (m_state == STATE_LOADING) return true;
+    m_state = STATE_LOADING;
+    Advertisement::Banner::setPosition(ghost::unityads::BannerPosition::TopCenter);
+    Advertisement::Banner::load(ID().value_or(std::string()), m_loadOptions);
+    baseOnRequest();
+    return true;
+}
+
+bool AdvertUnityBannerController::Loaded() {
+    return AdvertBaseController::Loaded() && Advertisement::isReady(ID().value_or(std::string()));
+}
+
+bool AdvertUnityBannerController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "AdvertUnityBanner Show called");
+    Advertisement::Banner::show(ID().value_or(std::string()), m_options);
+    return true;
+}
+
+bool AdvertUnityBannerController::close() {
+    AdvertBaseController::close();
+    Advertisement::Banner::hide(true);
+    return true;
+}
+
+bool AdvertUnityBannerController::hide() {
+    AdvertBaseController::hide();
+    Advertisement::Banner::hide(false);
+    return true;
+}
+
+void AdvertUnityBannerController::onBannerLoaded() {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "AdvertUnityBanner On Ready");
+    baseOnLoaded();
+}
+
+void AdvertUnityBannerController::onBannerError(const std::string& message) {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TAG, message);
+    baseOnError(message);
+}
+
+void AdvertUnityBannerController::onBannerShown() {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "AdvertUnityBanner On Start");
+    baseOnShowed();
+}
+
+void AdvertUnityBannerController::onBannerHidden() {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "AdvertUnityBanner On Finish");
+    baseOnFinish(std::string("AdverUnityBanner On Finish"));
+}
+
+} // namespace Tarn::advertisement::Unity

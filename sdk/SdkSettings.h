@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Tarn {
+
+/// The SDK's settings: the configuration service's base address and the feedback e-mail
+/// address. Sources in rising priority: built-in defaults, "settings.json" in the persistent
+/// data folder, the environment, then command-line overrides. Loaded on first read from the
+/// current engine's data folder and kept for the run. Main thread only.
+class SdkSettings {
+public:
+    static constexpr const char* TAG = "SdkSettings";
+    static constexpr const char* DEFAULT_CONFIG_SERVICE = "https://config.ghost.invalid";
+    static constexpr const char* DEFAULT_FEEDBACK_EMAIL = "feedback@ghost-game.example";
+    static constexpr const char* FILE_NAME = "settings.json";
+    static constexpr const char* KEY_CONFIG_SERVICE = "config_service";
+    static constexpr const char* KEY_FEEDBACK_EMAIL = "feedback_email";
+    static constexpr const char* ENV_CONFIG_SERVICE = "GHOST_CONFIG_SERVICE";
+    static constexpr const char* ENV_FEEDBACK_EMAIL = "GHOST_FEEDBACK_EMAIL";
+
+    /// Base address of the configuration service, without a trailing "/".
+    static const std::string& configService();
+    static const std::string& feedbackEmail();
+
+    /// Values from the command line; they win over every other source. An address that is
+    /// not http or https is refused later, at load, with one error line.
+    static void setOverrides(std::optional<std::string> configService, std::optional<std::string> feedbackEmail);
+
+    /// Reads every source again, from dataDir (no file is read when it is empty).
+    static void load(const std::filesystem::path& dataDir);
+
+    /// The base address in its stored form (trailing "/" dropped), or no value when it is
+    /// not an http or https address with a host.
+    static std::optional<std::string> normalizeServiceAddress(std::string_view text);
+
+private:
+    static void ensureLoaded();
+};
+
+} // namespace Tarn

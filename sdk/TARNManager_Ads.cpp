@@ -1,0 +1,242 @@
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+#include "engine/Component.h"
+#include "engine/Engine.h"
+#include "sdk/TARNManager.h"
+#include "sdk/TARNReport.h"
+#include "sdk/TARNUtil.h"
+#include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/AdvertPlacement.h"
+
+namespace Tarn {
+
+using advertisement::AdvertListener;
+using advertisement::AdvertManager;
+using advertisement::AdvertPlacement;
+
+namespace {
+
+void logDebug(const std::string& message) {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TARNManager::TAG, message);
+}
+
+void logError(const std::string& message) {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TARNManager::TAG, message);
+}
+
+const char* boolText(bool value) { return value ? "True" : "False"; }
+
+/// The ad manager exists only after init; every facade entry checks it first so that an
+/// early call costs one error line and no crash.
+bool adManagerReady(const OptString& placement) {
+    if (TARNManager::m_adManager != nullptr) return true;
+    logError("advertment called before init, placement " + placement.value_or(""));
+    return false;
+}
+
+AdvertPlacement* findPlacement(const OptString& name) {
+    AdvertPlacement* placement = nullptr;
+    if (name && !name->empty()) placement = TARNManager::m_adManager->getPlacement(name);
+    if (placement == nullptr) logDebug("can not find placement name " + name.value_or(""));
+    return placement;
+}
+
+AdvertListener* resolveListener(AdvertListener* listener, const ghost::ObjectRef& owner) {
+    if (listener != nullptr) return listener;
+    if (auto* object = owner.get()) return object->getComponent<AdvertListener>();
+    return nullptr;
+}
+
+std::string intervalCounterKey(const std::string& placement) {
+    return TARNManager::ADVERTPARAM_PREFIX + "_" + placement + "_" + TARNManager::ADVERTPARAM_LI_SUFFIX;
+}
+
+/// A signed 32-bit decimal integer, blanks around it allowed; anything else is no value.
+std::optional<int32_t> parseDecimal(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool TARNManager::isLoadAdvertment(const OptString& placementname) {
+    if (!adManagerReady(placementname)) return false;
+    auto* placement = findPlacement(placementname);
+    if (placement == nullptr) return false;
+    const bool loaded = placement->isLoaded();
+    logDebug("isLoadAdvertment placement " + *placementname + " return " + boolText(loaded));
+    return loaded;
+}
+
+bool TARNManager::loadAdvertment(const OptString& placementname, ghost::ObjectRef owner, AdvertListener* listener) {
+    listener = resolveListener(listener, owner);
+    if (!adManagerReady(placementname)) return false;
+    auto* placement = findPlacement(placementname);
+    if (placement == nullptr) return false;
+    return placement->internalLoad(owner, listener, false);
+}
+
+bool TARNManager::showAdvertment(const OptString& placementname, ghost::ObjectRef owner, AdvertListener* listener) {
+    listener = resolveListener(listener, owner);
+    if (!adManagerReady(placementname)) return false;
+    auto* placement = findPlacement(placementname);
+    if (placement == nullptr) return false;
+    return placement->show(owner, listener);
+}
+
+bool TARNManager::closeAdvertment(const OptString& placementname) {
+    if (!adManagerReady(placementname)) return false;
+    auto* placement = findPlacement(placementname);
+    return placement != nullptr && placement->close();
+}
+
+bool TARNManager::hideAdvertment(const OptString& placementname) {
+    if (!adManagerReady(placementname)) return false;
+    auto* placement = findPlacement(placementname);
+    if (placement == nullptr) return false;
+    if (placement->Type() == AdvertManager::ADTYPE_BANNER) return placement->hide();
+    logDebug("hide placement Type " + std::to_string(placement->Type()));
+    return false;
+}
+
+bool TARNManager::showOrLoadAdvertment(const OptString& placement, ghost::ObjectRef owner, AdvertListener* listener) {
+    if (!adManagerReady(placement)) return false;
+    const std::string name = placement.value_or("");
+    if (isLoadAdvertment(placement)) {
+        TARNReport::reportEvent("ADSHOW_" + name + "_show");
+        return showAdvertment(placement, owner, listener);
+    }
+    TARNReport::reportEvent("ADSHOW_" + name + "_load");
+    loadAdvertment(placement, owner, listener);
+    return false;
+}
+
+bool TARNManager::loadAdvertmentIfNot(const OptString& placement, ghost::ObjectRef owner, AdvertListener* listener) {
+    if (!adManagerReady(placement)) return false;
+    if (isLoadAdvertment(placement)) return true;
+    loadAdvertment(placement, owner, listener);
+    return false;
+}
+
+void TARNManager::readAdvertParam() {
+    if (m_advertParam) return;
+    registerResetHook();
+    m_advertParam.emplace();
+    if (!m_gbcfgJson || !m_gbcfgJson->is_object()) return;
+    for (const auto& [key, value] : m_gbcfgJson->items()) {
+        if (key.rfind(ADVERTPARAM_PREFIX, 0) != 0) continue;
+        (*m_advertParam)[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    }
+}
+
+int32_t TARNManager::getAdvertIntParam(const std::string& paramName) {
+    readAdvertParam();
+    const auto it = m_advertParam->find(paramName);
+    if (it == m_advertParam->end()) return 0;
+    if (auto value = parseDecimal(it->second)) return *value;
+    logError("advert param " + paramName + " is not a decimal integer: " + it->second + ", using 0");
+    return 0;
+}
+
+int32_t TARNManager::getAdvertParamLowestLevel(const std::string& placement) {
+    return getAdvertIntParam(ADVERTPARAM_PREFIX + "_" + placement + "_" + ADVERTPARAM_LL_SUFFIX);
+}
+
+int32_t TARNManager::getAdvertParamLevelInterval(const std::string& placement) {
+    return getAdvertIntParam(ADVERTPARAM_PREFIX + "_" + placement + "_" + ADVERTPARAM_LI_SUFFIX);
+}
+
+int32_t TARNManager::getAdvertParamLevelCoolingTime(const std::string& placement) {
+    return getAdvertIntParam(ADVERTPARAM_PREFIX + "_" + placement + "_" + ADVERTPARAM_LCT_SUFFIX);
+}
+
+bool TARNManager::ifAdvertShowCooled(const std::string& placement) {
+    const int32_t coolingTime = getAdvertParamLevelCoolingTime(placement);
+    if (coolingTime <= 0) {
+        logDebug("ifAdvertShowCooled not set return true " + placement);
+        return true;
+    }
+    registerResetHook();
+    if (!m_advertCoolingTimeTable) m_advertCoolingTimeTable.emplace();
+    const auto it = m_advertCoolingTimeTable->find(placement);
+    if (it == m_advertCoolingTimeTable->end()) {
+        logDebug("ifAdvertShowCooled first check return true " + placement);
+        (*m_advertCoolingTimeTable)[placement] = 0;
+        return true;
+    }
+    const int64_t elapsed = (ghost::Engine::current().nowTicks() - it->second) / ghost::DateTime::TICKS_PER_SECOND;
+    logDebug("ifAdvertShowCooled elapse " + std::to_string(elapsed) + " seconds coolingtime " +
+             std::to_string(coolingTime));
+    return elapsed > coolingTime;
+}
+
+void TARNManager::setAdvertShowCoolingTime(const std::string& placement) {
+    registerResetHook();
+    if (!m_advertCoolingTimeTable) m_advertCoolingTimeTable.emplace();
+    const auto it = m_advertCoolingTimeTable->find(placement);
+    if (it == m_advertCoolingTimeTable->end()) return;
+    const int64_t now = ghost::Engine::current().nowTicks();
+    logDebug("setAdvertShowCoolingTime " + std::to_string(now) + " placement " + placement);
+    it->second = now;
+}
+
+bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost::ObjectRef owner, int32_t level) {
+    if (!adManagerReady(placement)) return false;
+    const std::string name = placement.value_or("");
+    const int32_t lowest = getAdvertParamLowestLevel(name);
+    const int32_t interval = getAdvertParamLevelInterval(name);
+    if (level < 0) level = m_levelNum;
+    logDebug("showOrLoadAdvertmentByParam advert param lowerlevel " + std::to_string(lowest) + " levelinterval " +
+             std::to_string(interval) + " level " + std::to_string(level) + " placement " + name);
+    if (level < lowest) return false;
+
+    const std::string counterKey = intervalCounterKey(name);
+    const int32_t counter = TARNUtil::getPreferenceInt(counterKey);
+    // A counter that was never reset keeps falling while the ad is never ready; stop at the
+    // lowest value rather than wrap around to a huge positive skip count.
+    const int32_t c = counter == std::numeric_limits<int32_t>::min() ? counter : counter - 1;
+    logDebug("showOrLoadAdvertmentByParam interval is " + std::to_string(c));
+    if (c > 0) {
+        TARNUtil::setPreferenceInt(counterKey, c);
+        return false;
+    }
+    if (!ifAdvertShowCooled(name)) {
+        TARNUtil::setPreferenceInt(counterKey, 1);
+        return false;
+    }
+    if (!showOrLoadAdvertment(placement, owner, nullptr)) {
+        TARNUtil::setPreferenceInt(counterKey, c);
+        return false;
+    }
+    setAdvertShowCoolingTime(name);
+    TARNUtil::setPreferenceInt(counterKey, interval);
+    return true;
+}
+
+int32_t TARNManager::parseAdvertParam(const std::string& param, std::string& placement) {
+    const size_t bar = param.find('|');
+    placement = param.substr(0, bar);
+    if (bar == std::string::npos) {
+        logError("parseAdvertParam without number " + param);
+        return 0;
+    }
+    const size_t next = param.find('|', bar + 1);
+    const std::string piece = param.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
+    if (auto value = parseDecimal(piece)) return *value;
+    logError("parseAdvertParam without number " + param);
+    return 0;
+}
+
+OptString TARNManager::getPlacementByCallbackParam(const OptString& param) {
+    if (!param) return std::nullopt;
+    return param->substr(0, param->find('|'));
+}
+
+} // namespace Tarn

@@ -1,0 +1,79 @@
+#include "sdk/TARNManager.h"
+#include "sdk/TARNUtil.h"
+#include "sdk/advertisement/AdvertManager.h"
+
+namespace Tarn {
+
+namespace {
+
+void logDebug(const std::string& message) {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TARNManager::TAG, message);
+}
+
+void logError(const std::string& message) {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TARNManager::TAG, message);
+}
+
+/// A copy that does not parse as a JSON object cannot be applied; it counts as absent.
+OptString dropIfNotObject(OptString copy, const char* which) {
+    if (TARNUtil::isNullorEmptyString(copy)) return copy;
+    if (Json::parse(*copy, nullptr, false).is_object()) return copy;
+    logError(std::string("TARNManager ") + which + " gbcfg is not a JSON object, ignored");
+    return std::nullopt;
+}
+
+OptString channelOf(const std::string& text) {
+    const auto json = Json::parse(text, nullptr, false);
+    const auto it = json.find("channel");
+    if (it == json.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+} // namespace
+
+bool TARNManager::init() {
+    logDebug("TARNManager init");
+    if (m_ifInit) return false;
+    registerResetHook();
+    TARNUtil::AppRunCount(TARNUtil::AppRunCount() + 1);
+
+    OptString stored = TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG);
+    logDebug("TARNManager read localCFG " + stored.value_or(""));
+    stored = dropIfNotObject(std::move(stored), "stored");
+    OptString packaged = TARNUtil::getStringFromStreamingAssets("gbcfg.json");
+    packaged = dropIfNotObject(std::move(packaged), "packaged");
+
+    OptString chosen;
+    if (TARNUtil::isNullorEmptyString(stored)) {
+        logDebug("TARNManager read localCFG null use assets " + packaged.value_or(""));
+        chosen = packaged;
+    } else {
+        logDebug("TARNManager read assetsCFG " + packaged.value_or(""));
+        if (TARNUtil::isNullorEmptyString(packaged)) {
+            chosen = stored;
+        } else {
+            const OptString storedChannel = channelOf(*stored);
+            const OptString packagedChannel = channelOf(*packaged);
+            logDebug("TARNManager read localChannel " + storedChannel.value_or("") + " assetsChannel " +
+                     packagedChannel.value_or(""));
+            if (storedChannel && packagedChannel && *storedChannel == *packagedChannel) {
+                chosen = stored;
+            } else {
+                logError("Init with diff channel local " + storedChannel.value_or("") + " assets " +
+                         packagedChannel.value_or(""));
+                chosen = packaged;
+            }
+        }
+    }
+
+    if (TARNUtil::isNullorEmptyString(chosen))
+        logError("Can not find gbcfg.json");
+    else
+        readGbConfig(chosen);
+
+    m_adManager = advertisement::AdvertManager::getInstance(m_appname, m_appdesc, m_ifDebug);
+    m_ifInit = true;
+    return true;
+}
+
+} // namespace Tarn

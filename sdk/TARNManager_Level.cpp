@@ -1,0 +1,71 @@
+#include "engine/Engine.h"
+#include "sdk/TARNManager.h"
+#include "sdk/TARNReport.h"
+#include "sdk/TARNUtil.h"
+
+namespace Tarn {
+
+namespace {
+
+void logDebug(const std::string& message) {
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TARNManager::TAG, message);
+}
+
+struct LevelEndTexts {
+    const char* logPrefix;
+    const std::string& status;
+    const char* eventSuffix;
+};
+
+void levelEnd(const LevelEndTexts& texts, ghost::ObjectRef owner, OptString level, int32_t levelNum,
+              OptString duration, const OptString& user_level, bool ifShowAd) {
+    if (!level || levelNum < 0) {
+        levelNum = TARNManager::m_levelNum;
+        level = std::to_string(levelNum);
+    }
+    if (!duration) duration = TARNManager::getLevelDuration(level);
+    logDebug(std::string(texts.logPrefix) + *level + " duration " + *duration + " ifShowAd " +
+             (ifShowAd ? "True" : "False"));
+    TARNReport::reportLevel(level, texts.status, duration, user_level);
+    TARNReport::reportEvent("level" + *level + texts.eventSuffix);
+    if (!ifShowAd) return;
+    TARNReport::reportEvent("iner_arrive");
+    if (TARNManager::showOrLoadAdvertmentByParam(TARNManager::AD_LEVELEND_INTERTISITIAL, owner, levelNum))
+        TARNReport::reportEvent("iner_trigger");
+}
+
+} // namespace
+
+void TARNManager::levelStart(ghost::ObjectRef owner, const OptString& level, int32_t levelNum,
+                             const OptString& user_level) {
+    logDebug("levelstart level " + level.value_or(""));
+    registerResetHook();
+    if (!m_levelTimeDic) m_levelTimeDic.emplace();
+    (*m_levelTimeDic)[level.value_or("")] = ghost::Engine::current().now();
+    m_levelNum = levelNum;
+    loadAdvertmentIfNot(AD_LEVELEND_INTERTISITIAL, owner);
+    TARNReport::reportLevel(level, TARNReport::LEVEL_STATUS_ENTER, "0", user_level);
+    TARNReport::reportEvent("level" + level.value_or("") + "_enter");
+}
+
+void TARNManager::levelSuccess(ghost::ObjectRef owner, OptString level, int32_t levelNum, OptString duration,
+                               const OptString& user_level, bool ifShowAd) {
+    levelEnd({"levelsuccess level ", TARNReport::LEVEL_STATUS_WIN, "_success"}, std::move(owner), std::move(level),
+             levelNum, std::move(duration), user_level, ifShowAd);
+}
+
+void TARNManager::levelFailure(ghost::ObjectRef owner, OptString level, int32_t levelNum, OptString duration,
+                               const OptString& user_level, bool ifShowAd) {
+    levelEnd({"levelfailure level ", TARNReport::LEVEL_STATUS_LOST, "_fail"}, std::move(owner), std::move(level),
+             levelNum, std::move(duration), user_level, ifShowAd);
+}
+
+std::string TARNManager::getLevelDuration(const OptString& level) {
+    registerResetHook();
+    if (!m_levelTimeDic) m_levelTimeDic.emplace();
+    const auto it = m_levelTimeDic->find(level.value_or(""));
+    if (it == m_levelTimeDic->end()) return "0";
+    return std::to_string((ghost::Engine::current().nowTicks() - it->second.ticks) / 10'000);
+}
+
+} // namespace Tarn

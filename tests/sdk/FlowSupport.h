@@ -1,0 +1,146 @@
+#pragma once
+
+// Shared pieces of the start-up, facade, level and refresh tests: a bridge that records
+// what the SDK sends, and a headless engine over an asset folder written by the test.
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/Bridge.h"
+#include "engine/Engine.h"
+#include "engine/ProcessState.h"
+#include "networks/common/Driver.h"
+#include "networks/unityads/Advertisement.h"
+#include "networks/unityads/UnityAdsScript.h"
+#include "testing/HeadlessEngine.h"
+
+namespace flowtest {
+
+inline const std::string BRIDGE_CLASS = "com.moltrix.pendel.MTXInterfManager";
+
+/// One bridge call: method and arguments, null shown as "<null>".
+struct BridgeCall {
+    std::string method;
+    std::vector<std::string> args;
+};
+
+class RecordingBridge : public ghost::BridgeClass {
+public:
+    void callStatic(std::string_view method, const ghost::BridgeArgs& args) override {
+        BridgeCall call{std::string(method), {}};
+        for (const auto& a : args) {
+            if (std::holds_alternative<std::monostate>(a))
+                call.args.emplace_back("<null>");
+            else if (const auto* s = std::get_if<std::string>(&a))
+                call.args.push_back(*s);
+            else
+                call.args.push_back(std::to_string(std::get<int32_t>(a)));
+        }
+        calls.push_back(std::move(call));
+    }
+
+    std::vector<BridgeCall> callsOf(std::string_view method) const {
+        std::vector<BridgeCall> out;
+        for (const auto& c : calls)
+            if (c.method == method) out.push_back(c);
+        return out;
+    }
+
+    /// Names of the analytics events, in order.
+    std::vector<std::string> eventNames() const {
+        std::vector<std::string> out;
+        for (const auto& c : callsOf("reportEvent")) out.push_back(c.args.at(2));
+        return out;
+    }
+
+    std::vector<BridgeCall> calls;
+};
+
+/// A Unity Ads setup: a level-end interstitial and a banner, each with one unit that never
+/// expires and has no show limit, so a unit made ready stays ready.
+inline const char* TEST_ADCFG = R"({
+  "vendorList": [ { "name": "Unity", "appid": "1234567" } ],
+  "placeList": [
+    { "name": "levelend_it", "type": "Interstitial", "playModel": "Priority", "launchTime": 0, "show": true,
+      "adList": [ { "source": "Unity", "adid": "unit_it", "loadSecond": 0, "showTimes": 0 } ] },
+    { "name": "banner_position", "type": "Banner", "playModel": "Priority", "launchTime": 0, "show": true,
+      "adList": [ { "source": "Unity", "adid": "unit_banner", "loadSecond": 0, "showTimes": 0 } ] }
+  ]
+})";
+
+inline void writeFile(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+/// A folder of its own under the system's temporary folder, removed at the end.
+class TempDir {
+public:
+    TempDir() {
+        static std::atomic<int> counter{0};
+        m_path = std::filesystem::temp_directory_path() /
+                 ("ghost-flow-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(m_path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+/// Process state reset, assets written by the test (texts from the repository's tables),
+/// the recording bridge in place and the scripted ad networks.
+class FlowWorld {
+public:
+    /// No value: that file is left out of the asset folder.
+    explicit FlowWorld(std::optional<std::string> gbcfg, std::optional<std::string> adcfg = std::string(TEST_ADCFG),
+                       ghost::SystemLanguage language = ghost::SystemLanguage::English) {
+        ghost::testing::resetProcessState();
+        const auto source = ghost::testing::sourceAssetsDir();
+        std::filesystem::copy(source / "localizations", m_assets.path() / "localizations",
+                              std::filesystem::copy_options::recursive);
+        if (gbcfg) writeFile(m_assets.path() / "gbcfg.json", *gbcfg);
+        if (adcfg) writeFile(m_assets.path() / "adcfg.json", *adcfg);
+        ghost::networks::useScript();
+        ghost::testing::HeadlessOptions options;
+        options.assetsDir = m_assets.path();
+        options.language = language;
+        m_headless = std::make_unique<ghost::testing::HeadlessEngine>(options);
+        bridge = std::make_shared<RecordingBridge>();
+        engine().bridge().registerClass(BRIDGE_CLASS, bridge);
+    }
+    ~FlowWorld() {
+        m_headless.reset();
+        ghost::testing::resetProcessState();
+    }
+
+    ghost::testing::HeadlessEngine& headless() { return *m_headless; }
+    ghost::Engine& engine() { return m_headless->engine(); }
+    const std::filesystem::path& assetsDir() const { return m_assets.path(); }
+
+    /// Makes a Unity unit ready and lets its notice arrive.
+    void makeReady(const std::string& unit) {
+        ghost::unityads::script::setReady(unit, true);
+        ghost::unityads::script::raiseReady(unit);
+        m_headless->step(2);
+    }
+    void makeUnready(const std::string& unit) { ghost::unityads::script::setReady(unit, false); }
+
+    std::shared_ptr<RecordingBridge> bridge;
+
+private:
+    TempDir m_assets;
+    std::unique_ptr<ghost::testing::HeadlessEngine> m_headless;
+};
+
+} // namespace flowtest

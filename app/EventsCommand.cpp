@@ -32,10 +32,10 @@ int printEvents(AppContext& ctx, size_t last) {
 
 void addEventsCommand(CLI::App& cli, AppContext& ctx) {
     auto* events = cli.add_subcommand("events", "Print the newest recorded analytics events, oldest of them first");
-    auto last = std::make_shared<size_t>(20);
-    events->add_option("--last", *last, "How many events to print")->check(CLI::NonNegativeNumber);
+    auto last = std::make_shared<int>(20);
+    events->add_option("--last", *last, "How many events to print (default 20)")->check(CLI::Range(0, 1'000'000));
     events->callback([&ctx, last] {
-        ctx.command = [last](AppContext& context) { return printEvents(context, *last); };
+        ctx.command = [last](AppContext& context) { return printEvents(context, static_cast<size_t>(*last)); };
     });
 }
 

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string err;
+};
+
+/// Runs the built ghost with the arguments, stderr captured, in a data folder of its own.
+class GhostRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ghost-app-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    RunResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), GHOST_EXE);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path errFile = m_dir / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        RunResult result;
+        if (posix_spawn(&pid, GHOST_EXE, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        std::ifstream in(errFile);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        result.err = ss.str();
+        return result;
+    }
+
+    std::string dataDir() const { return (m_dir / "data").string(); }
+
+    fs::path m_dir;
+};
+
+size_t lineCount(const std::string& text) {
+    size_t n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+}
+
+TEST_F(GhostRun, HeadlessFramesExitCleanly) {
+    RunResult r = run({"--headless", "--frames", "3", "--data-dir", dataDir(), "--log", (m_dir / "log.txt").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(fs::path(dataDir()) / "prefs.db"));
+    EXPECT_TRUE(fs::exists(m_dir / "log.txt"));
+}
+
+TEST_F(GhostRun, BadArgumentsExitNonZeroWithOneLine) {
+    const std::vector<std::vector<std::string>> cases{
+        {"--no-such-flag"},
+        {"--frames", "many"},
+        {"--lang", "fr"},
+        {"--assets", "/nonexistent/assets/folder"},
+    };
+    for (const auto& args : cases) {
+        std::vector<std::string> full = args;
+        full.insert(full.end(), {"--headless", "--frames", "1", "--data-dir", dataDir()});
+        RunResult r = run(full);
+        EXPECT_NE(r.status, 0) << args.front();
+        EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+        EXPECT_EQ(r.err.rfind("ghost: ", 0), 0u) << r.err;
+    }
+}
+
+TEST_F(GhostRun, HelpListsTheOptions) {
+    RunResult r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace

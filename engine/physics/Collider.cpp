@@ -127,8 +127,8 @@ Vec3 SectorCollider::worldDirection() const {
 
 bool SectorCollider::containsPoint(Vec3 world) const {
     Vec3 apex = worldCenter();
-    return plane::sectorContains({apex.x, apex.z}, plane::toPlane(worldDirection()), worldRadius(), m_angle,
-                                 {world.x, world.z});
+    return plane::Sector::make(plane::toPlane(apex), plane::toPlane(worldDirection()), worldRadius(), m_angle)
+        .contains(plane::toPlane(world));
 }
 
 bool SectorCollider::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {

@@ -13,49 +13,76 @@ namespace ghost {
 
 namespace {
 
-plane::Sector sectorOf(const SectorCollider& c) {
-    Vec3 apex = c.worldCenter();
-    return {{apex.x, apex.z}, plane::toPlane(c.worldDirection()), c.worldRadius(), c.angle()};
-}
+/// A collider's world placement, worked out once per frame for all its pair tests.
+struct WorldShape {
+    ColliderShape kind;
+    Vec3 center;
+    float radius = 0.0f; ///< sphere or sector
+    Vec3 half;           ///< box
+    float reach = 0.0f;  ///< radius of a vertical cylinder round center holding the shape
+    plane::Rect rect;
+    plane::Sector sector;
+};
 
-plane::Rect rectOf(const BoxCollider& c) {
-    Vec3 center = c.worldCenter();
-    Vec3 size = c.worldSize();
-    return {{center.x, center.z}, {size.x * 0.5f, size.z * 0.5f}, c.worldYaw()};
-}
-
-bool sphereSphere(const SphereCollider& a, const SphereCollider& b) {
-    return Vec3::distance(a.worldCenter(), b.worldCenter()) <= a.worldRadius() + b.worldRadius();
-}
-
-bool sphereBox(const SphereCollider& s, const BoxCollider& b) {
-    plane::Frame frame(b.worldYaw());
-    Vec3 local = frame.toLocal(s.worldCenter() - b.worldCenter());
-    Vec3 half = b.worldSize() * 0.5f;
-    Vec3 nearest{std::clamp(local.x, -half.x, half.x), std::clamp(local.y, -half.y, half.y),
-                 std::clamp(local.z, -half.z, half.z)};
-    return (local - nearest).length() <= s.worldRadius();
-}
-
-bool boxBox(const BoxCollider& a, const BoxCollider& b) {
-    float ay = a.worldCenter().y, by = b.worldCenter().y;
-    float ah = a.worldSize().y * 0.5f, bh = b.worldSize().y * 0.5f;
-    if (ay + ah < by - bh || by + bh < ay - ah) return false;
-    return plane::rectOverlapsRect(rectOf(a), rectOf(b));
-}
-
-bool sectorWith(const SectorCollider& s, const Collider& other) {
-    switch (other.shape()) {
-    case ColliderShape::Sphere: {
-        const auto& sphere = static_cast<const SphereCollider&>(other);
-        return plane::circleOverlapsSector(plane::toPlane(sphere.worldCenter()), sphere.worldRadius(), sectorOf(s));
+WorldShape shapeOf(const Collider& c) {
+    WorldShape w;
+    w.kind = c.shape();
+    w.center = c.worldCenter();
+    switch (w.kind) {
+    case ColliderShape::Sphere:
+        w.radius = static_cast<const SphereCollider&>(c).worldRadius();
+        w.reach = w.radius;
+        break;
+    case ColliderShape::Box: {
+        const auto& box = static_cast<const BoxCollider&>(c);
+        w.half = box.worldSize() * 0.5f;
+        w.rect = plane::Rect::make(plane::toPlane(w.center), {w.half.x, w.half.z}, box.worldYaw());
+        w.reach = std::hypot(w.half.x, w.half.z);
+        break;
     }
-    case ColliderShape::Box:
-        return plane::rectOverlapsSector(rectOf(static_cast<const BoxCollider&>(other)), sectorOf(s));
-    case ColliderShape::Sector:
-        return plane::sectorOverlapsSector(sectorOf(s), sectorOf(static_cast<const SectorCollider&>(other)));
+    case ColliderShape::Sector: {
+        const auto& sector = static_cast<const SectorCollider&>(c);
+        w.radius = sector.worldRadius();
+        w.sector = plane::Sector::make(plane::toPlane(w.center), plane::toPlane(sector.worldDirection()), w.radius,
+                                       sector.angle());
+        w.reach = w.radius;
+        break;
+    }
+    }
+    return w;
+}
+
+float halfHeight(const WorldShape& w) { return w.kind == ColliderShape::Box ? w.half.y : w.radius; }
+
+bool sphereBox(const WorldShape& s, const WorldShape& b) {
+    Vec3 d = s.center - b.center;
+    Vec2 flat = plane::toPlane(d);
+    float lx = plane::dot(flat, b.rect.axisX), lz = plane::dot(flat, b.rect.axisZ);
+    Vec3 local{lx, d.y, lz};
+    Vec3 nearest{std::clamp(lx, -b.half.x, b.half.x), std::clamp(d.y, -b.half.y, b.half.y),
+                 std::clamp(lz, -b.half.z, b.half.z)};
+    return (local - nearest).length() <= s.radius;
+}
+
+bool sectorWith(const WorldShape& s, const WorldShape& other) {
+    switch (other.kind) {
+    case ColliderShape::Sphere: return plane::circleOverlapsSector(plane::toPlane(other.center), other.radius, s.sector);
+    case ColliderShape::Box: return plane::rectOverlapsSector(other.rect, s.sector);
+    case ColliderShape::Sector: return plane::sectorOverlapsSector(s.sector, other.sector);
     }
     return false;
+}
+
+bool overlapping(const WorldShape& a, const WorldShape& b) {
+    // Cheap rejections first: apart on the plane, or (neither a sector) apart in height.
+    if ((plane::toPlane(a.center) - plane::toPlane(b.center)).length() > a.reach + b.reach) return false;
+    if (a.kind == ColliderShape::Sector) return sectorWith(a, b);
+    if (b.kind == ColliderShape::Sector) return sectorWith(b, a);
+    if (std::fabs(a.center.y - b.center.y) > halfHeight(a) + halfHeight(b)) return false;
+    if (a.kind == ColliderShape::Sphere && b.kind == ColliderShape::Sphere)
+        return Vec3::distance(a.center, b.center) <= a.radius + b.radius;
+    if (a.kind == ColliderShape::Box && b.kind == ColliderShape::Box) return plane::rectOverlapsRect(a.rect, b.rect);
+    return a.kind == ColliderShape::Sphere ? sphereBox(a, b) : sphereBox(b, a);
 }
 
 bool isAncestor(const GameObject* maybeAncestor, const GameObject* object) {
@@ -87,22 +114,16 @@ PhysicsSystem& PhysicsSystem::of(Engine& engine) {
     return ref;
 }
 
-bool PhysicsSystem::overlaps(const Collider& a, const Collider& b) {
-    if (a.shape() == ColliderShape::Sector) return sectorWith(static_cast<const SectorCollider&>(a), b);
-    if (b.shape() == ColliderShape::Sector) return sectorWith(static_cast<const SectorCollider&>(b), a);
-    if (a.shape() == ColliderShape::Sphere && b.shape() == ColliderShape::Sphere)
-        return sphereSphere(static_cast<const SphereCollider&>(a), static_cast<const SphereCollider&>(b));
-    if (a.shape() == ColliderShape::Box && b.shape() == ColliderShape::Box)
-        return boxBox(static_cast<const BoxCollider&>(a), static_cast<const BoxCollider&>(b));
-    if (a.shape() == ColliderShape::Sphere)
-        return sphereBox(static_cast<const SphereCollider&>(a), static_cast<const BoxCollider&>(b));
-    return sphereBox(static_cast<const SphereCollider&>(b), static_cast<const BoxCollider&>(a));
-}
+bool PhysicsSystem::overlaps(const Collider& a, const Collider& b) { return overlapping(shapeOf(a), shapeOf(b)); }
 
 void PhysicsSystem::update(Engine& engine) {
     std::vector<Collider*> active;
-    for (Collider* c : engine.findComponents<Collider>())
-        if (c->isActive()) active.push_back(c);
+    std::vector<WorldShape> shapes;
+    for (Collider* c : engine.findComponents<Collider>()) {
+        if (!c->isActive()) continue;
+        active.push_back(c);
+        shapes.push_back(shapeOf(*c));
+    }
 
     std::set<std::pair<uint64_t, uint64_t>> now;
     std::vector<std::pair<std::shared_ptr<Collider>, std::shared_ptr<Collider>>> entered;
@@ -112,7 +133,7 @@ void PhysicsSystem::update(Engine& engine) {
             Collider* b = active[j];
             if (!a->isTrigger() && !b->isTrigger()) continue;
             if (related(a->gameObject(), b->gameObject())) continue;
-            if (!overlaps(*a, *b)) continue;
+            if (!overlapping(shapes[i], shapes[j])) continue;
             std::pair<uint64_t, uint64_t> key{std::min(a->serial(), b->serial()), std::max(a->serial(), b->serial())};
             now.insert(key);
             if (!m_contacts.contains(key)) entered.emplace_back(shared(a), shared(b));

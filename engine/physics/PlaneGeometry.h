@@ -23,27 +23,33 @@ struct Frame {
     Vec3 axisZ;
 };
 
-/// An oriented rectangle: centre, half sizes along its local x and z, yaw in degrees.
+/// An oriented rectangle: centre, half sizes along its local x and z, and those axes.
 struct Rect {
+    static Rect make(Vec2 center, Vec2 half, float yawDegrees);
+    bool contains(Vec2 p) const;
+
     Vec2 center;
     Vec2 half;
-    float yawDegrees = 0.0f;
-    std::array<Vec2, 4> corners() const;
-    bool contains(Vec2 p) const;
+    Vec2 axisX{1.0f, 0.0f};
+    Vec2 axisZ{0.0f, 1.0f};
+    std::array<Vec2, 4> corners{};
 };
 
-/// Sector with apex, unit direction, radius and full opening angle in degrees (edges inside).
+/// A sector with apex, unit direction, radius and full opening angle in degrees (0..360,
+/// edges inside), with its straight edges and its outline (apex, then points along the arc).
 struct Sector {
+    static Sector make(Vec2 apex, Vec2 direction, float radius, float angleDegrees);
+    bool contains(Vec2 p) const;
+
     Vec2 apex;
-    Vec2 direction;
+    Vec2 direction{0.0f, 1.0f};
     float radius = 0.0f;
     float angleDegrees = 0.0f;
-    bool contains(Vec2 p) const;
-    /// Apex, then points along the arc; a closed outline when read in order.
-    std::vector<Vec2> outline() const;
+    float cosHalf = 1.0f;
+    std::array<Vec2, 2> edgeEnds{};
+    std::vector<Vec2> outline;
 };
 
-bool sectorContains(Vec2 apex, Vec2 direction, float radius, float angleDegrees, Vec2 p);
 float distanceToSegment(Vec2 p, Vec2 a, Vec2 b);
 bool segmentsIntersect(Vec2 a, Vec2 b, Vec2 c, Vec2 d);
 

@@ -1,13 +1,160 @@
 #include <CLI/CLI.hpp>
 
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <regex>
+
 #include "app/Features.h"
+#include "engine/Log.h"
+#include "engine/ads/AdSurface.h"
+#include "engine/sdl/FrontEnd.h"
+#include "engine/sdl/SdlAdSurface.h"
+#include "sdk/TARNManager.h"
 
 namespace ghost::app {
 
-void addWindowOptions(CLI::App& /*cli*/, AppContext& /*ctx*/) {}
+namespace {
 
-bool runScreenshot(AppContext& /*ctx*/) { return false; }
+/// Not a scene of the game: the level with a sandbox interstitial over it.
+constexpr const char* INTERSTITIAL_SCENE = "Interstitial";
+constexpr uint64_t DEFAULT_SCREENSHOT_FRAMES = 60;
 
-bool runWindowed(AppContext& /*ctx*/) { return false; }
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    std::optional<std::string> screenshot;
+    std::optional<std::string> scene;
+    std::optional<std::string> font;
+};
+
+WindowOptions& options() {
+    static WindowOptions o;
+    return o;
+}
+
+sdl::FrontEndOptions frontEndOptions() {
+    sdl::FrontEndOptions fe;
+    fe.width = options().width;
+    fe.height = options().height;
+    if (options().font) fe.font = *options().font;
+    return fe;
+}
+
+/// The scene to load and whether a test interstitial goes over it.
+std::pair<std::string, bool> startScene() {
+    std::string name = options().scene.value_or(firstScene());
+    if (name == INTERSTITIAL_SCENE) return {"Game", true};
+    return {name, false};
+}
+
+/// Shows the level-end interstitial through the SDK as a won level would, once its sandbox
+/// network has filled it; a plain test ad when none fills in time. step runs one frame.
+void openInterstitial(sdl::FrontEnd& fe, const std::function<void()>& step) {
+    const std::string placement = "levelend_it";
+    constexpr int MAX_FRAMES = 600;
+    constexpr int CHECK_EVERY = 30;
+    for (int i = 0; i < MAX_FRAMES && !fe.adSurface().fullScreenAdShowing(); ++i) {
+        if (i % CHECK_EVERY == 0 && Tarn::TARNManager::isLoadAdvertment(placement))
+            Tarn::TARNManager::showAdvertment(placement, ObjectRef{});
+        step();
+    }
+    if (!fe.adSurface().fullScreenAdShowing()) {
+        Log::warning("screenshot: no sandbox interstitial filled in time; showing a plain test ad");
+        ads::FullScreenAd ad;
+        ad.network = "AdMob";
+        ad.unitId = "sandbox/" + placement;
+        ads::currentSurface().showFullScreen(std::move(ad));
+    }
+    step();
+}
+
+bool loadStartScene(Engine& engine, const std::string& name) {
+    if (!engine.hasScene(name)) {
+        std::cerr << "ghost: unknown scene " << name << "\n";
+        return false;
+    }
+    // Through the first scene, as a launch goes, so the SDK has started when the named scene
+    // opens.
+    const std::string first = firstScene();
+    if (name != first && engine.hasScene(first)) {
+        engine.loadSceneNow(first);
+        engine.runFrame();
+    }
+    engine.loadSceneNow(name);
+    return true;
+}
+
+} // namespace
+
+void addWindowOptions(CLI::App& cli, AppContext& ctx) {
+    cli.add_option_function<std::string>(
+           "--window",
+           [](const std::string& text) {
+               std::smatch m;
+               static const std::regex shape("^([0-9]{2,5})x([0-9]{2,5})$");
+               if (!std::regex_match(text, m, shape)) throw CLI::ValidationError("--window", "expected WxH, e.g. 1280x720");
+               int w = std::stoi(m[1]), h = std::stoi(m[2]);
+               if (w < 160 || h < 160 || w > 8192 || h > 8192)
+                   throw CLI::ValidationError("--window", "each side must be 160 to 8192 pixels");
+               options().width = w;
+               options().height = h;
+           },
+           "Window or picture size in pixels, e.g. 1280x720 or 720x1280")
+        ->type_name("WxH");
+    // A picture is made frame by frame at a fixed step, like a headless run, so it comes out
+    // the same every time.
+    cli.add_option_function<std::string>(
+        "--screenshot",
+        [&ctx](const std::string& file) {
+            options().screenshot = file;
+            ctx.headless = true;
+        },
+        "Render off screen and write a PNG picture to FILE, then exit");
+    cli.add_option("--scene", options().scene,
+                   "Scene to start in (\"Interstitial\": the level with a test interstitial over it)");
+    cli.add_option("--font", options().font, "TrueType font for the texts (default: GHOST_FONT, then the system's)");
+}
+
+bool runScreenshot(AppContext& ctx) {
+    if (!options().screenshot) return false;
+    Engine& engine = *ctx.engine;
+    auto fe = sdl::FrontEnd::openOffscreen(engine, frontEndOptions());
+    auto [scene, interstitial] = startScene();
+    if (!fe || !loadStartScene(engine, scene)) std::exit(1);
+    uint64_t frames = ctx.frames.value_or(DEFAULT_SCREENSHOT_FRAMES);
+    for (uint64_t i = 0; i < frames && !engine.quitRequested(); ++i) {
+        engine.runFrame();
+        fe->adSurface().tick(engine.time().time);
+    }
+    if (interstitial) {
+        openInterstitial(*fe, [&] {
+            engine.runFrame();
+            fe->adSurface().tick(engine.time().time);
+        });
+    }
+    fe->draw();
+    if (!fe->savePng(*options().screenshot)) std::exit(1);
+    Log::message("screenshot: wrote " + *options().screenshot + " (" + std::to_string(options().width) + "x" +
+                 std::to_string(options().height) + ", scene " + options().scene.value_or(scene) + ")");
+    return true;
+}
+
+bool runWindowed(AppContext& ctx) {
+    Engine& engine = *ctx.engine;
+    auto fe = sdl::FrontEnd::openWindow(engine, frontEndOptions());
+    if (!fe) return false;
+    auto [scene, interstitial] = startScene();
+    if (!loadStartScene(engine, scene)) std::exit(1);
+    if (interstitial) openInterstitial(*fe, [&] { fe->step(); });
+    if (ctx.frames) {
+        for (uint64_t i = 0; i < *ctx.frames && fe->step(); ++i) {
+        }
+    } else {
+        fe->run();
+    }
+    return true;
+}
 
 } // namespace ghost::app

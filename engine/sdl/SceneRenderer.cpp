@@ -180,8 +180,13 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
     m_painter.fillRoundedRect(box, radius, fill);
     if (r.border.visible()) m_painter.strokeRoundedRect(box, radius, r.borderWidth * s, r.border);
 
-    const auto* label = o.getComponent<TextLabel>();
-    bool hasText = label != nullptr && label->enabled() && !label->text().empty();
+    // An icon shares its rect with a caption (its own label or a child's) by moving left.
+    auto captioned = [](const GameObject& g) {
+        const auto* label = g.getComponent<TextLabel>();
+        return label != nullptr && label->enabled() && !label->text().empty();
+    };
+    bool hasText = captioned(o);
+    for (const GameObject* child : o.children()) hasText = hasText || (child->activeSelf() && captioned(*child));
     if (!r.lookId.empty()) {
         float d = std::min(box.w, box.h) * 0.8f;
         Vec2 c = hasText ? Vec2{box.x + box.h * 0.5f, box.y + box.h * 0.5f} : box.center();

@@ -136,7 +136,7 @@ void SdlAdSurface::draw(Painter& p, TextRenderer& text, Vec2 screen) const {
     }
     if (!m_current) return;
     const auto& ad = m_current->ad;
-    p.fillRect({0, 0, screen.x, screen.y}, Color::hex(0x0B0E14, 235));
+    p.fillRect({0, 0, screen.x, screen.y}, Color::hex(0x0B0E14, 205));
     ScreenRect card = cardRect(screen);
     p.fillRoundedRect(card, 18 * s, Color::hex(0xF8F9FC));
     ScreenRect hero{card.x, card.y, card.w, card.h * 0.42f};

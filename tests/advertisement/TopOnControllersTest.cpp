@@ -1,0 +1,186 @@
+#include <array>
+
+#include "sdk/advertisement/TopOn/AdvertTopOnBannerController.h"
+#include "sdk/advertisement/TopOn/AdvertTopOnInterstitialController.h"
+#include "sdk/advertisement/TopOn/AdvertTopOnRewardedVideoController.h"
+#include "tests/advertisement/AdTestSupport.h"
+
+namespace ghost::adtest {
+namespace {
+
+using Tarn::advertisement::AdvertBaseController;
+using Tarn::advertisement::TopOn::AdvertTopOnBannerController;
+using namespace ghost::topon;
+
+class TopOnControllersTest : public AdTest {
+protected:
+    AdvertPlacement& placement(const char* type, Json entry = unit("TopOn", "t1")) {
+        auto& m = manager(config(Json::array({place("p", type, "Priority", Json::array({std::move(entry)}))})));
+        AdvertPlacement* p = m.getPlacement(std::string("p"));
+        EXPECT_NE(p, nullptr);
+        EXPECT_EQ(p->controllerCount(), 1u);
+        return *p;
+    }
+    void bannerLoaded() {
+        topon::script::raiseBanner([](ATBannerListener& l) { l.onBannerLoaded("t1"); });
+        deliver();
+    }
+    RecordingListener game;
+};
+
+TEST_F(TopOnControllersTest, LoadedBannerShowsItselfAtTheConfiguredEdge) {
+    struct Row {
+        const char* name;
+        Json position; // null: no key
+        const char* edge;
+    };
+    const std::array<Row, 5> rows{{
+        {"top", "TopCenter", "top"},
+        {"bottom", "BottomCenter", "bottom"},
+        {"other case", "topcenter", "bottom"},
+        {"absent", Json(), "bottom"},
+        {"not text", 5, "bottom"},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        game.calls.clear();
+        Json entry = unit("TopOn", "t1");
+        if (!row.position.is_null()) entry["bannerPosition"] = row.position;
+        AdvertPlacement& p = placement("Banner", entry);
+        EXPECT_TRUE(p.load({}, &game));
+        EXPECT_EQ(callArgs("topon", "loadBannerAd"), std::vector<std::string>{"t1,1280x200 px"});
+        bannerLoaded(); // no show was asked for
+        EXPECT_EQ(callArgs("topon", "showBannerAd"), std::vector<std::string>{std::string("t1,") + row.edge});
+        EXPECT_EQ(game.calls, std::vector<std::string>{"onAdLoaded 2 p"});
+    }
+}
+
+TEST_F(TopOnControllersTest, HiddenBannerIsShownAgainWithoutPositionAndAnswersFalse) {
+    AdvertPlacement& p = placement("Banner");
+    auto& banner = dynamic_cast<AdvertTopOnBannerController&>(*p.controller(0));
+    p.load({}, &game);
+    bannerLoaded();
+    EXPECT_TRUE(p.hide());
+    EXPECT_TRUE(banner.ifHided());
+    EXPECT_FALSE(p.show({}, &game));
+    EXPECT_FALSE(banner.ifHided());
+    EXPECT_TRUE(p.show({}, &game));
+    EXPECT_EQ(callArgs("topon", "showBannerAd"), (std::vector<std::string>{"t1,bottom", "t1", "t1,bottom"}));
+
+    // The hidden mark outlives close, so the show after the next load re-shows.
+    p.hide();
+    p.close();
+    EXPECT_EQ(callArgs("topon", "removeBannerAd"), std::vector<std::string>{"t1"});
+    EXPECT_EQ(banner.state(), AdvertBaseController::STATE_LOADED);
+    p.load({}, &game);
+    bannerLoaded();
+    EXPECT_EQ(callArgs("topon", "showBannerAd").back(), "t1");
+}
+
+TEST_F(TopOnControllersTest, BannerLoadAndShowAsksForTwoShowsAndImpressionsAreOnlyLogged) {
+    AdvertPlacement& p = placement("Banner");
+    EXPECT_TRUE(p.loadAndShow({}, &game));
+    bannerLoaded();
+    EXPECT_EQ(callArgs("topon", "showBannerAd"), (std::vector<std::string>{"t1,bottom", "t1,bottom"}));
+    topon::script::raiseBanner([](ATBannerListener& l) {
+        l.onBannerImpression("t1", {});
+        l.onBannerClicked("t1", {});
+        l.onBannerAutoRefreshFailed("t1", "42", "timeout");
+        l.onBannerCloseButtonTapped("t1", {});
+    });
+    deliver();
+    EXPECT_TRUE(log().contains("TARNMSG TopOnBannerController adver Developer callback onAdImpress :t1"));
+    EXPECT_TRUE(log().contains("Developer callback onAdAutoRefreshFail : t1--code:42--msg:timeout"));
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdLoaded 2 p", "onAdClicked 2 p", "onAdFinished 2 p"}));
+    for (const auto& e : analytics()) EXPECT_EQ(e.find("onAdShow"), std::string::npos) << e;
+}
+
+TEST_F(TopOnControllersTest, OnlyTheNewestControllerOfAFormatHearsNotices) {
+    auto& m = manager(config(Json::array({place("a", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")})),
+                                          place("b", "Interstitial", "Priority", Json::array({unit("TopOn", "t2")}))})));
+    AdvertPlacement& a = *m.getPlacement(std::string("a"));
+    AdvertPlacement& b = *m.getPlacement(std::string("b"));
+    a.load({}, &game);
+    b.load({}, &game);
+    topon::script::raiseInterstitial([](ATInterstitialListener& l) { l.onInterstitialLoaded("t1"); });
+    deliver();
+    EXPECT_EQ(a.controller(0)->state(), AdvertBaseController::STATE_LOADING);
+    EXPECT_EQ(b.controller(0)->state(), AdvertBaseController::STATE_LOADED); // the unit id is not compared
+    EXPECT_TRUE(log().contains("TARNMSG TopOnIntersController adver Interstitial onInteractionAdLoad t1"));
+    EXPECT_EQ(game.calls, std::vector<std::string>{"onAdLoaded 3 b"});
+}
+
+TEST_F(TopOnControllersTest, InterstitialShowFailuresAreOnlyLogged) {
+    AdvertPlacement& p = placement("Interstitial");
+    p.load({}, &game);
+    topon::script::raiseInterstitial([](ATInterstitialListener& l) { l.onInterstitialLoaded("t1"); });
+    deliver();
+    ASSERT_TRUE(p.show({}, &game));
+    EXPECT_EQ(callArgs("topon", "showInterstitialAd"), std::vector<std::string>{"t1"});
+    topon::script::raiseInterstitial([](ATInterstitialListener& l) {
+        l.onInterstitialFailedToShow("t1");
+        l.onInterstitialVideoFailed("t1", "7", "codec");
+        l.onInterstitialShown("t1", {});
+        l.onInterstitialClicked("t1", {});
+        l.onInterstitialClosed("t1", {});
+    });
+    deliver();
+    EXPECT_EQ(p.controller(0)->state(), AdvertBaseController::STATE_LOADED);
+    EXPECT_FALSE(p.lastError());
+    EXPECT_TRUE(log().contains("Developer callback onInterstitialAdFailedToShow :t1"));
+    EXPECT_TRUE(log().contains("Developer callback onInterstitialAdFailedToPlayVideo :t1--code:7--msg:codec"));
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdLoaded 3 p", "onAdShowed 3 p", "onAdClicked 3 p",
+                                                    "onAdFinished 3 p"}));
+    EXPECT_EQ(calls("topon", "hasInterstitialAdReady"), 0u); // readiness is the controller's own state
+}
+
+TEST_F(TopOnControllersTest, RewardComesOnlyFromTheRewardNotice) {
+    AdvertPlacement& p = placement("RewardVideo");
+    p.load({}, &game);
+    topon::script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded("t1"); });
+    deliver();
+    ASSERT_TRUE(p.show({}, &game));
+    topon::script::raiseRewardedVideo([](ATRewardedVideoListener& l) {
+        l.onRewardedVideoPlayStarted("t1", {});
+        l.onRewardedVideoClosed("t1", true, {}); // the flag is not read
+    });
+    deliver();
+    EXPECT_FALSE(p.ifRewarded());
+    topon::script::raiseRewardedVideo([](ATRewardedVideoListener& l) {
+        l.onRewardedVideoReward("t1", {});
+        l.onRewardedVideoPlayFailed("t1", "3", "decoder");
+    });
+    deliver();
+    EXPECT_TRUE(p.ifRewarded());
+    EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdLoaded 5 p", "onAdShowed 5 p", "onAdFinished 5 p",
+                                                    "onAdRewarded 5 p"}));
+    EXPECT_EQ(p.lastError(), Tarn::OptString("decoder"));
+    const auto events = analytics();
+    EXPECT_NE(std::find(events.begin(), events.end(),
+                        "TopOn-RewardVideo reporter,unity|ad-id,t1|event-name,onAdClosed|event-value,onRewardedVideoAdPlayClosed"),
+              events.end());
+}
+
+TEST_F(TopOnControllersTest, RewardedReadinessLogsItsStateOnEveryQuery) {
+    AdvertPlacement& p = placement("RewardVideo");
+    auto* c = p.controller(0);
+    const auto expectQuery = [&](int32_t state, bool ready) {
+        log().clear();
+        EXPECT_EQ(c->Loaded(), ready);
+        EXPECT_TRUE(log().contains("TARNMSG TopOnRewaredController adver TARNTopOnRewardVideoController ID t1 isLoaded called state " +
+                                   std::to_string(state)));
+    };
+    expectQuery(0, false);
+    p.load({}, &game);
+    expectQuery(1, false);
+    topon::script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded("t1"); });
+    deliver();
+    expectQuery(2, true);
+    topon::script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoadFailed("t1", "1", "x"); });
+    deliver();
+    expectQuery(-1, false);
+}
+
+} // namespace
+} // namespace ghost::adtest

@@ -1,19 +1,98 @@
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <iostream>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "app/Features.h"
+#include "engine/Engine.h"
+#include "sdk/RemoteRefreshStatus.h"
+#include "sdk/SdkSettings.h"
+#include "sdk/TARNManager.h"
+#include "sdk/TARNUtil.h"
 
 namespace ghost::app {
 
+namespace {
+
+std::optional<std::string> s_configService;
+std::optional<std::string> s_feedbackEmail;
+
+void printEndpoint(std::ostream& out, const char* name, const Tarn::RemoteRefreshEndpoint& e, const char* key) {
+    out << name << ": " << (e.url.empty() ? "(not asked)" : e.url) << "\n  ";
+    if (!e.requested) {
+        out << "not asked\n";
+        return;
+    }
+    if (!e.answered) {
+        out << "failed: " << e.error << "\n";
+        return;
+    }
+    out << "answered";
+    if (e.unchanged)
+        out << ", unchanged (same as the stored copy)";
+    else {
+        out << (e.applied ? ", applied" : ", not applied");
+        if (e.stored) out << ", stored under \"" << key << "\"";
+    }
+    out << "\n";
+}
+
+// Runs frames at their real pace until the refresh ends; the bound covers both requests
+// running into the HTTP client's total time-out.
+int runRefresh(AppContext& ctx) {
+    Engine& engine = *ctx.engine;
+    Tarn::TARNManager::init();
+    const auto handle = engine.startTask(Tarn::TARNManager::updateRemoteConfig());
+    const auto timeout = std::chrono::milliseconds(2 * engine.http().settings().totalTimeoutMs) + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(ctx.frameSeconds));
+    while (handle.running() && !engine.quitRequested() && std::chrono::steady_clock::now() < deadline) {
+        engine.runFrame();
+        std::this_thread::sleep_for(frame);
+    }
+    engine.preferences().flush();
+
+    const auto& status = Tarn::RemoteRefreshStatus::last();
+    std::cout << "configuration service: " << Tarn::SdkSettings::configService() << "\n";
+    printEndpoint(std::cout, "global", status.global, Tarn::TARNUtil::PREFERENCE_TAG_GBCONFIG.c_str());
+    printEndpoint(std::cout, "advertising", status.advertising, Tarn::TARNUtil::PREFERENCE_TAG_ADCONFIG.c_str());
+    if (handle.running()) {
+        std::cout << "the refresh did not end in time\n";
+        return 1;
+    }
+    return status.global.answered && status.advertising.answered ? 0 : 1;
+}
+
+} // namespace
+
 void addRefreshCommand(CLI::App& cli, AppContext& ctx) {
-    auto* refresh = cli.add_subcommand("refresh-config", "Fetch both configuration files from the configuration service");
-    refresh->callback([&ctx] {
-        ctx.command = [](AppContext&) {
-            std::cerr << "ghost: refresh-config is not available in this build\n";
-            return 1;
-        };
-    });
+    cli.add_option_function<std::string>(
+           "--config-service",
+           [](const std::string& url) {
+               s_configService = url;
+               Tarn::SdkSettings::setOverrides(s_configService, s_feedbackEmail);
+           },
+           "Base address of the configuration service (http or https)")
+        ->type_name("URL");
+    cli.add_option_function<std::string>(
+           "--feedback-email",
+           [](const std::string& address) {
+               s_feedbackEmail = address;
+               Tarn::SdkSettings::setOverrides(s_configService, s_feedbackEmail);
+           },
+           "Recipient of the about panel's feedback mail")
+        ->type_name("ADDRESS");
+
+    auto* refresh = cli.add_subcommand(
+        "refresh-config", "Fetch the global and the advertising configuration from the configuration service, "
+                          "apply and store them, and print what was done");
+    // --config-service and --data-dir may also follow the subcommand's name.
+    refresh->fallthrough();
+    refresh->callback([&ctx] { ctx.command = runRefresh; });
 }
 
 } // namespace ghost::app

@@ -1,0 +1,347 @@
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "engine/Application.h"
+#include "sdk/RemoteRefreshStatus.h"
+#include "sdk/SdkSettings.h"
+#include "sdk/TARNManager.h"
+#include "sdk/TARNUtil.h"
+#include "sdk/advertisement/AdvertManager.h"
+#include "tests/sdk/FlowSupport.h"
+
+namespace flowtest {
+
+/// stop() is only heard once the accept loop runs, so wait for it (bounded: a real thread).
+inline void waitUntilRunning(httplib::Server& server) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+} // namespace flowtest
+
+namespace {
+
+using flowtest::FlowWorld;
+using Tarn::TARNManager;
+using Tarn::TARNUtil;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+const std::string GB_PATH = "/appserver/index.php/GetGBConfig";
+const std::string AD_PATH = "/appserver/index.php/GetADConfig";
+const std::string PACKAGED = R"({"appname":"Ghost","appdesc":"packaged","channel":"test"})";
+const std::string REMOTE_GB = R"({"appname":"Remote Ghost","appdesc":"remote","channel":"test"})";
+
+std::string decode(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+/// The form fields of a URL-encoded body, in the order sent.
+Fields parseForm(const std::string& body) {
+    Fields out;
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t end = body.find('&', start);
+        if (end == std::string::npos) end = body.size();
+        const std::string pair = body.substr(start, end - start);
+        const size_t eq = pair.find('=');
+        if (!pair.empty()) out.emplace_back(decode(pair.substr(0, eq)), eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
+        start = end + 1;
+    }
+    return out;
+}
+
+/// A configuration service on 127.0.0.1 with an OS-chosen port. Answers are set per
+/// endpoint; every request's form is kept.
+class ConfigService {
+public:
+    struct Answer {
+        int status = 200;
+        std::string body;
+        bool hang = false; ///< hold the request until the service stops
+    };
+
+    ConfigService() {
+        m_server.Post(GB_PATH, [this](const httplib::Request& req, httplib::Response& res) { serve(0, req, res); });
+        m_server.Post(AD_PATH, [this](const httplib::Request& req, httplib::Response& res) { serve(1, req, res); });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        flowtest::waitUntilRunning(m_server);
+    }
+    ~ConfigService() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_released.notify_all();
+        m_server.stop();
+        m_thread.join();
+    }
+
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    void answer(int endpoint, Answer a) {
+        std::lock_guard lock(m_mutex);
+        m_answers[endpoint] = std::move(a);
+    }
+    std::vector<Fields> forms(int endpoint) const {
+        std::lock_guard lock(m_mutex);
+        return m_forms[endpoint];
+    }
+
+private:
+    void serve(int endpoint, const httplib::Request& req, httplib::Response& res) {
+        std::unique_lock lock(m_mutex);
+        m_forms[endpoint].push_back(parseForm(req.body));
+        const Answer a = m_answers[endpoint];
+        if (a.hang) m_released.wait_for(lock, std::chrono::seconds(20), [this] { return m_stopping; });
+        res.status = a.status;
+        res.set_content(a.body, "application/json");
+    }
+
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_stopping = false;
+    Answer m_answers[2];
+    std::vector<Fields> m_forms[2];
+};
+
+const char* AD_ANSWER = R"({
+  "vendorList": [ { "name": "Unity", "appid": "7654321" } ],
+  "placeList": [
+    { "name": "gethint_rv", "type": "RewardVideo", "launchTime": 0, "show": true,
+      "adList": [ { "source": "Unity", "adid": "unit_rv", "loadSecond": 0, "showTimes": 0 } ] }
+  ]
+})";
+
+class RemoteRefresh : public ::testing::Test {
+protected:
+    RemoteRefresh() : world(PACKAGED) {
+        Tarn::SdkSettings::setOverrides(service.base(), std::nullopt);
+        EXPECT_TRUE(TARNManager::init());
+    }
+
+    /// Runs the global refresh to its end while frames go on; bounded in real time because
+    /// a real server thread is on the other side.
+    int refresh() {
+        auto handle = world.engine().startTask(TARNManager::updateRemoteConfig());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int frames = 0;
+        while (handle.running() && std::chrono::steady_clock::now() < deadline) {
+            world.headless().step();
+            ++frames;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(handle.running()) << "the refresh did not end";
+        return frames;
+    }
+
+    Fields expectedForm(const std::string& packageName) {
+        return {{"did", TARNUtil::DeviceID()},
+                {"package_name", packageName},
+                {"channel", "test"},
+                {"os", "Android"}};
+    }
+
+    ConfigService service;
+    FlowWorld world;
+};
+
+TEST_F(RemoteRefresh, FirstRefreshAppliesAndStoresBothConfigurations) {
+    service.answer(0, {200, REMOTE_GB});
+    service.answer(1, {200, AD_ANSWER});
+
+    refresh();
+
+    EXPECT_EQ(TARNManager::m_appname, "Remote Ghost");
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), REMOTE_GB);
+    const auto sent = world.bridge->callsOf("setGBConfig");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].args, (std::vector<std::string>{"<null>", REMOTE_GB}));
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_ADCONFIG), std::string(AD_ANSWER));
+    EXPECT_NE(TARNManager::m_adManager->getPlacement("gethint_rv"), nullptr);
+
+    const auto identifier = world.engine().app().identifier();
+    EXPECT_EQ(service.forms(0), std::vector<Fields>{expectedForm(identifier)});
+    EXPECT_EQ(service.forms(1), std::vector<Fields>{expectedForm(identifier)});
+    auto& log = world.headless().log();
+    EXPECT_TRUE(log.contains("TARNMSG TARNManager adver updateRemoteConfig " + service.base() + GB_PATH));
+    EXPECT_TRUE(log.contains("TARNMSG AdvertManager updateRemoteConfig " + service.base() + AD_PATH));
+    EXPECT_TRUE(log.contains("TARNMSG TARNManager adver get remote config " + REMOTE_GB));
+}
+
+TEST_F(RemoteRefresh, AnUnchangedAnswerChangesNothing) {
+    service.answer(0, {200, REMOTE_GB});
+    service.answer(1, {200, AD_ANSWER});
+    refresh();
+    world.headless().log().clear();
+
+    refresh();
+
+    auto& log = world.headless().log();
+    EXPECT_TRUE(log.contains("TARNMSG TARNManager adver get remote config same with local"));
+    EXPECT_TRUE(log.contains("TARNMSG AdvertManager get remote config same with local"));
+    EXPECT_FALSE(log.contains("libInitByJConfig"));
+    EXPECT_EQ(world.bridge->callsOf("setGBConfig").size(), 1u);
+}
+
+TEST_F(RemoteRefresh, ABaseApplicationIdIsSentAsThePackageName) {
+    service.answer(0, {200, R"({"channel":"test","base_application_id":"com.studio.base"})"});
+    service.answer(1, {200, AD_ANSWER});
+
+    refresh();
+    refresh();
+
+    const auto identifier = world.engine().app().identifier();
+    EXPECT_EQ(service.forms(0), (std::vector<Fields>{expectedForm(identifier), expectedForm("com.studio.base")}));
+    EXPECT_EQ(service.forms(1),
+              (std::vector<Fields>{expectedForm("com.studio.base"), expectedForm("com.studio.base")}));
+}
+
+TEST_F(RemoteRefresh, AnEmptyGlobalAnswerIsStoredAsEmptyAndAppliesNothing) {
+    TARNUtil::setPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG, REMOTE_GB);
+    service.answer(0, {200, ""});
+    service.answer(1, {200, AD_ANSWER});
+
+    refresh();
+
+    EXPECT_EQ(TARNManager::m_appname, "Ghost");
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), "");
+    const auto sent = world.bridge->callsOf("setGBConfig");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].args, (std::vector<std::string>{"<null>", ""}));
+    EXPECT_EQ(service.forms(1).size(), 1u);
+}
+
+TEST_F(RemoteRefresh, AServerErrorOnTheGlobalEndpointStillAsksForTheAdvertising) {
+    service.answer(0, {500, "oops"});
+    service.answer(1, {200, AD_ANSWER});
+
+    refresh();
+
+    EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNManager adver get remote config netRequest error"));
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), std::nullopt);
+    EXPECT_TRUE(world.bridge->callsOf("setGBConfig").empty());
+    EXPECT_EQ(service.forms(1).size(), 1u);
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_ADCONFIG), std::string(AD_ANSWER));
+    const auto& status = Tarn::RemoteRefreshStatus::last();
+    EXPECT_FALSE(status.global.answered);
+    EXPECT_TRUE(status.advertising.stored);
+}
+
+TEST_F(RemoteRefresh, AGlobalAnswerThatIsNotJsonEndsTheRefresh) {
+    service.answer(0, {200, "<html>maintenance</html>"});
+    service.answer(1, {200, AD_ANSWER});
+
+    refresh();
+
+    EXPECT_EQ(TARNManager::m_appname, "Ghost");
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), std::nullopt);
+    EXPECT_TRUE(world.bridge->callsOf("setGBConfig").empty());
+    EXPECT_TRUE(service.forms(1).empty());
+}
+
+TEST_F(RemoteRefresh, AnAdvertisingAnswerThatIsNotAConfigurationIsNotStored) {
+    service.answer(0, {200, REMOTE_GB});
+    service.answer(1, {200, "[]"});
+
+    refresh();
+
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_ADCONFIG), std::nullopt);
+    EXPECT_FALSE(Tarn::RemoteRefreshStatus::last().advertising.applied);
+}
+
+TEST_F(RemoteRefresh, AServiceThatNeverAnswersTimesOutWhileFramesGoOn) {
+    service.answer(0, {200, REMOTE_GB, true});
+    service.answer(1, {200, AD_ANSWER});
+    ghost::HttpSettings settings = world.engine().http().settings();
+    settings.totalTimeoutMs = 300;
+    world.engine().http().setSettings(settings);
+
+    const auto before = std::chrono::steady_clock::now();
+    const int frames = refresh();
+
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
+    EXPECT_GT(frames, 10) << "frames kept running while the request was in flight";
+    EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNManager adver get remote config netRequest error"));
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), std::nullopt);
+    EXPECT_EQ(service.forms(1).size(), 1u);
+}
+
+/// A plain file server; declared before the world in the fixture so the engine, and the
+/// connections it keeps open, are gone before the server stops.
+struct FileServer {
+    FileServer() {
+        server.Get("/file", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("new body", "text/plain");
+        });
+        server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        flowtest::waitUntilRunning(server);
+    }
+    ~FileServer() {
+        server.stop();
+        thread.join();
+    }
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+};
+
+class Download : public ::testing::Test {
+protected:
+    Download() : world(PACKAGED) {}
+
+    void run(const std::string& path, const std::filesystem::path& file) {
+        auto handle = world.engine().startTask(
+            TARNUtil::netRequest("http://127.0.0.1:" + std::to_string(files.port) + path, file.string()));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (handle.running() && std::chrono::steady_clock::now() < deadline) {
+            world.headless().step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_FALSE(handle.running());
+    }
+
+    FileServer files;
+    FlowWorld world;
+};
+
+TEST_F(Download, ASuccessReplacesTheFileWholeAndAFailureWritesNothing) {
+    const auto file = world.headless().dataDir() / "download.txt";
+    flowtest::writeFile(file, "old body that is longer");
+
+    run("/missing", file);
+    EXPECT_EQ(ghost::readTextFile(file), "old body that is longer");
+    EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNUtil VantroNetLoader netRequest error"));
+
+    run("/file", file);
+    EXPECT_EQ(ghost::readTextFile(file), "new body");
+    EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNUtil Download file save file " + file.string()));
+    EXPECT_EQ(world.headless().log().count("TARNMSG TARNUtil Download file return call"), 2u);
+}
+
+} // namespace

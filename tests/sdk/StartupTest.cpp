@@ -1,0 +1,105 @@
+#include <array>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "sdk/TARNManager.h"
+#include "sdk/TARNUtil.h"
+#include "sdk/advertisement/AdvertManager.h"
+#include "tests/sdk/FlowSupport.h"
+
+namespace {
+
+using flowtest::FlowWorld;
+using Tarn::TARNManager;
+using Tarn::TARNUtil;
+
+const std::string PACKAGED_A = R"({"appname":"Packaged","appdesc":"from assets","channel":"A","debug":false})";
+const std::string PACKAGED_B = R"({"appname":"Packaged","appdesc":"from assets","channel":"B"})";
+const std::string STORED_A = R"({"appname":"Stored","appdesc":"from service","channel":"A","extra":1})";
+const std::string STORED_NO_CHANNEL = R"({"appname":"Stored"})";
+
+TEST(Startup, FreshInstallCountsOneLaunchAppliesThePackagedCopyAndRunsOnce) {
+    FlowWorld world(PACKAGED_A);
+    auto& log = world.headless().log();
+
+    EXPECT_TRUE(TARNManager::init());
+    EXPECT_EQ(TARNUtil::AppRunCount(), 1);
+    EXPECT_TRUE(log.contains("TARNMSG TARNManager adver TARNManager read localCFG "));
+    const auto local = log.linesContaining("read localCFG");
+    ASSERT_EQ(local.size(), 2u);
+    EXPECT_EQ(local[0], "TARNMSG TARNManager adver TARNManager read localCFG ");
+    EXPECT_EQ(local[1], "TARNMSG TARNManager adver TARNManager read localCFG null use assets " + PACKAGED_A);
+    EXPECT_EQ(TARNManager::m_appname, "Packaged");
+    ASSERT_NE(TARNManager::m_adManager, nullptr);
+    EXPECT_EQ(TARNManager::m_adManager->AppName(), "Packaged");
+
+    log.clear();
+    EXPECT_FALSE(TARNManager::init());
+    EXPECT_EQ(TARNUtil::AppRunCount(), 1);
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"TARNMSG TARNManager adver TARNManager init"});
+}
+
+struct CopyCase {
+    const char* name;
+    std::optional<std::string> stored;
+    std::optional<std::string> packaged;
+    std::optional<std::string> appliedName; ///< m_appname after init
+    const char* errorLine;                  ///< the one error line expected, or null
+};
+
+TEST(Startup, ChoosesBetweenTheStoredAndThePackagedCopy) {
+    const std::array<CopyCase, 7> cases{{
+        {"same channel: stored wins", STORED_A, PACKAGED_A, "Stored", nullptr},
+        {"other channel: packaged wins", STORED_A, PACKAGED_B, "Packaged",
+         "TARNMSG TARNManager adver Init with diff channel local A assets B"},
+        {"stored without channel", STORED_NO_CHANNEL, PACKAGED_B, "Packaged",
+         "TARNMSG TARNManager adver Init with diff channel local  assets B"},
+        {"no packaged copy: stored without comparison", STORED_NO_CHANNEL, std::nullopt, "Stored", nullptr},
+        {"empty stored copy counts as none", std::string(), PACKAGED_A, "Packaged", nullptr},
+        {"stored copy that is not JSON counts as none", std::string("{broken"), PACKAGED_A, "Packaged",
+         "TARNMSG TARNManager adver TARNManager stored gbcfg is not a JSON object, ignored"},
+        {"packaged copy that is not JSON counts as none", STORED_A, std::string("[1,2]"), "Stored",
+         "TARNMSG TARNManager adver TARNManager packaged gbcfg is not a JSON object, ignored"},
+    }};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FlowWorld world(c.packaged);
+        if (c.stored) TARNUtil::setPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG, *c.stored);
+
+        EXPECT_TRUE(TARNManager::init());
+        EXPECT_EQ(TARNManager::m_appname, c.appliedName);
+        std::vector<std::string> errors;
+        for (const auto& e : world.headless().log().entries())
+            if (e.severity == ghost::Severity::Error && e.text.rfind("TARNMSG TARNManager adver", 0) == 0)
+                errors.push_back(e.text);
+        if (c.errorLine)
+            EXPECT_EQ(errors, std::vector<std::string>{c.errorLine});
+        else
+            EXPECT_TRUE(errors.empty());
+        // The stored copy is never rewritten by start-up.
+        EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), c.stored);
+    }
+}
+
+TEST(Startup, NoConfigurationAnywhereStillCreatesTheAdManager) {
+    FlowWorld world(std::nullopt);
+
+    EXPECT_TRUE(TARNManager::init());
+    EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNManager adver Can not find gbcfg.json"));
+    ASSERT_NE(TARNManager::m_adManager, nullptr);
+    EXPECT_EQ(TARNManager::m_adManager->AppName(), "");
+    EXPECT_EQ(TARNManager::m_adManager->AppDesc(), "");
+    EXPECT_FALSE(TARNManager::m_adManager->ifDebug());
+    EXPECT_EQ(TARNUtil::AppRunCount(), 1);
+}
+
+TEST(Startup, TheLaunchCounterGrowsByOnePerRun) {
+    FlowWorld world(PACKAGED_A);
+    TARNUtil::AppRunCount(6);
+    EXPECT_TRUE(TARNManager::init());
+    EXPECT_EQ(TARNUtil::AppRunCount(), 7);
+}
+
+} // namespace

@@ -23,10 +23,9 @@ float wrapDegrees(float a) {
 
 } // namespace
 
-void NavMeshAgent::awake() {
-    NavigationSystem::of(engine());
-    if (!m_destinationSet) m_destination = transform().position();
-}
+void NavMeshAgent::awake() { NavigationSystem::of(engine()); }
+
+Vec3 NavMeshAgent::destination() const { return m_destinationSet ? m_destination : transform().position(); }
 
 bool NavMeshAgent::setDestination(Vec3 target) {
     const NavMesh* mesh = NavigationSystem::of(engine()).mesh();
@@ -90,7 +89,7 @@ bool NavMeshAgent::warp(Vec3 position) {
     }
     resetPath();
     transform().setPosition(onMesh + Vec3{0.0f, m_baseOffset, 0.0f});
-    m_destination = transform().position();
+    m_destinationSet = false;
     return true;
 }
 

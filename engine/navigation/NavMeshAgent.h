@@ -32,9 +32,9 @@ public:
     /// with status() saying why and one warning line, when no path can be planned; the
     /// previous path is then dropped.
     bool setDestination(Vec3 target);
-    /// The goal of the last setDestination, placed on the mesh; the agent's position before
-    /// any destination was set.
-    Vec3 destination() const { return m_destination; }
+    /// The goal of the last successful setDestination, placed on the mesh (plus baseOffset);
+    /// the agent's own position while none was set, or after a warp.
+    Vec3 destination() const;
     const NavStatus& status() const { return m_status; }
 
     /// A stopped agent keeps its path and stands still until resumed.

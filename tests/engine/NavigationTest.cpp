@@ -180,6 +180,7 @@ TEST_F(NavigationTest, WarpPlacesTheAgentOnTheMeshAndDropsItsPath) {
     EXPECT_NEAR(p.x, 5.0f, 0.1f);
     EXPECT_NEAR(p.y, 0.0f, 0.15f);
     EXPECT_NEAR(p.z, -8.0f, 0.1f);
+    EXPECT_EQ(agent->destination(), p) << "a warped agent has arrived where it stands";
 }
 
 TEST_F(NavigationTest, SurfaceDestroyedOrSceneLeftDropsTheMesh) {

@@ -22,15 +22,17 @@ namespace {
 const std::vector<std::pair<std::string, std::string>> LOAD_FAILURES = {
     {"4001", "No fill"}, {"2002", "Network error"}, {"2003", "Request timed out"}};
 
-// Never destroyed: a listener slot may be touched by a late destructor at exit.
-ClientState* g_state = new ClientState();
-networks::ClientThread* g_thread = new networks::ClientThread("topon-client");
-auto* g_banner = new ListenerSlot<ATBannerListener>();
-auto* g_interstitial = new ListenerSlot<ATInterstitialListener>();
-auto* g_rewarded = new ListenerSlot<ATRewardedVideoListener>();
+// Never destroyed: a listener may unregister from a late destructor at exit. Made on first
+// use, so a call from another file's static set-up finds them.
+template <class T, class... Args>
+T& lasting(Args&&... args) {
+    static T* object = new T(std::forward<Args>(args)...);
+    return *object;
+}
 
+// The thread, though, ends with the program's statics.
 struct ThreadStopper {
-    ~ThreadStopper() { g_thread->stop(); }
+    ~ThreadStopper() { thread().stop(); }
 } threadStopper;
 
 networks::SandboxDice& dice(ClientState& s) {
@@ -40,11 +42,13 @@ networks::SandboxDice& dice(ClientState& s) {
 
 } // namespace
 
-ClientState& state() { return *g_state; }
-networks::ClientThread& thread() { return *g_thread; }
-ListenerSlot<ATBannerListener>& bannerListener() { return *g_banner; }
-ListenerSlot<ATInterstitialListener>& interstitialListener() { return *g_interstitial; }
-ListenerSlot<ATRewardedVideoListener>& rewardedListener() { return *g_rewarded; }
+ClientState& state() { return lasting<ClientState>(); }
+networks::ClientThread& thread() { return lasting<networks::ClientThread>("topon-client"); }
+ListenerSlot<ATBannerListener>& bannerListener() { return lasting<ListenerSlot<ATBannerListener>>(); }
+ListenerSlot<ATInterstitialListener>& interstitialListener() {
+    return lasting<ListenerSlot<ATInterstitialListener>>();
+}
+ListenerSlot<ATRewardedVideoListener>& rewardedListener() { return lasting<ListenerSlot<ATRewardedVideoListener>>(); }
 
 void notifyBanner(std::function<void(ATBannerListener&)> notice) {
     thread().post([notice = std::move(notice)] { bannerListener().deliver(notice); });

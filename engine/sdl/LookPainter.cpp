@@ -107,6 +107,10 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
         outline.push_back({x, y});
     }
     p.fillFan({head.x, head.y + r * 0.2f * sy}, outline, bodyPaint, bodyPaint);
+    // A dark tint (a locked character) would vanish on a dark background: a faint rim keeps
+    // the silhouette readable.
+    if (static_cast<int>(l.tint.r) + l.tint.g + l.tint.b < 120)
+        p.polyline(outline, std::max(1.5f, r * 0.04f), Color::hex(0x9AA3B8, static_cast<uint8_t>(160 * l.opacity)), true);
 
     if (face) {
         Vec2 look{0.0f, 0.0f};
@@ -169,7 +173,6 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
         p.line({head.x - R * 0.1f * sx, head.y}, {head.x + R * 0.1f * sx, head.y}, w, c);
     } else if (variant == "halo") {
         p.fillEllipse({head.x, top - R * 0.25f}, R * 0.55f * sx, R * 0.16f, paint(l, Color::hex(0xFFE066, 220)));
-        p.fillEllipse({head.x, top - R * 0.25f}, R * 0.38f * sx, R * 0.08f, paint(l, Color::hex(0x2B3A55, 0)));
     }
 }
 

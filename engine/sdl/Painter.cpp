@@ -152,12 +152,14 @@ void Painter::fillConvex(const std::vector<Vec2>& corners, Color color) {
     submit();
 }
 
-void Painter::fillFan(Vec2 centre, const std::vector<Vec2>& outline, Color centreColor, Color edgeColor) {
+void Painter::fillFan(Vec2 centre, const std::vector<Vec2>& outline, Color centreColor, Color edgeColor,
+                      bool closed) {
     if (outline.size() < 2) return;
     vertex(centre, centreColor);
     for (auto p : outline) vertex(p, edgeColor);
     int n = static_cast<int>(outline.size());
-    for (int i = 1; i <= n; ++i) tri(0, i, i % n + 1);
+    for (int i = 1; i < n; ++i) tri(0, i, i + 1);
+    if (closed) tri(0, n, 1);
     submit();
 }
 

@@ -37,8 +37,11 @@ public:
     void fillSector(Vec2 centre, float radius, float startRad, float endRad, Color centreColor, Color edgeColor);
     /// Convex polygon, corners in order.
     void fillConvex(const std::vector<Vec2>& corners, Color color);
-    /// Arbitrary polygon: fan from its first corner (correct for star-shaped outlines).
-    void fillFan(Vec2 centre, const std::vector<Vec2>& outline, Color centreColor, Color edgeColor);
+    /// Fan from centre over an outline (correct for outlines star-shaped about centre).
+    /// closed joins the last corner back to the first; an open fan (a sector) does not, so
+    /// no triangle is blended twice.
+    void fillFan(Vec2 centre, const std::vector<Vec2>& outline, Color centreColor, Color edgeColor,
+                 bool closed = true);
     void line(Vec2 a, Vec2 b, float width, Color color);
     void polyline(const std::vector<Vec2>& points, float width, Color color, bool closed = false);
 

@@ -99,7 +99,7 @@ void SceneRenderer::drawShape(const Shape& s, const WorldView& view, double time
             pts.push_back(view.toScreen(local(o, std::sin(a) * s.radius, std::cos(a) * s.radius)));
         }
         Color edge = fill.withAlpha(static_cast<uint8_t>(fill.a * 0.55f));
-        m_painter.fillFan(c, pts, fill, edge);
+        m_painter.fillFan(c, pts, fill, edge, half >= PI - 1e-3f);
         if (outline.visible()) {
             std::vector<Vec2> rim = pts;
             if (half < PI - 1e-3f) {

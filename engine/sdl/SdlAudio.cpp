@@ -12,7 +12,14 @@ namespace ghost::sdl {
 
 namespace {
 constexpr int MIX_CHANNELS_WANTED = 16;
+
+bool stillPlaying(Mix_Chunk* chunk) {
+    int channels = Mix_AllocateChannels(-1);
+    for (int ch = 0; ch < channels; ++ch)
+        if (Mix_Playing(ch) != 0 && Mix_GetChunk(ch) == chunk) return true;
+    return false;
 }
+} // namespace
 
 std::shared_ptr<SdlAudio> SdlAudio::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -49,9 +56,10 @@ Mix_Chunk* SdlAudio::chunkFor(const AudioClipPtr& clip) {
         Mix_FreeChunk(it->second.chunk);
         m_chunks.erase(it);
     }
-    // Clips of earlier scenes are gone by now; their converted copies go with them.
+    // Clips of earlier scenes are gone by now; their converted copies go with them once
+    // they have finished playing.
     for (auto it = m_chunks.begin(); it != m_chunks.end();) {
-        if (it->second.clip.expired()) {
+        if (it->second.clip.expired() && !stillPlaying(it->second.chunk)) {
             Mix_FreeChunk(it->second.chunk);
             it = m_chunks.erase(it);
         } else {

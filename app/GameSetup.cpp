@@ -1,11 +1,14 @@
 #include "app/Features.h"
+#include "game/Scenes.h"
 
 namespace ghost::app {
 
 void registerGame(Engine& engine) {
-    engine.registerScene("Empty", [](Engine&) {});
+    game::registerScenes(engine);
 }
 
-std::string firstScene() { return "Empty"; }
+std::string firstScene() {
+    return game::firstScene();
+}
 
 } // namespace ghost::app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/Component.h"
+
+namespace ghost::game {
+
+/// On each hunter: removes it after its death animation.
+class DestroyEnemy : public Component {
+public:
+    static constexpr double REMOVE_AFTER_SECONDS = 2.0;
+
+    /// Waits REMOVE_AFTER_SECONDS, then destroys the hunter's scene object.
+    Task DieWait();
+    /// Starts DieWait on this component (for animation events).
+    void DestroySelf();
+};
+
+} // namespace ghost::game

@@ -1,0 +1,106 @@
+#include "game/GameManager.h"
+
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/ProcessState.h"
+#include "engine/kit/CoinWallet.h"
+#include "game/DayTitle.h"
+#include "game/LevelBuilder.h"
+#include "sdk/TARNLocalization.h"
+#include "sdk/TARNManager.h"
+
+namespace ghost::game {
+
+using Tarn::TARNLocalization;
+using Tarn::TARNManager;
+
+ComponentRef<GameManager> GameManager::instance;
+
+void GameManager::awake() {
+    ProcessState::addResetHook("game.GameManager", [] { GameManager::instance.reset(); });
+    if (instance && instance.get() != this) {
+        engine().destroy(gameObject());
+    } else {
+        instance = ComponentRef<GameManager>(std::static_pointer_cast<GameManager>(shared_from_this()));
+    }
+
+    CurrentLevel = engine().preferences().getInt(LEVEL_KEY, 0);
+    if (CurrentLevel < 0) {
+        Log::error("GameManager stored level " + std::to_string(CurrentLevel) + " is negative; playing level 0");
+        CurrentLevel = 0;
+    }
+    if (Level.empty()) {
+        Log::error("GameManager has no level to play; the scene stays empty");
+    } else {
+        m_levelRoot = instantiateLevel(engine(), Level[templateIndex()]).ref();
+    }
+
+    if (auto* l = m_retry.get()) l->setText(TARNLocalization::getString("retry"));
+    if (auto* l = m_winmenu.get()) l->setText(TARNLocalization::getString("menu"));
+    if (auto* l = m_overmenu.get()) l->setText(TARNLocalization::getString("menu"));
+    if (auto* l = m_continue.get()) l->setText(TARNLocalization::getString("continue"));
+    if (auto* l = currentText.get()) l->setText(dayTitle(CurrentLevel));
+}
+
+size_t GameManager::templateIndex() const {
+    return Level.empty() ? 0 : static_cast<size_t>(CurrentLevel) % Level.size();
+}
+
+void GameManager::start() {
+    if (auto* surface = meshSurface.get()) surface->buildNavMesh();
+    TARNManager::levelStart(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, "0");
+}
+
+void GameManager::update() {
+    EnemyLeft = static_cast<int32_t>(engine().countActiveWithTag("Hunter"));
+    if (EnemyLeft <= 0 && !finished) GameWin();
+    if (auto* l = TotalCoin.get()) l->setText(std::to_string(CoinWallet::count()));
+}
+
+void GameManager::GameWin() {
+    finished = true;
+    TARNManager::levelSuccess(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt, "0", true);
+    // Stored before the panel shows, so quitting on the win panel still advances.
+    engine().preferences().setInt(LEVEL_KEY, CurrentLevel + 1);
+    if (auto* panel = GameWinUI.get()) panel->setActive(true);
+}
+
+void GameManager::GameEnd() {
+    finished = true;
+    TARNManager::levelFailure(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt, "0",
+                              false);
+    if (auto* panel = GameOverUI.get()) panel->setActive(true);
+}
+
+void GameManager::Die() {
+    play(OhNo);
+    GameEnd();
+}
+
+void GameManager::spooked() {
+    play(boo);
+}
+
+void GameManager::CollectCoin() {
+    play(CollectSound);
+}
+
+void GameManager::Restart() {
+    engine().loadScene("Game");
+}
+
+void GameManager::Menu() {
+    engine().loadScene("Menu");
+}
+
+void GameManager::Shop() {
+    engine().loadScene("Shop");
+}
+
+void GameManager::play(const AudioClipPtr& clip) {
+    if (auto* fx = Fx.get(); fx && clip) fx->playOneShot(clip);
+}
+
+} // namespace ghost::game

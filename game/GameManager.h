@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/ui/TextLabel.h"
+#include "game/LevelData.h"
+
+namespace ghost::game {
+
+/// Runs one level of the scene "Game": puts the current level into the scene when created,
+/// builds its navigation mesh and reports the level start when it starts, and ends the level
+/// as won when no hunter is left or as lost when the ghost dies. One live instance per game
+/// scene; the scene builder sets the fields while the object is still inactive.
+class GameManager : public Component {
+public:
+    static inline const char* LEVEL_KEY = "Level";
+    static ComponentRef<GameManager> instance;
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void GameWin();
+    void GameEnd();
+    void Die();
+    void spooked();
+    void CollectCoin();
+    void Restart();
+    void Menu();
+    void Shop();
+
+    /// Index into Level of the level played: after the last level play goes round again.
+    size_t templateIndex() const;
+    /// The root object of the instantiated level; none before awake.
+    GameObject* levelRoot() const { return m_levelRoot.get(); }
+
+    int32_t CurrentLevel = 0;
+    std::vector<LevelDef> Level;
+    bool finished = false;
+    int32_t EnemyLeft = 0;
+    ObjectRef GameWinUI;
+    ObjectRef GameOverUI;
+    ComponentRef<TextLabel> currentText;
+    ComponentRef<TextLabel> m_retry;
+    ComponentRef<TextLabel> m_winmenu;
+    ComponentRef<TextLabel> m_overmenu;
+    ComponentRef<TextLabel> m_continue;
+    ComponentRef<TextLabel> TotalCoin;
+    ComponentRef<AudioSource> Fx;
+    AudioClipPtr boo;
+    AudioClipPtr OhNo;
+    AudioClipPtr CollectSound;
+    ComponentRef<NavMeshSurface> meshSurface;
+
+private:
+    void play(const AudioClipPtr& clip);
+    ObjectRef m_levelRoot;
+};
+
+} // namespace ghost::game

@@ -1,0 +1,100 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/ClipSynth.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/render/Color.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "game/GameManager.h"
+#include "game/LevelBuilder.h"
+#include "game/LevelData.h"
+#include "game/Looks.h"
+#include "game/Scenes.h"
+#include "sdk/TARNLocalization.h"
+
+namespace ghost::game {
+
+namespace {
+
+using Tarn::TARNLocalization;
+
+template <class T>
+ComponentRef<T> refOf(T& component) {
+    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
+}
+
+struct EndPanel {
+    GameObject* panel;
+    TextLabel* first;
+    TextLabel* second;
+    Button* firstButton;
+    Button* secondButton;
+};
+
+EndPanel endPanel(Engine& engine, GameObject& canvas, const std::string& name, const std::string& heading,
+                  Color fill) {
+    auto& panel = engine.createObject(name, &canvas);
+    auto& rect = looks::panel(panel, UiLayout::at({0.5f, 0.5f}, {520, 380}), fill, true);
+    rect.layer = 40;
+    auto& title = engine.createObject("Heading", &panel);
+    looks::label(title, heading, UiLayout::at({0.5f, 0.0f}, {480, 80}, {0, 70}), 48.0f);
+    auto& first = engine.createObject(name + " Primary", &panel);
+    auto& firstCaption = looks::button(first, "", UiLayout::at({0.5f, 0.0f}, {360, 72}, {0, 180}));
+    auto& second = engine.createObject(name + " Menu", &panel);
+    auto& secondCaption = looks::button(second, "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 270}));
+    return {&panel, &firstCaption, &secondCaption, first.getComponent<Button>(), second.getComponent<Button>()};
+}
+
+} // namespace
+
+void buildGame(Engine& engine) {
+    auto& camera = makeTopDownCamera(engine, {14.0f, 14.0f});
+
+    auto& canvas = engine.createObject("HUD");
+    auto& day = engine.createObject("Day", &canvas);
+    auto& dayLabel = looks::label(day, "", UiLayout::at({0.0f, 0.0f}, {360, 60}, {24, 20}, {0, 0}), 36.0f);
+    day.getComponent<UiRect>()->align = TextAlign::Left;
+    auto& coins = engine.createObject("Coins", &canvas);
+    auto& coinLabel = looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 20}, {1, 0}), 36.0f);
+    coins.getComponent<UiRect>()->lookId = "coin_icon";
+    coins.getComponent<UiRect>()->align = TextAlign::Right;
+
+    EndPanel win = endPanel(engine, canvas, "GameWinUI", TARNLocalization::getString("win"), Color::hex(0x2B5B3A, 235));
+    auto& shop = engine.createObject("GameWinUI Shop", win.panel);
+    looks::button(shop, TARNLocalization::getString("shop"), UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 350}));
+    win.panel->getComponent<UiRect>()->landscape.size = {520, 460};
+    EndPanel over = endPanel(engine, canvas, "GameOverUI", TARNLocalization::getString("lose"), Color::hex(0x5B2B2B, 235));
+    win.panel->setActive(false);
+    over.panel->setActive(false);
+
+    auto& managerObject = engine.createObject("GameManager");
+    managerObject.setActive(false);
+    auto& fx = managerObject.addComponent<AudioSource>();
+    auto& surface = managerObject.addComponent<NavMeshSurface>();
+    auto& manager = managerObject.addComponent<GameManager>();
+    manager.Level = shippedLevels();
+    manager.GameWinUI = win.panel->ref();
+    manager.GameOverUI = over.panel->ref();
+    manager.currentText = refOf(dayLabel);
+    manager.m_continue = refOf(*win.first);
+    manager.m_winmenu = refOf(*win.second);
+    manager.m_retry = refOf(*over.first);
+    manager.m_overmenu = refOf(*over.second);
+    manager.TotalCoin = refOf(coinLabel);
+    manager.Fx = refOf(fx);
+    manager.boo = ClipSynth::boo();
+    manager.OhNo = ClipSynth::ohNo();
+    manager.CollectSound = ClipSynth::coinDing();
+    manager.meshSurface = refOf(surface);
+    bind(*win.firstButton, manager, &GameManager::Restart);
+    bind(*win.secondButton, manager, &GameManager::Menu);
+    bind(*shop.getComponent<Button>(), manager, &GameManager::Shop);
+    bind(*over.firstButton, manager, &GameManager::Restart);
+    bind(*over.secondButton, manager, &GameManager::Menu);
+    managerObject.setActive(true);
+
+    if (!manager.Level.empty())
+        camera.getComponent<CameraFit>()->setArea(manager.Level[manager.templateIndex()].groundSize);
+}
+
+} // namespace ghost::game

@@ -1,0 +1,196 @@
+#include "game/LevelData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Log.h"
+
+namespace ghost::game {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+bool readNumber(const Json& node, float& out) {
+    if (!node.is_number()) return false;
+    double value = node.get<double>();
+    if (!std::isfinite(value)) return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
+bool readPoint(const Json& node, Vec2& out) {
+    if (!node.is_array() || node.size() != 2) return false;
+    return readNumber(node[0], out.x) && readNumber(node[1], out.y);
+}
+
+bool readPoints(const Json& parent, const char* key, std::vector<Vec2>& out, std::string& error) {
+    auto it = parent.find(key);
+    if (it == parent.end()) return true;
+    if (!it->is_array()) {
+        error = std::string("\"") + key + "\" is not a list";
+        return false;
+    }
+    for (const auto& item : *it) {
+        Vec2 p;
+        if (!readPoint(item, p)) {
+            error = std::string("\"") + key + "\" holds an entry that is not a point [x, z]";
+            return false;
+        }
+        out.push_back(p);
+    }
+    return true;
+}
+
+bool onGround(const LevelDef& level, Vec2 p) {
+    return std::abs(p.x) <= level.groundSize.x * 0.5f && std::abs(p.y) <= level.groundSize.y * 0.5f;
+}
+
+bool readHunter(const Json& node, HunterDef& hunter, std::string& error) {
+    if (!node.is_object()) {
+        error = "a hunter is not an object";
+        return false;
+    }
+    if (!node.contains("start") || !readPoint(node["start"], hunter.start)) {
+        error = "a hunter has no \"start\" point";
+        return false;
+    }
+    if (!readPoints(node, "waypoints", hunter.waypoints, error)) return false;
+    if (hunter.waypoints.empty()) {
+        error = "a hunter has no waypoints";
+        return false;
+    }
+    if (node.contains("speed") && (!readNumber(node["speed"], hunter.speed) || hunter.speed <= 0.0f)) {
+        error = "a hunter's \"speed\" is not a positive number";
+        return false;
+    }
+    if (node.contains("radar")) {
+        const Json& radar = node["radar"];
+        bool ok = radar.is_object();
+        if (ok && radar.contains("radius")) ok = readNumber(radar["radius"], hunter.radar.radius);
+        if (ok && radar.contains("angle")) ok = readNumber(radar["angle"], hunter.radar.angle);
+        if (!ok || hunter.radar.radius <= 0.0f || hunter.radar.angle <= 0.0f || hunter.radar.angle > 360.0f) {
+            error = "a hunter's \"radar\" needs a positive radius and an angle of at most 360 degrees";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::string& error) {
+    Json root = Json::parse(text, nullptr, false);
+    if (root.is_discarded() || !root.is_object()) {
+        error = "not a JSON object";
+        return std::nullopt;
+    }
+    LevelDef level;
+    level.id = std::move(id);
+    if (auto it = root.find("title"); it != root.end() && it->is_string()) level.title = it->get<std::string>();
+
+    auto ground = root.find("ground");
+    if (ground == root.end() || !ground->is_object() || !ground->contains("size") ||
+        !readPoint((*ground)["size"], level.groundSize) || level.groundSize.x <= 0.0f ||
+        level.groundSize.y <= 0.0f) {
+        error = "\"ground\" needs a positive \"size\" [width, depth]";
+        return std::nullopt;
+    }
+
+    if (auto it = root.find("obstacles"); it != root.end()) {
+        if (!it->is_array()) {
+            error = "\"obstacles\" is not a list";
+            return std::nullopt;
+        }
+        for (const auto& node : *it) {
+            ObstacleDef obstacle;
+            bool ok = node.is_object() && node.contains("position") && node.contains("size") &&
+                      readPoint(node["position"], obstacle.position) && readPoint(node["size"], obstacle.size) &&
+                      obstacle.size.x > 0.0f && obstacle.size.y > 0.0f;
+            if (ok && node.contains("height")) ok = readNumber(node["height"], obstacle.height) && obstacle.height > 0.0f;
+            if (!ok) {
+                error = "an obstacle needs a \"position\" and a positive \"size\"";
+                return std::nullopt;
+            }
+            level.obstacles.push_back(obstacle);
+        }
+    }
+
+    auto ghost = root.find("ghost");
+    if (ghost == root.end() || !ghost->is_object() || !ghost->contains("start") ||
+        !readPoint((*ghost)["start"], level.ghostStart)) {
+        error = "\"ghost\" needs a \"start\" point";
+        return std::nullopt;
+    }
+
+    if (auto it = root.find("hunters"); it != root.end()) {
+        if (!it->is_array()) {
+            error = "\"hunters\" is not a list";
+            return std::nullopt;
+        }
+        for (const auto& node : *it) {
+            HunterDef hunter;
+            if (!readHunter(node, hunter, error)) return std::nullopt;
+            level.hunters.push_back(std::move(hunter));
+        }
+    }
+    if (!readPoints(root, "coins", level.coins, error) || !readPoints(root, "tripods", level.tripods, error))
+        return std::nullopt;
+
+    std::vector<Vec2> placed{level.ghostStart};
+    placed.insert(placed.end(), level.coins.begin(), level.coins.end());
+    placed.insert(placed.end(), level.tripods.begin(), level.tripods.end());
+    for (const auto& hunter : level.hunters) {
+        placed.push_back(hunter.start);
+        placed.insert(placed.end(), hunter.waypoints.begin(), hunter.waypoints.end());
+    }
+    for (Vec2 p : placed) {
+        if (!onGround(level, p)) {
+            error = "a point lies off the ground";
+            return std::nullopt;
+        }
+    }
+    return level;
+}
+
+std::vector<LevelDef> loadLevels(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->path().extension() == ".json") files.push_back(it->path());
+    }
+    if (ec || files.empty()) {
+        Log::error("GameManager no level files in " + folder.string());
+        return {};
+    }
+    std::sort(files.begin(), files.end());
+
+    std::vector<LevelDef> levels;
+    for (const auto& file : files) {
+        auto text = readTextFile(file);
+        std::string error = "cannot be read";
+        std::optional<LevelDef> level;
+        if (text) level = parseLevel(*text, file.stem().string(), error);
+        if (!level) {
+            Log::error("GameManager skipped level " + file.filename().string() + ": " + error);
+            continue;
+        }
+        levels.push_back(std::move(*level));
+    }
+    return levels;
+}
+
+const std::vector<LevelDef>& shippedLevels() {
+    static std::map<std::filesystem::path, std::vector<LevelDef>> cache;
+    std::filesystem::path folder = Engine::current().app().streamingAssetsPath() / "levels";
+    auto it = cache.find(folder);
+    if (it == cache.end()) it = cache.emplace(folder, loadLevels(folder)).first;
+    return it->second;
+}
+
+} // namespace ghost::game

@@ -1,0 +1,43 @@
+#include "game/MenuManager.h"
+
+#include "engine/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/kit/CoinWallet.h"
+#include "game/DayTitle.h"
+#include "game/GameManager.h"
+#include "sdk/TARNLocalization.h"
+
+namespace ghost::game {
+
+void MenuManager::start() {
+    CurrentLevel = engine().preferences().getInt(GameManager::LEVEL_KEY, 0);
+    if (auto* l = m_title.get()) l->setText(Tarn::TARNLocalization::getString("appname"));
+    if (auto* l = CurrentLevelText.get()) l->setText(dayTitle(CurrentLevel));
+    if (auto* l = TotalCoin.get()) l->setText(std::to_string(CoinWallet::count()));
+}
+
+void MenuManager::update() {
+    if (Input::of(engine()).backHeld()) engine().quit();
+}
+
+void MenuManager::LoadLevel() {
+    engine().loadScene("Game");
+}
+
+void MenuManager::Restart() {
+    engine().loadScene("Game");
+}
+
+void MenuManager::Home() {
+    engine().loadScene("Menu");
+}
+
+void MenuManager::Shop() {
+    engine().loadScene("Shop");
+}
+
+void MenuManager::MoreGames() {
+    if (!MoreGamesURL.empty()) engine().app().openURL(MoreGamesURL);
+}
+
+} // namespace ghost::game

@@ -1,0 +1,119 @@
+#include "engine/kit/SoundSwitch.h"
+#include "engine/render/Color.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "game/CharacterData.h"
+#include "game/CharacterManager.h"
+#include "game/Looks.h"
+#include "game/MenuManager.h"
+#include "game/SceneData.h"
+#include "game/Scenes.h"
+#include "sdk/TARNLocalization.h"
+#include "sdk/TarnAbout.h"
+#include "sdk/TarnShare.h"
+
+namespace ghost::game {
+
+namespace {
+
+using Tarn::TARNLocalization;
+
+template <class T>
+ComponentRef<T> refOf(T& component) {
+    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
+}
+
+GameObject& menuButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& caption,
+                       UiLayout layout) {
+    auto& object = engine.createObject(name, &parent);
+    looks::button(object, caption, layout);
+    return object;
+}
+
+/// The about panel, hidden until the about button opens it.
+GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data) {
+    auto& panel = engine.createObject("About", &canvas);
+    panel.setActive(false);
+    auto& rect = looks::panel(panel, UiLayout::at({0.5f, 0.5f}, {560, 560}), Color::hex(0x26314A, 240), true);
+    rect.layer = 50;
+    rect.border = Color::hex(0xFFFFFF, 160);
+
+    auto& name = engine.createObject("App Name", &panel);
+    auto& nameLabel = looks::label(name, "", UiLayout::at({0.5f, 0.0f}, {500, 70}, {0, 60}), 40.0f);
+    auto& version = engine.createObject("App Version", &panel);
+    auto& versionLabel = looks::label(version, "", UiLayout::at({0.5f, 0.0f}, {500, 40}, {0, 120}), 24.0f);
+
+    auto& privacy = menuButton(engine, panel, "Privacy", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 210}));
+    auto& feedback = menuButton(engine, panel, "Feedback", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 290}));
+    auto& share = menuButton(engine, panel, "Share", TARNLocalization::getString("Share"),
+                             UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 370}));
+    share.addComponent<Tarn::TarnShare>();
+    auto& close = menuButton(engine, panel, "Close", TARNLocalization::getString("Close"),
+                             UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 450}));
+
+    auto& about = panel.addComponent<Tarn::TarnAbout>();
+    about.shareButton = refOf(*share.getComponent<Button>());
+    about.privacyButton = refOf(*privacy.getComponent<Button>());
+    about.feedbackButton = refOf(*feedback.getComponent<Button>());
+    about.closeButton = refOf(*close.getComponent<Button>());
+    about.appNameText = refOf(nameLabel);
+    about.appVersionText = refOf(versionLabel);
+    std::string privacyUrl = data.getString("privacyURL", "");
+    about.setAboutParam(TARNLocalization::getString("appname"), data.getString("shareBody", ""),
+                        privacyUrl.empty() ? Tarn::OptString() : Tarn::OptString(privacyUrl), std::nullopt);
+    return panel;
+}
+
+} // namespace
+
+void buildMenu(Engine& engine) {
+    SceneData data = SceneData::load("menu");
+    makeTopDownCamera(engine, {10.0f, 10.0f});
+
+    auto& characters = engine.createObject("CharacterManager");
+    characters.addComponent<CharacterManager>(shippedCharacters());
+
+    auto& canvas = engine.createObject("Menu");
+    canvas.setActive(false);
+    looks::panel(canvas, UiLayout::fill(), Color::hex(0x1B2233));
+
+    auto& title = engine.createObject("Title", &canvas);
+    auto& titleLabel = looks::label(title, "", UiLayout::at({0.5f, 0.18f}, {640, 110}), 72.0f);
+    auto& day = engine.createObject("Day", &canvas);
+    auto& dayLabel = looks::label(day, "", UiLayout::at({0.5f, 0.32f}, {480, 60}), 40.0f);
+    auto& coins = engine.createObject("Coins", &canvas);
+    auto& coinLabel = looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 24}, {1, 0}), 34.0f);
+    coins.getComponent<UiRect>()->lookId = "coin_icon";
+    coins.getComponent<UiRect>()->align = TextAlign::Right;
+
+    auto& play = menuButton(engine, canvas, "Play", TARNLocalization::getString("play"),
+                            UiLayout::at({0.5f, 0.5f}, {320, 84}));
+    auto& shop = menuButton(engine, canvas, "Shop", TARNLocalization::getString("shop"),
+                            UiLayout::at({0.5f, 0.5f}, {320, 72}, {0, 104}));
+    auto& aboutButton = menuButton(engine, canvas, "About Button", TARNLocalization::getString("About"),
+                                   UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -24}, {0, 1}));
+    auto& sound = menuButton(engine, canvas, "Sound", TARNLocalization::getString("sound"),
+                             UiLayout::at({1.0f, 1.0f}, {200, 64}, {-24, -24}, {1, 1}));
+    auto soundSwitch = refOf(sound.addComponent<SoundSwitch>());
+    auto showSound = [soundSwitch] {
+        if (auto* s = soundSwitch.get()) s->gameObject().getComponent<UiRect>()->lookId = s->isOn() ? "sound_on" : "sound_off";
+    };
+    sound.getComponent<Button>()->addClickHandler(showSound);
+
+    GameObject& about = buildAbout(engine, canvas, data);
+    aboutButton.getComponent<Button>()->addClickHandler([ref = about.ref()] {
+        if (auto* panel = ref.get()) panel->setActive(true);
+    });
+
+    auto& menu = canvas.addComponent<MenuManager>();
+    menu.m_title = refOf(titleLabel);
+    menu.CurrentLevelText = refOf(dayLabel);
+    menu.TotalCoin = refOf(coinLabel);
+    menu.MoreGamesURL = data.getString("MoreGamesURL", "");
+    bind(*play.getComponent<Button>(), menu, &MenuManager::LoadLevel);
+    bind(*shop.getComponent<Button>(), menu, &MenuManager::Shop);
+    canvas.setActive(true);
+    showSound();
+}
+
+} // namespace ghost::game

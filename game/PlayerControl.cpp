@@ -1,0 +1,126 @@
+#include "game/PlayerControl.h"
+
+#include "engine/Engine.h"
+#include "engine/ads/AdSurface.h"
+#include "engine/camera/Camera.h"
+#include "engine/haptics/Haptics.h"
+#include "engine/input/Input.h"
+#include "engine/kit/CoinWallet.h"
+#include "engine/kit/WaypointWalker.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "game/DestroyEnemy.h"
+#include "game/GameManager.h"
+
+namespace ghost::game {
+
+void PlayerControl::start() {
+    isEnded = false;
+    navMeshAgent = gameObject().getComponentRef<NavMeshAgent>();
+    animator = gameObject().getComponentRef<Animator>();
+}
+
+void PlayerControl::update() {
+    auto& input = Input::of(engine());
+    // A full-screen ad covers the level; a tap on it is not meant for the ghost.
+    if (input.pointerDown() && !isEnded && !ads::fullScreenAdShowing()) handleTap();
+
+    if (auto* agent = navMeshAgent.get()) {
+        if (Vec3::distance(agent->destination(), transform().position()) <= agent->stoppingDistance()) {
+            if (auto* a = animator.get()) a->setBool("isRunning", false);
+            if (auto* m = marker.get()) m->setActive(false);
+        }
+    }
+    showPath();
+}
+
+void PlayerControl::handleTap() {
+    auto* camera = Camera::main();
+    if (!camera) return;
+    Ray ray = camera->screenPointToRay(Input::of(engine()).pointerPosition());
+    RaycastHit hit;
+    if (!PhysicsSystem::of(engine()).raycast(ray, hit)) return;
+
+    if (auto* m = marker.get()) {
+        m->setActive(true);
+        m->transform().setPosition(hit.point);
+    }
+    if (auto* agent = navMeshAgent.get()) {
+        agent->release();
+        agent->setDestination(hit.point);
+    }
+    if (auto* a = animator.get()) a->setBool("isRunning", true);
+}
+
+void PlayerControl::onTriggerEnter(Collider& other) {
+    GameObject& object = other.gameObject();
+    if (object.compareTag("Hunter")) {
+        spook(object);
+    } else if (object.compareTag("Radar")) {
+        if (auto* hunter = object.parent()) seen(*hunter);
+    } else if (object.compareTag("Tripod")) {
+        hitTripod();
+    } else if (object.compareTag("Coin")) {
+        collect(object);
+    }
+}
+
+void PlayerControl::spook(GameObject& hunter) {
+    if (auto* a = animator.get()) a->setTrigger("kill");
+    if (blast) {
+        GameObject& effect = blast(hunter);
+        effect.setParent(nullptr, true);
+        effect.transform().setLocalScale({BLAST_SCALE, BLAST_SCALE, BLAST_SCALE});
+    }
+    if (auto* hunterAnimator = hunter.getComponent<Animator>()) hunterAnimator->setBool("Death", true);
+    if (auto* gm = GameManager::instance.get()) gm->spooked();
+    // The spook stops the ghost where it is; the player taps again to move on.
+    if (auto* agent = navMeshAgent.get()) agent->stop();
+    if (auto* m = marker.get()) m->setActive(false);
+    if (auto* walker = hunter.getComponent<WaypointWalker>()) walker->stop();
+    if (auto* radar = hunter.child(0)) radar->setActive(false);
+    if (auto* remover = hunter.getComponent<DestroyEnemy>()) remover->startTask(remover->DieWait());
+    Haptics::rigidImpact();
+}
+
+void PlayerControl::seen(GameObject& hunter) {
+    stopAndHideMarker();
+    if (auto* walker = hunter.getComponent<WaypointWalker>()) walker->stop();
+    if (auto* hunterAnimator = hunter.getComponent<Animator>()) hunterAnimator->setBool("isSeen", true);
+    Haptics::heavyImpact();
+    if (auto* gm = GameManager::instance.get()) gm->Die();
+    isEnded = true;
+}
+
+void PlayerControl::hitTripod() {
+    stopAndHideMarker();
+    Haptics::heavyImpact();
+    if (auto* gm = GameManager::instance.get()) gm->Die();
+    isEnded = true;
+}
+
+void PlayerControl::collect(GameObject& coin) {
+    if (coin.destroyPending()) return;
+    CoinWallet::add(COINS_PER_COIN);
+    if (auto* gm = GameManager::instance.get()) gm->CollectCoin();
+    engine().destroy(coin);
+}
+
+void PlayerControl::stopAndHideMarker() {
+    if (auto* agent = navMeshAgent.get()) agent->stop();
+    if (auto* a = animator.get()) a->setBool("isDead", true);
+    if (auto* m = marker.get()) m->setActive(false);
+}
+
+void PlayerControl::showPath() {
+    auto* line = pathLine.get();
+    if (!line) return;
+    auto* agent = navMeshAgent.get();
+    if (!agent || isEnded || agent->isStopped() || !agent->hasPath()) {
+        line->points.clear();
+        return;
+    }
+    line->points = agent->pathCorners();
+}
+
+} // namespace ghost::game

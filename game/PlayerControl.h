@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/anim/Animator.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/render/Shape.h"
+
+namespace ghost::game {
+
+/// The player's ghost: a tap sets a goal on the level and the agent runs there; what the
+/// ghost touches decides the level (a hunter is spooked, a radar or a tripod kills, a coin
+/// pays 10). Lives on the ghost's scene object; reports to GameManager::instance.
+class PlayerControl : public Component {
+public:
+    static constexpr int COINS_PER_COIN = 10;
+    static constexpr float BLAST_SCALE = 2.0f;
+
+    void start() override;
+    void update() override;
+    void onTriggerEnter(Collider& other) override;
+
+    ComponentRef<NavMeshAgent> navMeshAgent; ///< from the ghost's own object at start
+    ComponentRef<Animator> animator;         ///< from the ghost's own object at start
+    ObjectRef marker;
+    /// Makes the effect shown at a spooked hunter, as a child of the object given.
+    std::function<GameObject&(GameObject& parent)> blast;
+    bool isEnded = false;
+    /// Where the planned path is offered to the front end, drawn faintly; may be none.
+    ComponentRef<Shape> pathLine;
+
+private:
+    void handleTap();
+    void spook(GameObject& hunter);
+    void seen(GameObject& hunter);
+    void hitTripod();
+    void collect(GameObject& coin);
+    void stopAndHideMarker();
+    void showPath();
+};
+
+} // namespace ghost::game

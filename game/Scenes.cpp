@@ -1,0 +1,44 @@
+#include "game/Scenes.h"
+
+#include <algorithm>
+
+#include "engine/camera/Camera.h"
+#include "engine/ui/UiSystem.h"
+
+namespace ghost::game {
+
+void registerScenes(Engine& engine) {
+    UiSystem::install(engine);
+    engine.registerScene("Splash", buildSplash);
+    engine.registerScene("Menu", buildMenu);
+    engine.registerScene("Game", buildGame);
+    engine.registerScene("Shop", buildShop);
+}
+
+std::string firstScene() {
+    return "Splash";
+}
+
+GameObject& makeTopDownCamera(Engine& engine, Vec2 area) {
+    auto& object = engine.createObject("Main Camera");
+    object.setTag("MainCamera");
+    object.transform().setPosition({0.0f, 30.0f, 0.0f});
+    object.transform().setEulerAngles({90.0f, 0.0f, 0.0f});
+    object.setActive(false);
+    object.addComponent<Camera>().setProjection(Projection::Orthographic);
+    object.addComponent<CameraFit>(area);
+    object.setActive(true);
+    return object;
+}
+
+void CameraFit::fit() {
+    auto* camera = gameObject().getComponent<Camera>();
+    if (!camera) return;
+    // Room above and below the area for the labels and buttons along the screen's edges.
+    constexpr float MARGIN = 1.25f;
+    float aspect = std::max(camera->aspect(), 0.1f);
+    float halfHeight = std::max(m_area.y * 0.5f, m_area.x * 0.5f / aspect) * MARGIN;
+    camera->setOrthographicSize(halfHeight);
+}
+
+} // namespace ghost::game

@@ -1,0 +1,104 @@
+#include "engine/render/Color.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "game/Character.h"
+#include "game/CharacterData.h"
+#include "game/CharacterManager.h"
+#include "game/CharacterScroller.h"
+#include "game/Looks.h"
+#include "game/SceneData.h"
+#include "game/Scenes.h"
+#include "sdk/TARNLocalization.h"
+
+namespace ghost::game {
+
+namespace {
+
+using Tarn::TARNLocalization;
+
+template <class T>
+ComponentRef<T> refOf(T& component) {
+    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
+}
+
+GameObject& shopButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& caption,
+                       UiLayout layout) {
+    auto& object = engine.createObject(name, &parent);
+    looks::button(object, caption, layout);
+    return object;
+}
+
+void applyTuning(CharacterScroller& s, const SceneData& data) {
+    s.minScale = data.getFloat("minScale", s.minScale);
+    s.maxScale = data.getFloat("maxScale", s.maxScale);
+    s.characterSpace = data.getFloat("characterSpace", s.characterSpace);
+    s.moveForwardAmount = data.getFloat("moveForwardAmount", s.moveForwardAmount);
+    s.swipeThresholdX = data.getFloat("swipeThresholdX", s.swipeThresholdX);
+    s.swipeThresholdY = data.getFloat("swipeThresholdY", s.swipeThresholdY);
+    s.rotateSpeed = data.getFloat("rotateSpeed", s.rotateSpeed);
+    s.snapTime = data.getFloat("snapTime", s.snapTime);
+    s.resetRotateSpeed = data.getFloat("resetRotateSpeed", s.resetRotateSpeed);
+    s.scrollSpeedFactor = data.getFloat("scrollSpeedFactor", s.scrollSpeedFactor);
+    s.centerPoint = data.getVec3("centerPoint", s.centerPoint);
+    s.originalScale = data.getVec3("originalScale", s.originalScale);
+    s.originalRotation = data.getVec3("originalRotation", s.originalRotation);
+}
+
+} // namespace
+
+void buildShop(Engine& engine) {
+    SceneData data = SceneData::load("shop");
+    makeTopDownCamera(engine, {12.0f, 9.0f});
+
+    auto& managerObject = engine.createObject("CharacterManager");
+    managerObject.addComponent<CharacterManager>(shippedCharacters());
+
+    auto& canvas = engine.createObject("Shop UI");
+    auto& title = engine.createObject("Title", &canvas);
+    looks::label(title, TARNLocalization::getString("selectchar"), UiLayout::at({0.5f, 0.0f}, {640, 80}, {0, 30}, {0.5f, 0}),
+                 48.0f);
+    auto& coins = engine.createObject("Coins", &canvas);
+    auto& coinLabel = looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 30}, {1, 0}), 34.0f);
+    coins.getComponent<UiRect>()->lookId = "coin_icon";
+    coins.getComponent<UiRect>()->align = TextAlign::Right;
+
+    auto& price = engine.createObject("Price", &canvas);
+    auto& priceLabel = looks::label(price, "", UiLayout::at({0.5f, 1.0f}, {160, 56}, {30, -150}, {0.5f, 1}), 36.0f);
+    auto& priceIcon = engine.createObject("Price Icon", &canvas);
+    looks::panel(priceIcon, UiLayout::at({0.5f, 1.0f}, {48, 48}, {-70, -154}, {0.5f, 1}), Color::clear()).lookId =
+        "coin_icon";
+
+    auto& select = shopButton(engine, canvas, "Select", TARNLocalization::getString("select"),
+                              UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1}));
+    auto& unlock = shopButton(engine, canvas, "Unlock", TARNLocalization::getString("unlock"),
+                              UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1}));
+    auto& lock = shopButton(engine, canvas, "Lock", TARNLocalization::getString("locked"),
+                            UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1}));
+    lock.getComponent<UiRect>()->fill = Color::hex(0x555A66);
+    lock.getComponent<Button>()->setInteractable(false);
+    auto& back = shopButton(engine, canvas, "Exit", TARNLocalization::getString("back"),
+                            UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -56}, {0, 1}));
+
+    auto& row = engine.createObject("Characters");
+    row.setActive(false);
+    auto& scroller = row.addComponent<CharacterScroller>();
+    applyTuning(scroller, data);
+    scroller.totalCoins = refOf(coinLabel);
+    scroller.priceText = refOf(priceLabel);
+    scroller.priceImg = priceIcon.ref();
+    scroller.selectButon = select.ref();
+    scroller.unlockButton = unlock.ref();
+    scroller.lockButton = lock.ref();
+    scroller.characterTemplate = [](const CharacterDef& def, GameObject& parent) -> GameObject& {
+        auto& model = parent.engine().createObject(def.name, &parent);
+        model.addComponent<Character>(def.name, def.price, def.isFree);
+        looks::character(model, def, true);
+        return model;
+    };
+    bind(*select.getComponent<Button>(), scroller, &CharacterScroller::SelectButton);
+    bind(*unlock.getComponent<Button>(), scroller, &CharacterScroller::UnlockButton);
+    bind(*back.getComponent<Button>(), scroller, &CharacterScroller::Exit);
+    row.setActive(true);
+}
+
+} // namespace ghost::game

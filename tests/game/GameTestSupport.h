@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/Engine.h"
+#include "game/Scenes.h"
+#include "networks/common/Driver.h"
+#include "sdk/TARNManager.h"
+#include "testing/HeadlessEngine.h"
+
+namespace ghost::game::testsupport {
+
+/// A headless engine with the game's scenes registered, the script ad driver (nothing fills
+/// unless a test says so) and a clean process.
+class GameTest : public ::testing::Test {
+protected:
+    void SetUp() override { start(ghost::testing::HeadlessOptions{}); }
+    void TearDown() override {
+        m_headless.reset();
+        ghost::testing::resetProcessState();
+    }
+
+    void start(ghost::testing::HeadlessOptions options) {
+        m_headless.reset();
+        ghost::testing::resetProcessState();
+        networks::useScript();
+        m_headless = std::make_unique<ghost::testing::HeadlessEngine>(options);
+        registerScenes(engine());
+    }
+
+    /// Starts the SDK the way the splash scene does, without waiting for it.
+    void startSdk() { Tarn::TARNManager::init(); }
+
+    Engine& engine() { return m_headless->engine(); }
+    ghost::testing::HeadlessEngine& headless() { return *m_headless; }
+    void step(int frames = 1) { m_headless->step(frames); }
+
+private:
+    std::unique_ptr<ghost::testing::HeadlessEngine> m_headless;
+};
+
+} // namespace ghost::game::testsupport

@@ -76,7 +76,9 @@ void BM_PhysicsOverlapFrame(benchmark::State& state) {
         ++colliders;
         return o;
     };
-    add("ground", {0.0f, -0.5f, 0.0f}).addComponent<ghost::BoxCollider>(Vec3{40.0f, 1.0f, 40.0f}).setTrigger(false);
+    add("ground", {0.0f, -0.5f, 0.0f})
+        .addComponent<ghost::BoxCollider>(Vec3{40.0f, 1.0f, 40.0f})
+        .setTrigger(false);
     for (const NavBox& b : level40())
         if (!b.walkable) add("obstacle", b.center).addComponent<ghost::BoxCollider>(b.size).setTrigger(false);
     add("ghost", {0.0f, 0.5f, 0.0f}).addComponent<ghost::SphereCollider>(0.5f);
@@ -87,9 +89,11 @@ void BM_PhysicsOverlapFrame(benchmark::State& state) {
         ++colliders;
     }
     for (int i = 0; i < 20; ++i)
-        add("coin", {-19.0f + 2.0f * static_cast<float>(i), 0.5f, -8.0f}).addComponent<ghost::SphereCollider>(0.4f);
+        add("coin", {-19.0f + 2.0f * static_cast<float>(i), 0.5f, -8.0f})
+            .addComponent<ghost::SphereCollider>(0.4f);
     auto& physics = ghost::PhysicsSystem::of(engine);
-    for (auto _ : state) physics.update(engine);
+    for (auto _ : state)
+        physics.update(engine);
     state.counters["colliders"] = colliders;
 }
 BENCHMARK(BM_PhysicsOverlapFrame)->Unit(benchmark::kMicrosecond);

@@ -7,7 +7,9 @@ bool Animator::getBool(const std::string& name) const {
     return it != m_bools.end() && it->second;
 }
 
-void Animator::setBool(const std::string& name, bool value) { m_bools[name] = value; }
+void Animator::setBool(const std::string& name, bool value) {
+    m_bools[name] = value;
+}
 
 void Animator::setTrigger(const std::string& name) {
     Trigger& t = m_triggers[name];

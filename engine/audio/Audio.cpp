@@ -33,7 +33,9 @@ size_t SilentAudioBackend::count(const std::string& clipName) const {
         std::count_if(m_played.begin(), m_played.end(), [&](const Played& p) { return p.clip == clipName; }));
 }
 
-float Audio::masterVolume() { return state().master; }
+float Audio::masterVolume() {
+    return state().master;
+}
 
 void Audio::setMasterVolume(float volume) {
     float v = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 1.0f;
@@ -41,7 +43,9 @@ void Audio::setMasterVolume(float volume) {
     state().backend->setMasterVolume(v);
 }
 
-AudioBackend& Audio::backend() { return *state().backend; }
+AudioBackend& Audio::backend() {
+    return *state().backend;
+}
 
 void Audio::setBackend(std::shared_ptr<AudioBackend> backend) {
     AudioState& s = state();
@@ -49,7 +53,9 @@ void Audio::setBackend(std::shared_ptr<AudioBackend> backend) {
     s.backend->setMasterVolume(s.master);
 }
 
-SilentAudioBackend* Audio::silentBackend() { return dynamic_cast<SilentAudioBackend*>(state().backend.get()); }
+SilentAudioBackend* Audio::silentBackend() {
+    return dynamic_cast<SilentAudioBackend*>(state().backend.get());
+}
 
 void Audio::play(const AudioClipPtr& clip, float volume) {
     if (clip) state().backend->play(clip, volume);

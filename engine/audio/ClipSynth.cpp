@@ -10,7 +10,9 @@ namespace {
 
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
-size_t sampleCount(float seconds) { return static_cast<size_t>(seconds * ClipSynth::SAMPLE_RATE); }
+size_t sampleCount(float seconds) {
+    return static_cast<size_t>(seconds * ClipSynth::SAMPLE_RATE);
+}
 
 // Short linear fades keep the ends from clicking.
 float fade(size_t i, size_t n, float fadeSeconds) {
@@ -24,7 +26,8 @@ AudioClipPtr finish(std::string name, std::vector<float> samples) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
     clip->sampleRate = ClipSynth::SAMPLE_RATE;
-    for (float& s : samples) s = std::clamp(s, -1.0f, 1.0f);
+    for (float& s : samples)
+        s = std::clamp(s, -1.0f, 1.0f);
     clip->samples = std::move(samples);
     return clip;
 }
@@ -87,7 +90,8 @@ AudioClipPtr ClipSynth::coinDing() {
         // Two bell partials that jump a fourth after 60 ms, decaying fast.
         float f = t < 0.06f ? 988.0f : 1319.0f;
         float env = std::exp(-9.0f * t);
-        s[i] = 0.5f * fade(i, n, 0.003f) * env * (std::sin(TWO_PI * f * t) + 0.3f * std::sin(TWO_PI * 2.0f * f * t));
+        s[i] = 0.5f * fade(i, n, 0.003f) * env *
+               (std::sin(TWO_PI * f * t) + 0.3f * std::sin(TWO_PI * 2.0f * f * t));
     }
     return finish("coin", std::move(s));
 }

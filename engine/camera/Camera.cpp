@@ -12,7 +12,9 @@ namespace ghost {
 
 namespace {
 
-bool usable(const Camera& c) { return c.enabled() && c.gameObject().activeInHierarchy() && !c.gameObject().destroyPending(); }
+bool usable(const Camera& c) {
+    return c.enabled() && c.gameObject().activeInHierarchy() && !c.gameObject().destroyPending();
+}
 
 } // namespace
 
@@ -36,16 +38,24 @@ void Camera::setOrthographicSize(float halfHeight) {
     m_orthographicSize = std::isfinite(halfHeight) ? std::max(halfHeight, 0.01f) : 10.0f;
 }
 
-Vec2 Camera::screenSize() const { return Input::of(engine()).screenSize(); }
+Vec2 Camera::screenSize() const {
+    return Input::of(engine()).screenSize();
+}
 
 float Camera::aspect() const {
     Vec2 s = screenSize();
     return s.x / s.y;
 }
 
-Vec3 Camera::forward() const { return transform().localToWorld().transformVector({0.0f, 0.0f, 1.0f}).normalized(); }
-Vec3 Camera::right() const { return transform().localToWorld().transformVector({1.0f, 0.0f, 0.0f}).normalized(); }
-Vec3 Camera::up() const { return transform().localToWorld().transformVector({0.0f, 1.0f, 0.0f}).normalized(); }
+Vec3 Camera::forward() const {
+    return transform().localToWorld().transformVector({0.0f, 0.0f, 1.0f}).normalized();
+}
+Vec3 Camera::right() const {
+    return transform().localToWorld().transformVector({1.0f, 0.0f, 0.0f}).normalized();
+}
+Vec3 Camera::up() const {
+    return transform().localToWorld().transformVector({0.0f, 1.0f, 0.0f}).normalized();
+}
 
 Ray Camera::screenPointToRay(Vec2 pixel) const {
     Vec2 size = screenSize();
@@ -62,7 +72,9 @@ Ray Camera::screenPointToRay(Vec2 pixel) const {
     return {origin, dir.normalized()};
 }
 
-float Camera::depthOf(Vec3 world) const { return Vec3::dot(world - transform().position(), forward()); }
+float Camera::depthOf(Vec3 world) const {
+    return Vec3::dot(world - transform().position(), forward());
+}
 
 Vec2 Camera::worldToScreen(Vec3 world) const {
     Vec2 size = screenSize();

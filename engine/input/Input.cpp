@@ -17,7 +17,9 @@ Input& Input::of(Engine& engine) {
     return *raw;
 }
 
-Input& Input::current() { return of(Engine::current()); }
+Input& Input::current() {
+    return of(Engine::current());
+}
 
 void Input::setScreenSize(Vec2 pixels) {
     if (!(pixels.x >= 1.0f && pixels.y >= 1.0f)) {
@@ -27,16 +29,24 @@ void Input::setScreenSize(Vec2 pixels) {
     m_screenSize = pixels;
 }
 
-void Input::injectPointerDown(Vec2 pixel) { m_pending.push_back({EventKind::PointerDown, pixel}); }
-void Input::injectPointerMove(Vec2 pixel) { m_pending.push_back({EventKind::PointerMove, pixel}); }
-void Input::injectPointerUp(Vec2 pixel) { m_pending.push_back({EventKind::PointerUp, pixel}); }
+void Input::injectPointerDown(Vec2 pixel) {
+    m_pending.push_back({EventKind::PointerDown, pixel});
+}
+void Input::injectPointerMove(Vec2 pixel) {
+    m_pending.push_back({EventKind::PointerMove, pixel});
+}
+void Input::injectPointerUp(Vec2 pixel) {
+    m_pending.push_back({EventKind::PointerUp, pixel});
+}
 
 void Input::injectTap(Vec2 pixel) {
     injectPointerDown(pixel);
     injectPointerUp(pixel);
 }
 
-void Input::injectBack(bool down) { m_pending.push_back({down ? EventKind::BackDown : EventKind::BackUp, {}}); }
+void Input::injectBack(bool down) {
+    m_pending.push_back({down ? EventKind::BackDown : EventKind::BackUp, {}});
+}
 
 int Input::addFrameListener(std::function<void(Input&)> listener) {
     int id = m_nextListenerId++;
@@ -74,8 +84,10 @@ void Input::beginFrame() {
             }
             break;
         case EventKind::PointerMove:
-            if (m_upThisFrame) deferred = true;
-            else m_position = e.position;
+            if (m_upThisFrame)
+                deferred = true;
+            else
+                m_position = e.position;
             break;
         case EventKind::PointerUp:
             if (m_downThisFrame) {
@@ -97,7 +109,8 @@ void Input::beginFrame() {
             }
             break;
         case EventKind::BackUp:
-            if (m_backPressedThisFrame) deferred = true;
+            if (m_backPressedThisFrame)
+                deferred = true;
             else if (m_backHeld) {
                 m_backHeld = false;
                 backReleasedThisFrame = true;
@@ -110,7 +123,8 @@ void Input::beginFrame() {
 
     // Copy: a listener may add or remove listeners.
     auto listeners = m_listeners;
-    for (auto& l : listeners) l.call(*this);
+    for (auto& l : listeners)
+        l.call(*this);
 }
 
 void Input::update(Engine& /*engine*/) {}

@@ -20,7 +20,8 @@ void CoinWallet::add(PreferenceStore& store, int32_t amount) {
         return;
     }
     int64_t sum = static_cast<int64_t>(count(store)) + amount;
-    store.setInt(PREFERENCE_KEY, static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())));
+    store.setInt(PREFERENCE_KEY,
+                 static_cast<int32_t>(std::min<int64_t>(sum, std::numeric_limits<int32_t>::max())));
 }
 
 bool CoinWallet::remove(PreferenceStore& store, int32_t amount) {
@@ -34,8 +35,14 @@ bool CoinWallet::remove(PreferenceStore& store, int32_t amount) {
     return true;
 }
 
-int32_t CoinWallet::count() { return count(Engine::current().preferences()); }
-void CoinWallet::add(int32_t amount) { add(Engine::current().preferences(), amount); }
-bool CoinWallet::remove(int32_t amount) { return remove(Engine::current().preferences(), amount); }
+int32_t CoinWallet::count() {
+    return count(Engine::current().preferences());
+}
+void CoinWallet::add(int32_t amount) {
+    add(Engine::current().preferences(), amount);
+}
+bool CoinWallet::remove(int32_t amount) {
+    return remove(Engine::current().preferences(), amount);
+}
 
 } // namespace ghost

@@ -20,7 +20,9 @@ void WaypointWalker::setTargetIndex(size_t index) {
     m_waited = 0.0f;
 }
 
-void WaypointWalker::update() { walk(static_cast<float>(engine().time().deltaTime)); }
+void WaypointWalker::update() {
+    walk(static_cast<float>(engine().time().deltaTime));
+}
 
 void WaypointWalker::walk(float seconds) {
     if (m_stopped || m_points.empty() || !(seconds > 0.0f) || !(m_speed > 0.0f)) return;

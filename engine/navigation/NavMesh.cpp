@@ -20,8 +20,7 @@ constexpr int MAX_PATH_POLYS = 512;
 constexpr int MAX_QUERY_NODES = 4096;
 constexpr int MAX_GRID_CELLS = 4096 * 4096;
 
-template <class T, void (*Free)(T*)>
-struct Owned {
+template <class T, void (*Free)(T*)> struct Owned {
     T* p = nullptr;
     explicit Owned(T* ptr) : p(ptr) {}
     ~Owned() { Free(p); }
@@ -36,7 +35,8 @@ using CompactHeightfield = Owned<rcCompactHeightfield, rcFreeCompactHeightfield>
 using ContourSet = Owned<rcContourSet, rcFreeContourSet>;
 
 // The eight corners and twelve outward-facing triangles of one box.
-void appendBox(const NavBox& box, std::vector<float>& verts, std::vector<int>& tris, std::vector<unsigned char>& kinds) {
+void appendBox(const NavBox& box, std::vector<float>& verts, std::vector<int>& tris,
+               std::vector<unsigned char>& kinds) {
     float yaw = box.yawDegrees * DEG_TO_RAD;
     Vec3 ax{std::cos(yaw), 0.0f, -std::sin(yaw)};
     Vec3 az{std::sin(yaw), 0.0f, std::cos(yaw)};
@@ -55,7 +55,7 @@ void appendBox(const NavBox& box, std::vector<float>& verts, std::vector<int>& t
         int axis;
         float sign;
     };
-    const Face faces[6] = {{0, 2, 6, 4, 0, -1}, {1, 5, 7, 3, 0, 1}, {0, 4, 5, 1, 1, -1},
+    const Face faces[6] = {{0, 2, 6, 4, 0, -1}, {1, 5, 7, 3, 0, 1},  {0, 4, 5, 1, 1, -1},
                            {2, 3, 7, 6, 1, 1},  {0, 1, 3, 2, 2, -1}, {4, 6, 7, 5, 2, 1}};
     auto corner = [&](int i) {
         const float* v = &verts[static_cast<size_t>(base + i) * 3];
@@ -82,13 +82,19 @@ bool addSolidColumns(rcContext* ctx, rcHeightfield& hf, const rcConfig& cfg, con
     const float az[2] = {std::sin(yaw), std::cos(yaw)};
     const float hx = box.size.x * 0.5f, hz = box.size.z * 0.5f;
     const float reach = std::sqrt(hx * hx + hz * hz);
-    auto cell = [&](float world, int axis) { return static_cast<int>(std::floor((world - cfg.bmin[axis]) / cfg.cs)); };
-    int x0 = std::max(0, cell(box.center.x - reach, 0)), x1 = std::min(cfg.width - 1, cell(box.center.x + reach, 0));
-    int z0 = std::max(0, cell(box.center.z - reach, 2)), z1 = std::min(cfg.height - 1, cell(box.center.z + reach, 2));
+    auto cell = [&](float world, int axis) {
+        return static_cast<int>(std::floor((world - cfg.bmin[axis]) / cfg.cs));
+    };
+    int x0 = std::max(0, cell(box.center.x - reach, 0)),
+        x1 = std::min(cfg.width - 1, cell(box.center.x + reach, 0));
+    int z0 = std::max(0, cell(box.center.z - reach, 2)),
+        z1 = std::min(cfg.height - 1, cell(box.center.z + reach, 2));
     float bottom = box.center.y - box.size.y * 0.5f - cfg.bmin[1];
     float top = box.center.y + box.size.y * 0.5f - cfg.bmin[1];
-    auto smin = static_cast<unsigned short>(std::clamp(static_cast<int>(std::floor(bottom / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT));
-    auto smax = static_cast<unsigned short>(std::clamp(static_cast<int>(std::ceil(top / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT));
+    auto smin = static_cast<unsigned short>(
+        std::clamp(static_cast<int>(std::floor(bottom / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT));
+    auto smax = static_cast<unsigned short>(
+        std::clamp(static_cast<int>(std::ceil(top / cfg.ch)), 0, RC_SPAN_MAX_HEIGHT));
     for (int z = z0; z <= z1; ++z) {
         for (int x = x0; x <= x1; ++x) {
             float dx = cfg.bmin[0] + (static_cast<float>(x) + 0.5f) * cfg.cs - box.center.x;
@@ -100,7 +106,9 @@ bool addSolidColumns(rcContext* ctx, rcHeightfield& hf, const rcConfig& cfg, con
     return true;
 }
 
-NavStatus fail(NavResult result, const std::string& message) { return NavStatus::failure(result, message); }
+NavStatus fail(NavResult result, const std::string& message) {
+    return NavStatus::failure(result, message);
+}
 
 } // namespace
 
@@ -151,7 +159,8 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
     std::vector<float> verts;
     std::vector<int> tris;
     std::vector<unsigned char> kinds;
-    for (const NavBox& b : boxes) appendBox(b, verts, tris, kinds);
+    for (const NavBox& b : boxes)
+        appendBox(b, verts, tris, kinds);
     const int nverts = static_cast<int>(verts.size() / 3);
     const int ntris = static_cast<int>(tris.size() / 3);
 
@@ -188,10 +197,12 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
     std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
     std::vector<int> walkTris;
     for (int i = 0; i < ntris; ++i)
-        if (kinds[static_cast<size_t>(i)]) walkTris.insert(walkTris.end(), tris.begin() + i * 3, tris.begin() + i * 3 + 3);
+        if (kinds[static_cast<size_t>(i)])
+            walkTris.insert(walkTris.end(), tris.begin() + i * 3L, tris.begin() + i * 3L + 3);
     const int nwalk = static_cast<int>(walkTris.size() / 3);
     areas.resize(static_cast<size_t>(nwalk));
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, walkTris.data(), nwalk, areas.data());
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, walkTris.data(), nwalk,
+                            areas.data());
     if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, walkTris.data(), areas.data(), nwalk, *hf,
                               cfg.walkableClimb)) {
         status = fail(NavResult::BuildFailed, "could not rasterize the level geometry");
@@ -220,13 +231,14 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
         }
     } meshGuard{pmesh, dmesh};
 
-    bool built = chf.p && cset.p && pmesh && dmesh &&
-                 rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf) &&
-                 rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) && rcBuildDistanceField(&ctx, *chf) &&
-                 rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
-                 rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) &&
-                 rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh) &&
-                 rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
+    bool built =
+        chf.p && cset.p && pmesh && dmesh &&
+        rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf) &&
+        rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) && rcBuildDistanceField(&ctx, *chf) &&
+        rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+        rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) &&
+        rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh) &&
+        rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
     if (!built) {
         status = fail(NavResult::BuildFailed, "the mesh library could not build the navigation mesh");
         return nullptr;
@@ -307,9 +319,10 @@ NavStatus NavMesh::findPath(Vec3 start, Vec3 goal, std::vector<Vec3>& corners, b
 
     dtPolyRef polys[MAX_PATH_POLYS];
     int npolys = 0;
-    dtStatus st = m_impl->query->findPath(startRef, goalRef, startPos, goalPos, &m_impl->filter, polys, &npolys,
-                                          MAX_PATH_POLYS);
-    if (dtStatusFailed(st) || npolys == 0) return fail(NavResult::NoPath, "no path joins the start and the goal");
+    dtStatus st = m_impl->query->findPath(startRef, goalRef, startPos, goalPos, &m_impl->filter, polys,
+                                          &npolys, MAX_PATH_POLYS);
+    if (dtStatusFailed(st) || npolys == 0)
+        return fail(NavResult::NoPath, "no path joins the start and the goal");
 
     float endPos[3];
     rcVcopy(endPos, goalPos);
@@ -320,17 +333,21 @@ NavStatus NavMesh::findPath(Vec3 start, Vec3 goal, std::vector<Vec3>& corners, b
     }
     float straight[MAX_PATH_POLYS * 3];
     int nstraight = 0;
-    st = m_impl->query->findStraightPath(startPos, endPos, polys, npolys, straight, nullptr, nullptr, &nstraight,
-                                         MAX_PATH_POLYS);
-    if (dtStatusFailed(st) || nstraight == 0) return fail(NavResult::NoPath, "no path joins the start and the goal");
+    st = m_impl->query->findStraightPath(startPos, endPos, polys, npolys, straight, nullptr, nullptr,
+                                         &nstraight, MAX_PATH_POLYS);
+    if (dtStatusFailed(st) || nstraight == 0)
+        return fail(NavResult::NoPath, "no path joins the start and the goal");
     corners.reserve(static_cast<size_t>(nstraight) + 1);
-    for (int i = 0; i < nstraight; ++i) corners.push_back({straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]});
+    for (int i = 0; i < nstraight; ++i)
+        corners.push_back({straight[i * 3L], straight[i * 3L + 1], straight[i * 3L + 2]});
     if (corners.size() == 1) corners.push_back(corners.front());
     if (partial) *partial = isPartial;
     return NavStatus::success();
 }
 
-size_t NavMesh::polygonCount() const { return static_cast<size_t>(m_impl->polygons); }
+size_t NavMesh::polygonCount() const {
+    return static_cast<size_t>(m_impl->polygons);
+}
 
 std::vector<std::array<Vec3, 3>> NavMesh::triangles() const {
     std::vector<std::array<Vec3, 3>> out;
@@ -343,12 +360,14 @@ std::vector<std::array<Vec3, 3>> NavMesh::triangles() const {
             if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
             const dtPolyDetail& pd = tile->detailMeshes[pi];
             for (int j = 0; j < pd.triCount; ++j) {
-                const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<unsigned>(j)) * 4];
+                const unsigned char* t = &tile->detailTris[(pd.triBase + static_cast<size_t>(j)) * 4];
                 std::array<Vec3, 3> tri;
                 for (int k = 0; k < 3; ++k) {
-                    const float* v = t[k] < poly.vertCount
-                                         ? &tile->verts[poly.verts[t[k]] * 3]
-                                         : &tile->detailVerts[(pd.vertBase + t[k] - poly.vertCount) * 3];
+                    const float* v =
+                        t[k] < poly.vertCount
+                            ? &tile->verts[static_cast<size_t>(poly.verts[t[k]]) * 3]
+                            : &tile->detailVerts[(static_cast<size_t>(pd.vertBase) + t[k] - poly.vertCount) *
+                                                 3];
                     tri[static_cast<size_t>(k)] = {v[0], v[1], v[2]};
                 }
                 out.push_back(tri);
@@ -358,8 +377,14 @@ std::vector<std::array<Vec3, 3>> NavMesh::triangles() const {
     return out;
 }
 
-Vec3 NavMesh::boundsMin() const { return {m_impl->bmin[0], m_impl->bmin[1], m_impl->bmin[2]}; }
-Vec3 NavMesh::boundsMax() const { return {m_impl->bmax[0], m_impl->bmax[1], m_impl->bmax[2]}; }
-const NavBuildSettings& NavMesh::settings() const { return m_impl->settings; }
+Vec3 NavMesh::boundsMin() const {
+    return {m_impl->bmin[0], m_impl->bmin[1], m_impl->bmin[2]};
+}
+Vec3 NavMesh::boundsMax() const {
+    return {m_impl->bmax[0], m_impl->bmax[1], m_impl->bmax[2]};
+}
+const NavBuildSettings& NavMesh::settings() const {
+    return m_impl->settings;
+}
 
 } // namespace ghost

@@ -21,10 +21,10 @@ struct NavBox {
 
 /// How the mesh is made; lengths in metres, angles in degrees.
 struct NavBuildSettings {
-    float cellSize = 0.1f;     ///< horizontal voxel size
-    float cellHeight = 0.05f;  ///< vertical voxel size
-    float agentRadius = 0.3f;  ///< the mesh keeps this far from walls and obstacles
-    float agentHeight = 1.0f;  ///< headroom an agent needs
+    float cellSize = 0.1f;    ///< horizontal voxel size
+    float cellHeight = 0.05f; ///< vertical voxel size
+    float agentRadius = 0.3f; ///< the mesh keeps this far from walls and obstacles
+    float agentHeight = 1.0f; ///< headroom an agent needs
     float agentMaxClimb = 0.2f;
     float agentMaxSlope = 45.0f;
 };

@@ -23,9 +23,13 @@ float wrapDegrees(float a) {
 
 } // namespace
 
-void NavMeshAgent::awake() { NavigationSystem::of(engine()); }
+void NavMeshAgent::awake() {
+    NavigationSystem::of(engine());
+}
 
-Vec3 NavMeshAgent::destination() const { return m_destinationSet ? m_destination : transform().position(); }
+Vec3 NavMeshAgent::destination() const {
+    return m_destinationSet ? m_destination : transform().position();
+}
 
 bool NavMeshAgent::setDestination(Vec3 target) {
     const NavMesh* mesh = NavigationSystem::of(engine()).mesh();

@@ -19,7 +19,9 @@ bool isUnder(const GameObject& object, const GameObject& root) {
 
 } // namespace
 
-void NavMeshSurface::awake() { NavigationSystem::of(engine()); }
+void NavMeshSurface::awake() {
+    NavigationSystem::of(engine());
+}
 
 std::vector<NavBox> NavMeshSurface::collectGeometry() const {
     std::vector<NavBox> boxes;
@@ -49,7 +51,8 @@ NavStatus NavMeshSurface::buildNavMesh() {
 
 void NavMeshSurface::onDestroy() {
     if (!m_mesh) return;
-    if (auto* navigation = engine().findSystem<NavigationSystem>(); navigation && navigation->meshShared() == m_mesh)
+    if (auto* navigation = engine().findSystem<NavigationSystem>();
+        navigation && navigation->meshShared() == m_mesh)
         navigation->setMesh(nullptr);
 }
 

@@ -19,6 +19,8 @@ void NavigationSystem::update(Engine& engine) {
         if (agent->enabled() && agent->gameObject().activeInHierarchy()) agent->advance(seconds);
 }
 
-void NavigationSystem::onSceneUnload(Engine& /*engine*/) { m_mesh.reset(); }
+void NavigationSystem::onSceneUnload(Engine& /*engine*/) {
+    m_mesh.reset();
+}
 
 } // namespace ghost

@@ -16,20 +16,26 @@ namespace {
 
 std::atomic<uint64_t> g_nextSerial{1};
 
-bool acceptHit(float t, float maxDistance, float best) { return t >= 0.0f && t <= maxDistance && t < best; }
+bool acceptHit(float t, float maxDistance, float best) {
+    return t >= 0.0f && t <= maxDistance && t < best;
+}
 
 } // namespace
 
 Collider::Collider() : m_serial(g_nextSerial.fetch_add(1)) {}
 Collider::~Collider() = default;
 
-Vec3 Collider::worldCenter() const { return transform().localToWorld().transformPoint(m_center); }
+Vec3 Collider::worldCenter() const {
+    return transform().localToWorld().transformPoint(m_center);
+}
 
 bool Collider::isActive() const {
     return enabled() && gameObject().activeInHierarchy() && !gameObject().destroyPending();
 }
 
-void Collider::awake() { PhysicsSystem::of(engine()); }
+void Collider::awake() {
+    PhysicsSystem::of(engine());
+}
 
 float SphereCollider::worldRadius() const {
     Vec3 s = transform().lossyScale();
@@ -60,7 +66,9 @@ Vec3 BoxCollider::worldSize() const {
     return {m_size.x * std::fabs(s.x), m_size.y * std::fabs(s.y), m_size.z * std::fabs(s.z)};
 }
 
-float BoxCollider::worldYaw() const { return transform().eulerAngles().y; }
+float BoxCollider::worldYaw() const {
+    return transform().eulerAngles().y;
+}
 
 bool BoxCollider::raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const {
     Vec3 c = worldCenter();

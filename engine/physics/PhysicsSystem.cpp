@@ -43,8 +43,8 @@ WorldShape shapeOf(const Collider& c) {
     case ColliderShape::Sector: {
         const auto& sector = static_cast<const SectorCollider&>(c);
         w.radius = sector.worldRadius();
-        w.sector = plane::Sector::make(plane::toPlane(w.center), plane::toPlane(sector.worldDirection()), w.radius,
-                                       sector.angle());
+        w.sector = plane::Sector::make(plane::toPlane(w.center), plane::toPlane(sector.worldDirection()),
+                                       w.radius, sector.angle());
         w.reach = w.radius;
         break;
     }
@@ -52,7 +52,9 @@ WorldShape shapeOf(const Collider& c) {
     return w;
 }
 
-float halfHeight(const WorldShape& w) { return w.kind == ColliderShape::Box ? w.half.y : w.radius; }
+float halfHeight(const WorldShape& w) {
+    return w.kind == ColliderShape::Box ? w.half.y : w.radius;
+}
 
 bool sphereBox(const WorldShape& s, const WorldShape& b) {
     Vec3 d = s.center - b.center;
@@ -66,9 +68,12 @@ bool sphereBox(const WorldShape& s, const WorldShape& b) {
 
 bool sectorWith(const WorldShape& s, const WorldShape& other) {
     switch (other.kind) {
-    case ColliderShape::Sphere: return plane::circleOverlapsSector(plane::toPlane(other.center), other.radius, s.sector);
-    case ColliderShape::Box: return plane::rectOverlapsSector(other.rect, s.sector);
-    case ColliderShape::Sector: return plane::sectorOverlapsSector(s.sector, other.sector);
+    case ColliderShape::Sphere:
+        return plane::circleOverlapsSector(plane::toPlane(other.center), other.radius, s.sector);
+    case ColliderShape::Box:
+        return plane::rectOverlapsSector(other.rect, s.sector);
+    case ColliderShape::Sector:
+        return plane::sectorOverlapsSector(s.sector, other.sector);
     }
     return false;
 }
@@ -81,7 +86,8 @@ bool overlapping(const WorldShape& a, const WorldShape& b) {
     if (std::fabs(a.center.y - b.center.y) > halfHeight(a) + halfHeight(b)) return false;
     if (a.kind == ColliderShape::Sphere && b.kind == ColliderShape::Sphere)
         return Vec3::distance(a.center, b.center) <= a.radius + b.radius;
-    if (a.kind == ColliderShape::Box && b.kind == ColliderShape::Box) return plane::rectOverlapsRect(a.rect, b.rect);
+    if (a.kind == ColliderShape::Box && b.kind == ColliderShape::Box)
+        return plane::rectOverlapsRect(a.rect, b.rect);
     return a.kind == ColliderShape::Sphere ? sphereBox(a, b) : sphereBox(b, a);
 }
 
@@ -91,9 +97,13 @@ bool isAncestor(const GameObject* maybeAncestor, const GameObject* object) {
     return false;
 }
 
-bool related(const GameObject& a, const GameObject& b) { return &a == &b || isAncestor(&a, &b) || isAncestor(&b, &a); }
+bool related(const GameObject& a, const GameObject& b) {
+    return &a == &b || isAncestor(&a, &b) || isAncestor(&b, &a);
+}
 
-std::shared_ptr<Collider> shared(Collider* c) { return std::static_pointer_cast<Collider>(c->shared_from_this()); }
+std::shared_ptr<Collider> shared(Collider* c) {
+    return std::static_pointer_cast<Collider>(c->shared_from_this());
+}
 
 void deliver(GameObject& to, Collider& other) {
     // Copied: a handler may add components or change its object.
@@ -114,7 +124,9 @@ PhysicsSystem& PhysicsSystem::of(Engine& engine) {
     return ref;
 }
 
-bool PhysicsSystem::overlaps(const Collider& a, const Collider& b) { return overlapping(shapeOf(a), shapeOf(b)); }
+bool PhysicsSystem::overlaps(const Collider& a, const Collider& b) {
+    return overlapping(shapeOf(a), shapeOf(b));
+}
 
 void PhysicsSystem::update(Engine& engine) {
     std::vector<Collider*> active;
@@ -134,7 +146,8 @@ void PhysicsSystem::update(Engine& engine) {
             if (!a->isTrigger() && !b->isTrigger()) continue;
             if (related(a->gameObject(), b->gameObject())) continue;
             if (!overlapping(shapes[i], shapes[j])) continue;
-            std::pair<uint64_t, uint64_t> key{std::min(a->serial(), b->serial()), std::max(a->serial(), b->serial())};
+            std::pair<uint64_t, uint64_t> key{std::min(a->serial(), b->serial()),
+                                              std::max(a->serial(), b->serial())};
             now.insert(key);
             if (!m_contacts.contains(key)) entered.emplace_back(shared(a), shared(b));
         }
@@ -150,7 +163,9 @@ void PhysicsSystem::update(Engine& engine) {
     }
 }
 
-void PhysicsSystem::onSceneUnload(Engine& /*engine*/) { m_contacts.clear(); }
+void PhysicsSystem::onSceneUnload(Engine& /*engine*/) {
+    m_contacts.clear();
+}
 
 bool PhysicsSystem::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, bool includeTriggers) const {
     Ray r{ray.origin, ray.direction.normalized()};

@@ -31,9 +31,13 @@ Frame::Frame(float yawDegrees) {
     axisZ = {std::sin(y), 0.0f, std::cos(y)};
 }
 
-Vec3 Frame::toLocal(Vec3 w) const { return {Vec3::dot(w, axisX), w.y, Vec3::dot(w, axisZ)}; }
+Vec3 Frame::toLocal(Vec3 w) const {
+    return {Vec3::dot(w, axisX), w.y, Vec3::dot(w, axisZ)};
+}
 
-Vec3 Frame::toWorld(Vec3 l) const { return axisX * l.x + Vec3{0.0f, l.y, 0.0f} + axisZ * l.z; }
+Vec3 Frame::toWorld(Vec3 l) const {
+    return axisX * l.x + Vec3{0.0f, l.y, 0.0f} + axisZ * l.z;
+}
 
 Rect Rect::make(Vec2 center, Vec2 half, float yawDegrees) {
     Frame f(yawDegrees);
@@ -50,7 +54,8 @@ Rect Rect::make(Vec2 center, Vec2 half, float yawDegrees) {
 
 bool Rect::contains(Vec2 p) const {
     Vec2 d = p - center;
-    return std::fabs(dot(d, axisX)) <= half.x + EDGE_EPSILON && std::fabs(dot(d, axisZ)) <= half.y + EDGE_EPSILON;
+    return std::fabs(dot(d, axisX)) <= half.x + EDGE_EPSILON &&
+           std::fabs(dot(d, axisZ)) <= half.y + EDGE_EPSILON;
 }
 
 Sector Sector::make(Vec2 apex, Vec2 direction, float radius, float angleDegrees) {
@@ -129,8 +134,12 @@ bool rectOverlapsRect(const Rect& a, const Rect& b) {
     return true;
 }
 
-bool rectOverlapsSector(const Rect& r, const Sector& s) { return outlinesOverlap(r.corners, s.outline, r, s); }
+bool rectOverlapsSector(const Rect& r, const Sector& s) {
+    return outlinesOverlap(r.corners, s.outline, r, s);
+}
 
-bool sectorOverlapsSector(const Sector& a, const Sector& b) { return outlinesOverlap(a.outline, b.outline, a, b); }
+bool sectorOverlapsSector(const Sector& a, const Sector& b) {
+    return outlinesOverlap(a.outline, b.outline, a, b);
+}
 
 } // namespace ghost::plane

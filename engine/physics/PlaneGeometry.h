@@ -10,9 +10,15 @@
 /// A plane point is (world x, world z).
 namespace ghost::plane {
 
-inline Vec2 toPlane(Vec3 v) { return {v.x, v.z}; }
-inline float dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline float cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+inline Vec2 toPlane(Vec3 v) {
+    return {v.x, v.z};
+}
+inline float dot(Vec2 a, Vec2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float cross(Vec2 a, Vec2 b) {
+    return a.x * b.y - a.y * b.x;
+}
 
 /// The frame of an object turned by yaw degrees: its local x and z axes in world space.
 struct Frame {

@@ -54,7 +54,8 @@ TEST_F(InputTest, PressHoldAndReleaseAreSeenByTheFramesAfterThem) {
     h.step();
 
     ASSERT_EQ(probe->seen.size(), 4u);
-    const std::array<std::array<bool, 3>, 4> expected{{{true, true, false}, {false, true, false}, {false, false, true}, {false, false, false}}};
+    const std::array<std::array<bool, 3>, 4> expected{
+        {{true, true, false}, {false, true, false}, {false, false, true}, {false, false, false}}};
     for (size_t f = 0; f < 4; ++f) {
         EXPECT_EQ(probe->seen[f].down, expected[f][0]) << "frame " << f;
         EXPECT_EQ(probe->seen[f].held, expected[f][1]) << "frame " << f;

@@ -20,7 +20,9 @@ struct FreshProcess {
     FreshProcess() { testing::resetProcessState(); }
 };
 
-float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+float flatDistance(Vec3 a, Vec3 b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
 
 /// A 20 x 20 m ground with a wall across its middle: 2 m thick along x, 12 m long along z,
 /// 2 m high. Going from x = -6 to x = +6 means walking round one of its ends.
@@ -64,7 +66,8 @@ TEST_F(NavigationTest, AgentWalksRoundTheObstacleAndStopsWithinTheStoppingDistan
     std::vector<Vec3> corners = agent->pathCorners();
     ASSERT_GE(corners.size(), 3u) << "a straight line would cross the wall";
     bool roundAnEnd = false;
-    for (const Vec3& c : corners) roundAnEnd = roundAnEnd || std::fabs(c.z) >= 6.0f;
+    for (const Vec3& c : corners)
+        roundAnEnd = roundAnEnd || std::fabs(c.z) >= 6.0f;
     EXPECT_TRUE(roundAnEnd);
     EXPECT_GT(agent->remainingDistance(), 12.0f);
 
@@ -87,7 +90,8 @@ TEST_F(NavigationTest, AgentWalksRoundTheObstacleAndStopsWithinTheStoppingDistan
     float left = flatDistance(ghostObj->transform().position(), goal);
     EXPECT_LE(left, 0.5f + 1e-3f);
     EXPECT_GT(left, 0.4f) << "stops at the stopping distance, not on the goal";
-    EXPECT_LE(Vec3::distance(agent->destination(), ghostObj->transform().position()), agent->stoppingDistance() + 1e-3f);
+    EXPECT_LE(Vec3::distance(agent->destination(), ghostObj->transform().position()),
+              agent->stoppingDistance() + 1e-3f);
     EXPECT_TRUE(agent->pathCorners().empty());
     EXPECT_FLOAT_EQ(agent->remainingDistance(), 0.0f);
 
@@ -101,7 +105,8 @@ TEST_F(NavigationTest, GoalsOffTheMeshGoToTheNearestPointOnIt) {
         const char* what;
         Vec3 goal;
     };
-    const Case cases[] = {{"beside the ground", {30.0f, 0.0f, 0.0f}}, {"on the wall's top", {0.3f, 2.0f, 0.0f}}};
+    const Case cases[] = {{"beside the ground", {30.0f, 0.0f, 0.0f}},
+                          {"on the wall's top", {0.3f, 2.0f, 0.0f}}};
     for (const Case& c : cases) {
         ASSERT_TRUE(agent->setDestination(c.goal)) << c.what;
         Vec3 d = agent->destination();
@@ -114,8 +119,10 @@ TEST_F(NavigationTest, GoalsOffTheMeshGoToTheNearestPointOnIt) {
 
     Vec3 onMesh;
     ASSERT_TRUE(surface->navMesh()->nearestPoint({0.0f, 2.0f, 0.0f}, onMesh).ok());
-    EXPECT_GE(std::fabs(onMesh.x), 1.0f + surface->settings().agentRadius - 0.15f) << "kept clear of the wall";
-    EXPECT_EQ(surface->navMesh()->nearestPoint({500.0f, 0.0f, 0.0f}, onMesh, 5.0f).result, NavResult::OutOfMesh);
+    EXPECT_GE(std::fabs(onMesh.x), 1.0f + surface->settings().agentRadius - 0.15f)
+        << "kept clear of the wall";
+    EXPECT_EQ(surface->navMesh()->nearestPoint({500.0f, 0.0f, 0.0f}, onMesh, 5.0f).result,
+              NavResult::OutOfMesh);
 }
 
 TEST_F(NavigationTest, StoppedAgentKeepsItsPathAndMovesOnWhenReleased) {
@@ -164,7 +171,8 @@ TEST_F(NavigationTest, WithoutAMeshAgentsRefuseWithAReason) {
     // Geometry with nothing walkable fails to build and leaves no mesh behind.
     ASSERT_TRUE(surface->buildNavMesh().ok());
     for (auto* box : h.engine().findComponents<BoxCollider>())
-        if (!box->gameObject().getComponent<NavMeshObstacle>()) box->gameObject().addComponent<NavMeshObstacle>();
+        if (!box->gameObject().getComponent<NavMeshObstacle>())
+            box->gameObject().addComponent<NavMeshObstacle>();
     EXPECT_EQ(surface->buildNavMesh().result, NavResult::BuildFailed);
     EXPECT_EQ(NavigationSystem::of(h.engine()).mesh(), nullptr);
     EXPECT_TRUE(h.log().contains("NavMeshSurface"));

@@ -47,7 +47,8 @@ TEST_F(PhysicsTest, TriggerEntersOncePerContactAndAgainAfterSeparating) {
     auto& coinLog = coin.addComponent<ContactLog>();
 
     // x of the ghost per frame and the entries expected after that frame.
-    const std::array<std::pair<float, size_t>, 6> frames{{{-5.0f, 0}, {-0.9f, 1}, {0.0f, 1}, {0.9f, 1}, {3.0f, 1}, {0.2f, 2}}};
+    const std::array<std::pair<float, size_t>, 6> frames{
+        {{-5.0f, 0}, {-0.9f, 1}, {0.0f, 1}, {0.9f, 1}, {3.0f, 1}, {0.2f, 2}}};
     for (auto [x, expected] : frames) {
         ghostObj.transform().setPosition({x, 0.5f, 0.0f});
         h.step();
@@ -95,7 +96,8 @@ TEST_F(PhysicsTest, TwoSolidVolumesAndAVolumeWithItsOwnChildrenDoNotTouch) {
 
     h.step();
     EXPECT_EQ(groundLog.entered, (std::vector<std::string>{"hunter", "radar"})) << "triggers only, once each";
-    EXPECT_TRUE(hunterLog.entered.size() == 1 && hunterLog.entered[0] == "ground") << "its own radar is not a contact";
+    EXPECT_TRUE(hunterLog.entered.size() == 1 && hunterLog.entered[0] == "ground")
+        << "its own radar is not a contact";
 }
 
 TEST_F(PhysicsTest, HandlerThatSwitchesOffAVolumeCancelsItsPendingEntry) {
@@ -122,8 +124,8 @@ TEST_F(PhysicsTest, HandlerThatSwitchesOffAVolumeCancelsItsPendingEntry) {
 }
 
 struct SectorCase {
-    float yaw;      // of the hunter, degrees
-    Vec3 point;     // the ghost's centre; the ghost is a ball of radius 0.25
+    float yaw;  // of the hunter, degrees
+    Vec3 point; // the ghost's centre; the ghost is a ball of radius 0.25
     bool inside;
 };
 
@@ -136,16 +138,16 @@ TEST_F(PhysicsTest, SectorCoversItsOpeningAndTurnsWithItsHunter) {
     auto& ball = ghostObj.addComponent<SphereCollider>(0.25f);
 
     const std::array<SectorCase, 12> cases{{
-        {0.0f, {0.0f, 0.0f, 3.0f}, true},     // straight ahead
-        {0.0f, {0.0f, 7.0f, 3.0f}, true},     // height does not matter
-        {0.0f, {0.0f, 0.0f, 5.2f}, true},     // touching the arc
-        {0.0f, {0.0f, 0.0f, 5.3f}, false},    // just beyond it
-        {0.0f, {2.0f, 0.0f, 3.0f}, true},     // outside the angle, touching the edge
-        {0.0f, {3.0f, 0.0f, 3.0f}, false},    // 45 degrees off
-        {0.0f, {0.0f, 0.0f, -1.0f}, false},   // behind
-        {0.0f, {0.0f, 0.0f, -0.2f}, true},    // behind but over the apex
-        {90.0f, {3.0f, 0.0f, 0.0f}, true},    // turned to +x
-        {90.0f, {0.0f, 0.0f, 3.0f}, false},   // where it looked before
+        {0.0f, {0.0f, 0.0f, 3.0f}, true},   // straight ahead
+        {0.0f, {0.0f, 7.0f, 3.0f}, true},   // height does not matter
+        {0.0f, {0.0f, 0.0f, 5.2f}, true},   // touching the arc
+        {0.0f, {0.0f, 0.0f, 5.3f}, false},  // just beyond it
+        {0.0f, {2.0f, 0.0f, 3.0f}, true},   // outside the angle, touching the edge
+        {0.0f, {3.0f, 0.0f, 3.0f}, false},  // 45 degrees off
+        {0.0f, {0.0f, 0.0f, -1.0f}, false}, // behind
+        {0.0f, {0.0f, 0.0f, -0.2f}, true},  // behind but over the apex
+        {90.0f, {3.0f, 0.0f, 0.0f}, true},  // turned to +x
+        {90.0f, {0.0f, 0.0f, 3.0f}, false}, // where it looked before
         {-90.0f, {-4.0f, 0.0f, 0.0f}, true},
         {180.0f, {0.5f, 0.0f, -4.0f}, true},
     }};

@@ -20,7 +20,8 @@ protected:
         hunter->transform().setPosition({0.0f, 0.5f, 0.0f});
         // A 4 x 2 m loop walked at 2 m/s: 12 m, 6 seconds a round.
         walker = &hunter->addComponent<WaypointWalker>(
-            std::vector<Vec3>{{4.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}}, 2.0f);
+            std::vector<Vec3>{{4.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 2.0f}, {0.0f, 0.0f, 0.0f}},
+            2.0f);
     }
 
     Vec3 pos() const { return hunter->transform().position(); }
@@ -36,14 +37,14 @@ TEST_F(WaypointWalkerTest, WalksTheLoopFacingWhereItGoesAndKeepsItsHeight) {
     struct Stop {
         float seconds; // since the start
         Vec3 at;
-        float yaw;     // degrees, facing the leg being walked
+        float yaw; // degrees, facing the leg being walked
     };
     const Stop stops[] = {
-        {1.0f, {2.0f, 0.5f, 0.0f}, 90.0f},   // along +x
-        {2.5f, {4.0f, 0.5f, 1.0f}, 0.0f},    // along +z, round the first corner
-        {4.0f, {2.0f, 0.5f, 2.0f}, -90.0f},  // back along -x
-        {5.5f, {0.0f, 0.5f, 1.0f}, 180.0f},  // down -z
-        {7.0f, {2.0f, 0.5f, 0.0f}, 90.0f},   // and round again
+        {1.0f, {2.0f, 0.5f, 0.0f}, 90.0f},  // along +x
+        {2.5f, {4.0f, 0.5f, 1.0f}, 0.0f},   // along +z, round the first corner
+        {4.0f, {2.0f, 0.5f, 2.0f}, -90.0f}, // back along -x
+        {5.5f, {0.0f, 0.5f, 1.0f}, 180.0f}, // down -z
+        {7.0f, {2.0f, 0.5f, 0.0f}, 90.0f},  // and round again
     };
     float walked = 0.0f;
     for (const Stop& s : stops) {

@@ -13,10 +13,19 @@ function(ghost_target_defaults target)
     if(kind STREQUAL "INTERFACE_LIBRARY")
         return()
     endif()
+    # No -Wnull-dereference: optimised builds report false positives inside the standard
+    # library's own headers, and unoptimised builds never report anything with it.
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-        -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+        -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
         -Werror)
+    # GCC 12's optimiser flags these inside the standard library's string and container
+    # code; in optimised builds they stay warnings so a false positive cannot stop a build.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PRIVATE
+            $<$<NOT:$<CONFIG:Debug>>:-Wno-error=restrict -Wno-error=array-bounds
+            -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=maybe-uninitialized>)
+    endif()
     target_include_directories(${target} PUBLIC
         $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
     ghost_target_sanitize(${target})

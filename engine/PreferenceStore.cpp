@@ -38,6 +38,8 @@ struct PreferenceStore::Impl {
     std::map<std::string, std::optional<Value>, std::less<>> pending;
     bool clearPending = false;
     bool writeFailing = false;
+    /// Frames committed since the last sync to the disk.
+    bool unsynced = false;
 
     ~Impl() { close(); }
 
@@ -66,8 +68,9 @@ struct PreferenceStore::Impl {
             return false;
         }
         sqlite3_busy_timeout(db, 2000);
-        // WAL with full sync: every committed frame survives a kill, and a flush survives power loss.
-        if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=FULL") ||
+        // WAL: a committed frame is in the log file at once and so survives a kill; only a
+        // flush pays for the sync to the disk.
+        if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=NORMAL") ||
             !exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)")) {
             error = lastError();
             close();
@@ -130,9 +133,33 @@ struct PreferenceStore::Impl {
         }
     }
 
-    bool write() {
-        if (!clearPending && pending.empty()) return true;
+    bool write(bool durable) {
+        if (!clearPending && pending.empty()) {
+            if (!durable || !unsynced || !db) return true;
+            // Nothing new, but earlier frames are not on the disk yet: a checkpoint syncs them.
+            if (!exec(db, "PRAGMA wal_checkpoint(FULL)")) return false;
+            unsynced = false;
+            return true;
+        }
         if (!db) return false;
+        if (durable) exec(db, "PRAGMA synchronous=FULL");
+        const bool ok = commitPending();
+        if (durable) exec(db, "PRAGMA synchronous=NORMAL");
+        if (ok) unsynced = !durable;
+        return ok;
+    }
+
+    void report(bool ok) {
+        if (ok) {
+            writeFailing = false;
+            return;
+        }
+        // Values stay in memory and pending; the next frame tries again. One line per failure run.
+        if (!writeFailing) Log::error("preference store " + file.string() + " could not be written: " + lastError());
+        writeFailing = true;
+    }
+
+    bool commitPending() {
         if (!exec(db, "BEGIN IMMEDIATE")) return false;
         bool ok = true;
         if (clearPending) ok = exec(db, "DELETE FROM prefs");
@@ -220,16 +247,9 @@ void PreferenceStore::deleteAll() {
     m_impl->clearPending = true;
 }
 
-void PreferenceStore::flush() {
-    if (m_impl->write()) {
-        m_impl->writeFailing = false;
-        return;
-    }
-    // Values stay in memory and pending; the next frame tries again. One line per failure run.
-    if (!m_impl->writeFailing)
-        Log::error("preference store " + m_impl->file.string() + " could not be written: " + m_impl->lastError());
-    m_impl->writeFailing = true;
-}
+void PreferenceStore::flush() { m_impl->report(m_impl->write(true)); }
+
+void PreferenceStore::endFrame() { m_impl->report(m_impl->write(false)); }
 
 size_t PreferenceStore::pendingChanges() const { return m_impl->pending.size() + (m_impl->clearPending ? 1 : 0); }
 

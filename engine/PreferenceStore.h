@@ -35,8 +35,10 @@ public:
 
     /// Writes pending changes now, in one transaction.
     void flush();
-    /// Called by the engine at the end of every frame: writes what this frame changed.
-    void endFrame() { flush(); }
+    /// Called by the engine at the end of every frame: writes what this frame changed, in
+    /// one transaction. It survives the process being killed; flush() also survives a power
+    /// loss.
+    void endFrame();
     size_t pendingChanges() const;
     const std::filesystem::path& file() const;
 

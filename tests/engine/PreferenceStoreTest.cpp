@@ -78,7 +78,7 @@ TEST(PreferenceStore, DeleteAllIsWrittenToo) {
     EXPECT_EQ(other.getInt("b", 0), 2);
 }
 
-TEST(PreferenceStore, FlushedValuesSurviveKillNine) {
+TEST(PreferenceStore, FlushedAndFrameWrittenValuesSurviveKillNine) {
     HeadlessEngine h;
     const fs::path file = h.dataDir() / "killed" / "prefs.db";
     pid_t child = fork();
@@ -89,6 +89,8 @@ TEST(PreferenceStore, FlushedValuesSurviveKillNine) {
         store.setInt("COINS", 120);
         store.setString("CurrentChar", "Pumpkin");
         store.flush();
+        store.setInt("frameWritten", 2);
+        store.endFrame();
         store.setInt("unflushed", 1);
         ::kill(::getpid(), SIGKILL);
         ::_exit(3);
@@ -101,6 +103,7 @@ TEST(PreferenceStore, FlushedValuesSurviveKillNine) {
     PreferenceStore reopened(file);
     EXPECT_EQ(reopened.getInt("COINS", 0), 120);
     EXPECT_EQ(reopened.getString("CurrentChar", ""), "Pumpkin");
+    EXPECT_EQ(reopened.getInt("frameWritten", 0), 2);
     EXPECT_FALSE(reopened.hasKey("unflushed"));
     EXPECT_EQ(h.log().count("preference store"), 0u);
 }

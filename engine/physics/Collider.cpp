@@ -34,6 +34,7 @@ bool Collider::isActive() const {
 }
 
 void Collider::awake() {
+    m_awakeFrame = engine().time().frameCount;
     PhysicsSystem::of(engine());
 }
 

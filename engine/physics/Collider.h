@@ -13,7 +13,9 @@ enum class ColliderShape { Sphere, Box, Sector };
 /// A volume attached to a scene object, tested by the PhysicsSystem. A trigger volume reports
 /// the start of an overlap to every component of both objects (onTriggerEnter); a solid one
 /// (isTrigger false, e.g. the ground) only takes part in raycasts and in overlaps with
-/// triggers. Adding a collider makes sure its engine runs the PhysicsSystem.
+/// triggers. Adding a collider makes sure its engine runs the PhysicsSystem. A collider takes
+/// part in contacts from the frame after the one it woke in, so the components of its object
+/// have started before they hear of a contact.
 class Collider : public Component {
 public:
     ~Collider() override;
@@ -36,11 +38,14 @@ public:
     virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
 
     void awake() override;
+    /// Frame count of the engine when the collider woke.
+    uint64_t awakeFrame() const { return m_awakeFrame; }
 
 protected:
     Collider();
 
 private:
+    uint64_t m_awakeFrame = 0;
     Vec3 m_center;
     bool m_isTrigger = true;
     uint64_t m_serial;

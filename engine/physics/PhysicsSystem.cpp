@@ -131,8 +131,9 @@ bool PhysicsSystem::overlaps(const Collider& a, const Collider& b) {
 void PhysicsSystem::update(Engine& engine) {
     std::vector<Collider*> active;
     std::vector<WorldShape> shapes;
+    const uint64_t frame = engine.time().frameCount;
     for (Collider* c : engine.findComponents<Collider>()) {
-        if (!c->isActive()) continue;
+        if (!c->isActive() || c->awakeFrame() >= frame) continue;
         active.push_back(c);
         shapes.push_back(shapeOf(*c));
     }

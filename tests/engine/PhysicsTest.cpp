@@ -123,6 +123,38 @@ TEST_F(PhysicsTest, HandlerThatSwitchesOffAVolumeCancelsItsPendingEntry) {
     EXPECT_EQ(spooker.names, std::vector<std::string>{"hunter"});
 }
 
+TEST_F(PhysicsTest, VolumeMadeDuringAFrameReportsContactsOnlyOnceItsObjectStarted) {
+    class StartAware : public Component {
+    public:
+        void start() override { started = true; }
+        void onTriggerEnter(Collider&) override {
+            ++contacts;
+            startedFirst = started;
+        }
+        bool started = false;
+        bool startedFirst = false;
+        int contacts = 0;
+    };
+    class Spawner : public Component {
+    public:
+        void update() override {
+            if (made) return;
+            GameObject& o = engine().createObject("spawned");
+            o.addComponent<SphereCollider>(1.0f);
+            aware = &o.addComponent<StartAware>();
+            made = true;
+        }
+        bool made = false;
+        StartAware* aware = nullptr;
+    };
+    object("coin", {}).addComponent<SphereCollider>(1.0f);
+    auto& spawner = object("spawner", {10.0f, 0.0f, 0.0f}).addComponent<Spawner>();
+    h.step(3);
+    ASSERT_NE(spawner.aware, nullptr);
+    EXPECT_EQ(spawner.aware->contacts, 1);
+    EXPECT_TRUE(spawner.aware->startedFirst);
+}
+
 struct SectorCase {
     float yaw;  // of the hunter, degrees
     Vec3 point; // the ghost's centre; the ghost is a ball of radius 0.25

@@ -14,6 +14,8 @@ namespace {
 
 // Below this a corner counts as reached; keeps float error from leaving a sliver of path.
 constexpr float ARRIVE_EPSILON = 1e-4f;
+// Horizontal metres between an agent and the mesh beyond which it walks onto the mesh first.
+constexpr float OFF_MESH_STEP = 0.01f;
 
 float wrapDegrees(float a) {
     a = std::fmod(a + 180.0f, 360.0f);
@@ -41,7 +43,11 @@ bool NavMeshAgent::setDestination(Vec3 target) {
         Vec3 start = transform().position() - Vec3{0.0f, m_baseOffset, 0.0f};
         m_status = mesh->findPath(start, target, corners, &partial);
         if (m_status.ok() && !corners.empty()) {
-            m_corners.assign(corners.begin() + 1, corners.end());
+            // An agent standing off the mesh (a start inside an obstacle's margin) first steps
+            // onto it, rather than cutting straight to the next corner past the obstacle.
+            Vec3 first = corners.front();
+            bool onFirst = std::hypot(first.x - start.x, first.z - start.z) < OFF_MESH_STEP;
+            m_corners.assign(corners.begin() + (onFirst ? 1 : 0), corners.end());
             m_destination = corners.back() + Vec3{0.0f, m_baseOffset, 0.0f};
             m_destinationSet = true;
             m_partial = partial;

@@ -28,6 +28,7 @@ constexpr float RADAR_MARGIN = 0.35f;
 constexpr float TARGET_RADAR_MARGIN = 0.12f;
 constexpr float TRIPOD_MARGIN = 0.2f;
 constexpr float SAMPLE_STEP = 0.25f;
+constexpr double TIME_SLACK = 0.25;
 constexpr double TAP_LATENCY = 0.05; ///< a tap moves the ghost from the frame after next
 constexpr int DECIDE_EVERY_FRAMES = 5;
 constexpr int BUTTON_COOLDOWN_FRAMES = 20;
@@ -216,7 +217,9 @@ bool AutoPlayer::pathSafe(Vec3 from, Vec3 goal, const GameObject* target, std::v
                     break;
                 }
             }
-            if (danger(q, at, target) < 0.0f) return false;
+            // A turn a moment earlier or later than foreseen must not catch the ghost either.
+            for (double slack : {0.0, -TIME_SLACK, TIME_SLACK})
+                if (danger(q, std::max(0.0, at + slack), target) < 0.0f) return false;
         }
         if (!contact) length += segment;
     }

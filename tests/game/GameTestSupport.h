@@ -1,9 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/Bridge.h"
 #include "engine/Engine.h"
 #include "game/Scenes.h"
 #include "networks/common/Driver.h"
@@ -12,8 +16,31 @@
 
 namespace ghost::game::testsupport {
 
+/// Stands in for the platform's bridge class and keeps every analytics event it is given.
+class RecordingBridge final : public BridgeClass {
+public:
+    struct Event {
+        std::string name;
+        std::string params;
+    };
+    void callStatic(std::string_view method, const BridgeArgs& args) override {
+        if (method != "reportEvent") return;
+        auto text = [&](size_t i) {
+            return i < args.size() && std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i])
+                                                                                   : std::string();
+        };
+        events.push_back({text(2), text(3)});
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : events) out.push_back(e.name);
+        return out;
+    }
+    std::vector<Event> events;
+};
+
 /// A headless engine with the game's scenes registered, the script ad driver (nothing fills
-/// unless a test says so) and a clean process.
+/// unless a test says so), a recording bridge and a clean process.
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override { start(ghost::testing::HeadlessOptions{}); }
@@ -27,6 +54,9 @@ protected:
         ghost::testing::resetProcessState();
         networks::useScript();
         m_headless = std::make_unique<ghost::testing::HeadlessEngine>(options);
+        bridge = std::make_shared<RecordingBridge>();
+        // Registered before the SDK opens its handle, so the SDK keeps to this one.
+        engine().bridge().registerClass(Tarn::TARNManager::javaClassName, bridge);
         registerScenes(engine());
     }
 
@@ -36,6 +66,8 @@ protected:
     Engine& engine() { return m_headless->engine(); }
     ghost::testing::HeadlessEngine& headless() { return *m_headless; }
     void step(int frames = 1) { m_headless->step(frames); }
+
+    std::shared_ptr<RecordingBridge> bridge;
 
 private:
     std::unique_ptr<ghost::testing::HeadlessEngine> m_headless;

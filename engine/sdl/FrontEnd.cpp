@@ -29,6 +29,15 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
         return nullptr;
     }
     fe->m_videoInit = true;
+    // SDL falls back to a driver that draws nowhere when there is no display; a window
+    // nobody sees is no window, unless that driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    std::string name = driver != nullptr ? driver : "";
+    if ((name == "offscreen" || name == "dummy") && (asked == nullptr || name != asked)) {
+        Log::error("window: no display (only the " + name + " video driver is available)");
+        return nullptr;
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     fe->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                     options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -26,6 +26,9 @@ protected:
     void SetUp() override {
         // The off-screen video driver, asked for by name, gives a window without a display.
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // No GL library for it: the window is drawn in software, and the system's GL keeps
+        // allocations past the end of the process that the leak checker would report.
+        ::setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         ghost::testing::resetProcessState();
     }

@@ -1,0 +1,50 @@
+// Feeds arbitrary text to the advertising configuration as a re-application over the packaged
+// one, then drives every placement it built. Nothing may throw, crash or leak.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/ProcessState.h"
+#include "networks/common/Driver.h"
+#include "sdk/advertisement/AdvertManager.h"
+#include "testing/HeadlessEngine.h"
+
+using Tarn::advertisement::AdvertManager;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const auto engine = [] {
+        auto headless = std::make_unique<ghost::testing::HeadlessEngine>();
+        ghost::Log::clearSinks();
+        return headless;
+    }();
+    (void)engine;
+
+    ghost::networks::useScript();
+    AdvertManager* manager = AdvertManager::getInstance(std::string("fuzz"), std::string("fuzz"), false);
+    if (manager == nullptr) __builtin_trap();
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const Tarn::Json config = Tarn::Json::parse(text, nullptr, false);
+    const bool applied = manager->libInitByJConfig(config);
+    if (applied && !config.is_object()) __builtin_trap();
+    manager->libInitByJConfig(config); // a third application changes nothing
+
+    for (const auto& [name, placement] : manager->placements()) {
+        if (manager->getPlacement(name) != placement.get()) __builtin_trap();
+        placement->isLoaded();
+        placement->load({}, nullptr);
+        placement->show({}, nullptr);
+        placement->loadAndShow({}, nullptr);
+        placement->hide();
+        placement->close();
+    }
+    std::vector<std::string> permissions;
+    manager->getNeededPermissionByAdSource(text, permissions);
+
+    // Back to a process without a manager, so every input starts from the packaged set.
+    ghost::ProcessState::resetAll();
+    ghost::Log::clearSinks();
+    return 0;
+}

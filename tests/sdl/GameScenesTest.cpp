@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/input/Input.h"
+#include "engine/sdl/FrontEnd.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UiSystem.h"
+#include "game/Scenes.h"
+#include "testing/HeadlessEngine.h"
+#include "tests/sdl/SceneFixture.h"
+
+namespace ghost::sdl {
+namespace {
+
+struct Case {
+    const char* scene;
+    SystemLanguage language;
+    int width;
+    int height;
+};
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.scene) + (info.param.language == SystemLanguage::Chinese ? "Zh" : "En") +
+           (info.param.width > info.param.height ? "Landscape" : "Portrait");
+}
+
+/// Lines the front end itself writes when it cannot draw something.
+bool frontEndComplaint(const CaptureSink::Entry& e) {
+    for (const char* prefix : {"text:", "render:", "screenshot:", "window:"})
+        if (e.text.rfind(prefix, 0) == 0 && e.severity != Severity::Message) return true;
+    return false;
+}
+
+class GameScenes : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ghost::testing::resetProcessState();
+    }
+    void TearDown() override { ghost::testing::resetProcessState(); }
+};
+
+TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
+    const Case& c = GetParam();
+    ghost::testing::HeadlessOptions options;
+    options.language = c.language;
+    ghost::testing::HeadlessEngine h(options);
+    game::registerScenes(h.engine());
+    FrontEndOptions fo;
+    fo.width = c.width;
+    fo.height = c.height;
+    auto fe = FrontEnd::openOffscreen(h.engine(), fo);
+    ASSERT_NE(fe, nullptr);
+    // Through the first scene, as a launch goes, so the SDK has started.
+    h.engine().loadSceneNow(game::firstScene());
+    h.step();
+    h.engine().loadSceneNow(c.scene);
+    h.step(30);
+    fe->draw();
+    EXPECT_GT(sdltest::distinctColors(fe->pixels()), 12u);
+    for (const auto& e : h.log().entries()) EXPECT_FALSE(frontEndComplaint(e)) << e.text;
+}
+
+std::vector<Case> allCases() {
+    std::vector<Case> out;
+    for (const char* scene : {"Splash", "Menu", "Game", "Shop"})
+        for (auto lang : {SystemLanguage::English, SystemLanguage::Chinese})
+            for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) out.push_back({scene, lang, w, hgt});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySceneLanguageAndShape, GameScenes, ::testing::ValuesIn(allCases()), caseName);
+
+TEST_F(GameScenes, ClickOnTheMenusDrawnPlayButtonStartsTheLevel) {
+    ghost::testing::HeadlessEngine h;
+    game::registerScenes(h.engine());
+    FrontEndOptions fo;
+    fo.width = 720;
+    fo.height = 1280;
+    auto fe = FrontEnd::openOffscreen(h.engine(), fo);
+    h.engine().loadSceneNow(game::firstScene());
+    h.step();
+    h.engine().loadSceneNow("Menu");
+    h.step(2);
+    fe->draw();
+    GameObject* play = h.engine().findObject("Play");
+    ASSERT_NE(play, nullptr);
+    auto centre = UiSystem::buttonCenter(*play->getComponent<Button>(), fe->screenSize());
+    ASSERT_TRUE(centre.has_value());
+    fe->pointerDown(*centre);
+    h.step();
+    fe->pointerUp(*centre);
+    h.step(2);
+    EXPECT_EQ(h.engine().activeSceneName(), "Game");
+}
+
+} // namespace
+} // namespace ghost::sdl

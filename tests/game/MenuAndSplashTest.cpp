@@ -1,0 +1,107 @@
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "engine/kit/CoinWallet.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "game/Adcontrol.h"
+#include "game/CharacterManager.h"
+#include "game/MenuManager.h"
+#include "sdk/TARNUtil.h"
+#include "sdk/TarnAbout.h"
+#include "GameTestSupport.h"
+
+namespace ghost::game {
+namespace {
+
+class MenuTest : public testsupport::GameTest {
+protected:
+    MenuManager& openMenu() {
+        engine().loadSceneNow("Menu");
+        step(2);
+        return *engine().findComponents<MenuManager>().front();
+    }
+};
+
+TEST_F(MenuTest, DayTitleAndCoinsInEnglishAndChinese) {
+    struct Row {
+        SystemLanguage language;
+        const char* title;
+        const char* day;
+    };
+    const std::array<Row, 2> rows{{{SystemLanguage::English, "Ghost", "Day: 3"},
+                                   {SystemLanguage::ChineseSimplified, "小幽灵", "第 3 天"}}};
+    for (const auto& row : rows) {
+        ghost::testing::HeadlessOptions options;
+        options.language = row.language;
+        start(options);
+        engine().preferences().setInt("Level", 2);
+        CoinWallet::add(70);
+        auto& menu = openMenu();
+        EXPECT_EQ(menu.CurrentLevel, 2);
+        EXPECT_EQ(menu.m_title->text(), row.title);
+        EXPECT_EQ(menu.CurrentLevelText->text(), row.day);
+        EXPECT_EQ(menu.TotalCoin->text(), "70");
+    }
+}
+
+TEST_F(MenuTest, BackKeyQuitsOnlyInTheMenu) {
+    startSdk();
+    const std::array<std::pair<const char*, bool>, 3> rows{{{"Game", false}, {"Shop", false}, {"Menu", true}}};
+    for (const auto& [scene, quits] : rows) {
+        engine().loadSceneNow(scene);
+        step(2);
+        Input::of(engine()).injectBack(true);
+        step(3);
+        Input::of(engine()).injectBack(false);
+        step();
+        EXPECT_EQ(engine().quitRequested(), quits) << scene;
+    }
+}
+
+TEST_F(MenuTest, AboutPanelOpensFromItsButtonAndTheCharacterListLivesOn) {
+    openMenu();
+    auto panels = engine().findComponents<Tarn::TarnAbout>();
+    ASSERT_EQ(panels.size(), 1u);
+    GameObject* about = &panels[0]->gameObject();
+    EXPECT_FALSE(about->activeSelf());
+    engine().findObject("About Button")->getComponent<Button>()->click();
+    step(2);
+    EXPECT_TRUE(about->activeSelf());
+    EXPECT_EQ(about->getComponent<Tarn::TarnAbout>()->appNameText->text(), "Ghost");
+
+    ASSERT_TRUE(CharacterManager::Instance);
+    auto* first = CharacterManager::Instance.get();
+    engine().loadSceneNow("Shop");
+    step(2);
+    EXPECT_EQ(CharacterManager::Instance.get(), first) << "the shop's copy must remove itself";
+    EXPECT_EQ(engine().findComponents<CharacterManager>().size(), 1u);
+}
+
+using SplashTest = testsupport::GameTest;
+
+TEST_F(SplashTest, WaitsItsDelayThenOpensTheMenuAndStartsTheSdkOnce) {
+    engine().loadSceneNow("Splash");
+    step();
+    EXPECT_EQ(Tarn::TARNUtil::AppRunCount(), 1);
+    ASSERT_TRUE(Adcontrol::instance);
+    auto* glue = Adcontrol::instance.get();
+    headless().advance(1.9);
+    EXPECT_EQ(engine().activeSceneName(), "Splash");
+    headless().advance(0.2);
+    step();
+    EXPECT_EQ(engine().activeSceneName(), "Menu");
+
+    // Coming back to the splash: the new copy removes itself and the SDK stays started once.
+    engine().loadSceneNow("Splash");
+    step(2);
+    EXPECT_EQ(Adcontrol::instance.get(), glue);
+    EXPECT_EQ(engine().findComponents<Adcontrol>().size(), 1u);
+    EXPECT_EQ(Tarn::TARNUtil::AppRunCount(), 1);
+}
+
+} // namespace
+} // namespace ghost::game

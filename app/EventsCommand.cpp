@@ -24,18 +24,23 @@ int printEvents(AppContext& ctx, size_t last) {
         std::cerr << "ghost: the event store cannot be read\n";
         return 1;
     }
-    for (const auto& event : store.newest(last)) std::cout << Tarn::bridge::EventStore::formatLine(event) << '\n';
+    for (const auto& event : store.newest(last))
+        std::cout << Tarn::bridge::EventStore::formatLine(event) << '\n';
     return 0;
 }
 
 } // namespace
 
 void addEventsCommand(CLI::App& cli, AppContext& ctx) {
-    auto* events = cli.add_subcommand("events", "Print the newest recorded analytics events, oldest of them first");
+    auto* events =
+        cli.add_subcommand("events", "Print the newest recorded analytics events, oldest of them first");
     auto last = std::make_shared<int>(20);
-    events->add_option("--last", *last, "How many events to print (default 20)")->check(CLI::Range(0, 1'000'000));
+    events->add_option("--last", *last, "How many events to print (default 20)")
+        ->check(CLI::Range(0, 1'000'000));
     events->callback([&ctx, last] {
-        ctx.command = [last](AppContext& context) { return printEvents(context, static_cast<size_t>(*last)); };
+        ctx.command = [last](AppContext& context) {
+            return printEvents(context, static_cast<size_t>(*last));
+        };
     });
 }
 

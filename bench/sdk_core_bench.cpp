@@ -35,7 +35,8 @@ void SdkReportEventStored(benchmark::State& state) {
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    for (auto _ : state) Tarn::TARNReport::reportEvent("ad_event", FIVE_PAIRS);
+    for (auto _ : state)
+        Tarn::TARNReport::reportEvent("ad_event", FIVE_PAIRS);
     const double reportSeconds = std::chrono::duration<double>(Clock::now() - start).count();
 
     const auto paramStart = Clock::now();
@@ -50,14 +51,16 @@ void SdkReportEventStored(benchmark::State& state) {
 BENCHMARK(SdkReportEventStored)->Unit(benchmark::kMicrosecond);
 
 void SdkBuildParamString(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(Tarn::TARNReport::buildParamString(&FIVE_PAIRS));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Tarn::TARNReport::buildParamString(&FIVE_PAIRS));
 }
 BENCHMARK(SdkBuildParamString);
 
 void SdkGetString(benchmark::State& state, ghost::SystemLanguage language) {
     auto engine = quietEngine(language);
     Tarn::TARNLocalization::getString("appname"); // loads the tables
-    for (auto _ : state) benchmark::DoNotOptimize(Tarn::TARNLocalization::getString("selectchar"));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Tarn::TARNLocalization::getString("selectchar"));
     engine.reset();
     ghost::testing::resetProcessState();
 }

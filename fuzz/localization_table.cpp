@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Tarn::TARNLocalization::parseStringData(text, table);
 
     Tarn::TARNLocalization::m_stringData = table;
-    for (const int column : {Tarn::TARNLocalization::STRING_ENGLISH, Tarn::TARNLocalization::STRING_CHINESE}) {
+    for (const int column :
+         {Tarn::TARNLocalization::STRING_ENGLISH, Tarn::TARNLocalization::STRING_CHINESE}) {
         Tarn::TARNLocalization::m_currentLanguageIndex = column;
         for (const auto& [id, row] : table) {
             if (row.empty()) __builtin_trap();

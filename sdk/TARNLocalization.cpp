@@ -14,19 +14,25 @@ int TARNLocalization::m_currentLanguageIndex = STRING_DEFAULT;
 
 namespace {
 
-bool isWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view trimWhite(std::string_view s) {
-    while (!s.empty() && isWhite(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isWhite(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isWhite(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isWhite(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
 // Line ends are stripped of these three only: a tab before an identifier keeps the line a row.
 std::string_view stripLineEnds(std::string_view s) {
     auto strip = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
-    while (!s.empty() && strip(s.front())) s.remove_prefix(1);
-    while (!s.empty() && strip(s.back())) s.remove_suffix(1);
+    while (!s.empty() && strip(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && strip(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -44,7 +50,9 @@ std::string withLineBreaks(std::string_view s) {
     return out;
 }
 
-void log(int type, const std::string& message) { TARNUtil::TARNLog(type, TARNLocalization::TAG, message); }
+void log(int type, const std::string& message) {
+    TARNUtil::TARNLog(type, TARNLocalization::TAG, message);
+}
 
 } // namespace
 
@@ -61,7 +69,8 @@ void TARNLocalization::parseStringData(const OptString& text, Table& data) {
         size_t start = 0;
         while (true) {
             const size_t bar = line.find('|', start);
-            row.emplace_back(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
+            row.emplace_back(
+                line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
             if (bar == std::string_view::npos) break;
             start = bar + 1;
         }
@@ -79,8 +88,12 @@ void TARNLocalization::init() {
     switch (ghost::Engine::current().app().systemLanguage()) {
     case ghost::SystemLanguage::Chinese:
     case ghost::SystemLanguage::ChineseSimplified:
-    case ghost::SystemLanguage::ChineseTraditional: m_currentLanguageIndex = STRING_CHINESE; break;
-    default: m_currentLanguageIndex = STRING_DEFAULT; break;
+    case ghost::SystemLanguage::ChineseTraditional:
+        m_currentLanguageIndex = STRING_CHINESE;
+        break;
+    default:
+        m_currentLanguageIndex = STRING_DEFAULT;
+        break;
     }
 }
 

@@ -98,7 +98,8 @@ public:
 
     // Level-based pacing
     /// level < 0: m_levelNum.
-    static bool showOrLoadAdvertmentByParam(const OptString& placement, ghost::ObjectRef owner, int32_t level);
+    static bool showOrLoadAdvertmentByParam(const OptString& placement, ghost::ObjectRef owner,
+                                            int32_t level);
     static int32_t getAdvertParamLowestLevel(const std::string& placement);
     static int32_t getAdvertParamLevelInterval(const std::string& placement);
     /// Whole seconds.

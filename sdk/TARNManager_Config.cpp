@@ -14,7 +14,9 @@ namespace {
 const std::string CLASS_NAME_AT_START = "com.moltrix.pendel.MTXInterfManager";
 bool s_resetHookRegistered = false;
 
-void log(int type, const std::string& message) { TARNUtil::TARNLog(type, TARNManager::TAG, message); }
+void log(int type, const std::string& message) {
+    TARNUtil::TARNLog(type, TARNManager::TAG, message);
+}
 
 OptString textOf(const Json& cfg, const char* key) {
     const auto it = cfg.find(key);

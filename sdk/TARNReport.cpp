@@ -45,9 +45,9 @@ std::string TARNReport::buildParamString(const EventParams* eventParam) {
 
 void TARNReport::reportEvent(const OptString& eventName, const EventParams* eventParam) {
     const std::string param = buildParamString(eventParam);
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "reportEvent name " + eventName.value_or("") + " param " + param);
-    bridge::callHandle(m_AJClass(), "reportEvent",
-                       {std::monostate{}, VD_UMENG, textArg(eventName), param});
+    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
+                      "reportEvent name " + eventName.value_or("") + " param " + param);
+    bridge::callHandle(m_AJClass(), "reportEvent", {std::monostate{}, VD_UMENG, textArg(eventName), param});
 }
 
 void TARNReport::reportEventWithRunCount(const OptString& eventName, EventParams* eventParam) {
@@ -59,40 +59,51 @@ void TARNReport::reportEventWithRunCount(const OptString& eventName, EventParams
 
 void TARNReport::reportPay(int32_t cash, int32_t source, int32_t coin, const OptString& item, int32_t amount,
                            const OptString& level, const OptString& user_level) {
-    const EventParams params{{"game_cash", std::to_string(cash)}, {"game_source", std::to_string(source)},
-                             {"game_coin", std::to_string(coin)}, {"game_item", item},
+    const EventParams params{{"game_cash", std::to_string(cash)},     {"game_source", std::to_string(source)},
+                             {"game_coin", std::to_string(coin)},     {"game_item", item},
                              {"game_amount", std::to_string(amount)}, {"game_level", level},
                              {"game_user_level", user_level}};
     reportEvent("um_plus_game_pay", &params);
 }
 
-void TARNReport::reportBuy(const OptString& item, int32_t amount, const OptString& coin, const OptString& level,
-                           const OptString& user_level) {
-    const EventParams params{{"game_item", item}, {"game_amount", std::to_string(amount)}, {"game_coin", coin},
-                             {"game_level", level}, {"game_user_level", user_level}};
+void TARNReport::reportBuy(const OptString& item, int32_t amount, const OptString& coin,
+                           const OptString& level, const OptString& user_level) {
+    const EventParams params{{"game_item", item},
+                             {"game_amount", std::to_string(amount)},
+                             {"game_coin", coin},
+                             {"game_level", level},
+                             {"game_user_level", user_level}};
     reportEvent("um_plus_game_buy", &params);
 }
 
-void TARNReport::reportUse(const OptString& item, int32_t amount, const OptString& coin, const OptString& level,
-                           const OptString& user_level) {
-    const EventParams params{{"game_item", item}, {"game_amount", std::to_string(amount)}, {"game_coin", coin},
-                             {"game_level", level}, {"game_user_level", user_level}};
+void TARNReport::reportUse(const OptString& item, int32_t amount, const OptString& coin,
+                           const OptString& level, const OptString& user_level) {
+    const EventParams params{{"game_item", item},
+                             {"game_amount", std::to_string(amount)},
+                             {"game_coin", coin},
+                             {"game_level", level},
+                             {"game_user_level", user_level}};
     reportEvent("um_plus_game_use", &params);
 }
 
 void TARNReport::reportLevel(const OptString& level, const OptString& status, const OptString& duration,
                              const OptString& user_level) {
     TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
-                      "reportLevel level " + level.value_or("") + " status " + status.value_or("") + " duration " +
-                          duration.value_or("") + " user_level " + user_level.value_or(""));
-    const EventParams params{{"game_level", level}, {"game_status", status}, {"game_duration", duration},
+                      "reportLevel level " + level.value_or("") + " status " + status.value_or("") +
+                          " duration " + duration.value_or("") + " user_level " + user_level.value_or(""));
+    const EventParams params{{"game_level", level},
+                             {"game_status", status},
+                             {"game_duration", duration},
                              {"game_user_level", user_level}};
     reportEvent("um_plus_game_level", &params);
 }
 
-void TARNReport::reportBouns(int32_t source, int32_t coin, const OptString& level, const OptString& user_level) {
-    const EventParams params{{"game_bonus_source", std::to_string(source)}, {"game_coin", std::to_string(coin)},
-                             {"game_level", level}, {"game_user_level", user_level}};
+void TARNReport::reportBouns(int32_t source, int32_t coin, const OptString& level,
+                             const OptString& user_level) {
+    const EventParams params{{"game_bonus_source", std::to_string(source)},
+                             {"game_coin", std::to_string(coin)},
+                             {"game_level", level},
+                             {"game_user_level", user_level}};
     reportEvent("um_plus_game_bonus", &params);
 }
 

@@ -45,13 +45,14 @@ public:
 
     static void reportPay(int32_t cash, int32_t source, int32_t coin, const OptString& item, int32_t amount,
                           const OptString& level, const OptString& user_level);
-    static void reportBuy(const OptString& item, int32_t amount, const OptString& coin, const OptString& level,
-                          const OptString& user_level);
-    static void reportUse(const OptString& item, int32_t amount, const OptString& coin, const OptString& level,
-                          const OptString& user_level);
+    static void reportBuy(const OptString& item, int32_t amount, const OptString& coin,
+                          const OptString& level, const OptString& user_level);
+    static void reportUse(const OptString& item, int32_t amount, const OptString& coin,
+                          const OptString& level, const OptString& user_level);
     static void reportLevel(const OptString& level, const OptString& status, const OptString& duration,
                             const OptString& user_level);
-    static void reportBouns(int32_t source, int32_t coin, const OptString& level, const OptString& user_level);
+    static void reportBouns(int32_t source, int32_t coin, const OptString& level,
+                            const OptString& user_level);
 
     /// Back to the state at program start (javaClassName and the handle).
     static void resetState();

@@ -12,7 +12,9 @@ namespace Tarn {
 
 namespace {
 
-ghost::PreferenceStore& prefs() { return ghost::Engine::current().preferences(); }
+ghost::PreferenceStore& prefs() {
+    return ghost::Engine::current().preferences();
+}
 
 // The engine's HTTP client reads file:// locations; a plain path becomes one.
 std::string assetLocation(const std::string& location) {
@@ -28,34 +30,54 @@ void TARNUtil::TARNLog(int type, const OptString& tag, const OptString& message)
     line += ' ';
     if (message) line += *message;
     switch (type) {
-    case LOG_TYPE_ERROR: ghost::Log::error(line); break;
-    case LOG_TYPE_WARNING: ghost::Log::warning(line); break;
-    default: ghost::Log::message(line); break;
+    case LOG_TYPE_ERROR:
+        ghost::Log::error(line);
+        break;
+    case LOG_TYPE_WARNING:
+        ghost::Log::warning(line);
+        break;
+    default:
+        ghost::Log::message(line);
+        break;
     }
 }
 
-bool TARNUtil::isNullorEmptyString(const OptString& s) { return !s || s->empty(); }
+bool TARNUtil::isNullorEmptyString(const OptString& s) {
+    return !s || s->empty();
+}
 
-OptString TARNUtil::getPreferenceString(const std::string& key) { return prefs().getString(key); }
+OptString TARNUtil::getPreferenceString(const std::string& key) {
+    return prefs().getString(key);
+}
 
-int32_t TARNUtil::getPreferenceInt(const std::string& key) { return prefs().getInt(key, -1); }
+int32_t TARNUtil::getPreferenceInt(const std::string& key) {
+    return prefs().getInt(key, -1);
+}
 
 void TARNUtil::setPreferenceString(const std::string& key, const OptString& value) {
     prefs().setString(key, value.value_or(std::string()));
 }
 
-void TARNUtil::setPreferenceInt(const std::string& key, int32_t value) { prefs().setInt(key, value); }
+void TARNUtil::setPreferenceInt(const std::string& key, int32_t value) {
+    prefs().setInt(key, value);
+}
 
-void TARNUtil::delPreference(const std::string& key) { prefs().deleteKey(key); }
+void TARNUtil::delPreference(const std::string& key) {
+    prefs().deleteKey(key);
+}
 
 int32_t TARNUtil::AppRunCount() {
     const int32_t count = getPreferenceInt(PREFERENCE_TAG_APPRUNCOUNT);
     return count < 0 ? 0 : count;
 }
 
-void TARNUtil::AppRunCount(int32_t value) { setPreferenceInt(PREFERENCE_TAG_APPRUNCOUNT, value); }
+void TARNUtil::AppRunCount(int32_t value) {
+    setPreferenceInt(PREFERENCE_TAG_APPRUNCOUNT, value);
+}
 
-std::string TARNUtil::DeviceID() { return ghost::Engine::current().app().deviceUniqueIdentifier(); }
+std::string TARNUtil::DeviceID() {
+    return ghost::Engine::current().app().deviceUniqueIdentifier();
+}
 
 OptString TARNUtil::getStringFromStreamingAssets(const std::string& fileName) {
     auto& engine = ghost::Engine::current();
@@ -66,14 +88,16 @@ OptString TARNUtil::getStringFromStreamingAssets(const std::string& fileName) {
     // in. Only start-up does this; the client's total time-out bounds the wait.
     auto& http = engine.http();
     const ghost::HttpRequestPtr request = http.get(assetLocation(location));
-    while (!request->isDone()) http.poll();
+    while (!request->isDone())
+        http.poll();
     return request->body();
 }
 
 OptString TARNUtil::getStringFromAssets(const std::string& resourcePath) {
     OptString text = ghost::Engine::current().app().loadTextResource(resourcePath);
     if (text && !text->empty()) return text;
-    TARNLog(LOG_TYPE_ERROR, TAG, "Read Local Config file failed, confirm Resources/" + resourcePath + ".* is exist.");
+    TARNLog(LOG_TYPE_ERROR, TAG,
+            "Read Local Config file failed, confirm Resources/" + resourcePath + ".* is exist.");
     return std::nullopt;
 }
 

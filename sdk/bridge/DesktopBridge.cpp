@@ -17,7 +17,9 @@ OptString textArg(const ghost::BridgeArgs& args, size_t index) {
     return std::nullopt;
 }
 
-std::string orEmpty(const OptString& s) { return s.value_or(std::string()); }
+std::string orEmpty(const OptString& s) {
+    return s.value_or(std::string());
+}
 
 void logLine(ghost::Severity severity, const std::string& message) {
     ghost::Log::write(severity, DesktopBridge::TAG + " " + message);
@@ -106,7 +108,8 @@ bool DesktopBridge::isPlainAddress(std::string_view address) {
     return true;
 }
 
-std::string DesktopBridge::buildMailto(const OptString& address, const OptString& subject, const OptString& body) {
+std::string DesktopBridge::buildMailto(const OptString& address, const OptString& subject,
+                                       const OptString& body) {
     std::string url = "mailto:";
     if (address) {
         // The "@" stays literal so every handler reads one recipient; both sides are encoded.

@@ -11,7 +11,9 @@ namespace Tarn::bridge {
 
 namespace {
 
-void logError(const std::string& message) { ghost::Log::error("EventStore " + message); }
+void logError(const std::string& message) {
+    ghost::Log::error("EventStore " + message);
+}
 
 void bindText(sqlite3_stmt* stmt, int index, const OptString& value) {
     if (value)
@@ -52,8 +54,9 @@ EventStore::EventStore(std::filesystem::path file) : m_file(std::move(file)) {
                                           " time TEXT NOT NULL, vendor TEXT, name TEXT, params TEXT);";
     if (rc == SQLITE_OK) rc = sqlite3_exec(impl->db, SCHEMA, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(impl->db, "INSERT INTO events (time, vendor, name, params) VALUES (?, ?, ?, ?)",
-                                -1, &impl->insert, nullptr);
+        rc = sqlite3_prepare_v2(impl->db,
+                                "INSERT INTO events (time, vendor, name, params) VALUES (?, ?, ?, ?)", -1,
+                                &impl->insert, nullptr);
     if (rc != SQLITE_OK) {
         logError("cannot open " + m_file.string() + ": " +
                  (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)) + "; events are only logged");
@@ -64,7 +67,9 @@ EventStore::EventStore(std::filesystem::path file) : m_file(std::move(file)) {
 
 EventStore::~EventStore() = default;
 
-bool EventStore::isOpen() const { return m_impl != nullptr; }
+bool EventStore::isOpen() const {
+    return m_impl != nullptr;
+}
 
 bool EventStore::append(const std::string& time, const OptString& vendor, const OptString& name,
                         const OptString& params) {
@@ -89,8 +94,9 @@ std::vector<EventStore::Event> EventStore::newest(size_t count) const {
     std::vector<Event> events;
     if (!m_impl || count == 0) return events;
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(m_impl->db, "SELECT id, time, vendor, name, params FROM events ORDER BY id DESC LIMIT ?",
-                           -1, &stmt, nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(m_impl->db,
+                           "SELECT id, time, vendor, name, params FROM events ORDER BY id DESC LIMIT ?", -1,
+                           &stmt, nullptr) != SQLITE_OK) {
         logError(std::string("cannot read events: ") + sqlite3_errmsg(m_impl->db));
         return events;
     }

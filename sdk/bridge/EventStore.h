@@ -35,7 +35,8 @@ public:
     const std::filesystem::path& file() const { return m_file; }
 
     /// False when the store is closed or the row could not be written (one error line).
-    bool append(const std::string& time, const OptString& vendor, const OptString& name, const OptString& params);
+    bool append(const std::string& time, const OptString& vendor, const OptString& name,
+                const OptString& params);
 
     /// The newest count events, oldest of them first.
     std::vector<Event> newest(size_t count) const;

@@ -39,7 +39,9 @@ protected:
     std::vector<std::string> opened;
 };
 
-ghost::BridgeArg text(const char* s) { return std::string(s); }
+ghost::BridgeArg text(const char* s) {
+    return std::string(s);
+}
 
 } // namespace
 
@@ -67,14 +69,18 @@ TEST_F(DesktopBridgeTest, ShareAndMailOpenAnEncodedAddressThatTextCannotEscape) 
         std::string url;
     };
     const std::array rows{
-        Row{"shareString", {std::monostate{}, text("Hi there"), text("a&b=c?d#e\nf")},
+        Row{"shareString",
+            {std::monostate{}, text("Hi there"), text("a&b=c?d#e\nf")},
             "mailto:?subject=Hi%20there&body=a%26b%3Dc%3Fd%23e%0Af"},
         Row{"shareString", {std::monostate{}, std::monostate{}, std::monostate{}}, "mailto:"},
-        Row{"shareString", {std::monostate{}, text("\xE5\x88\x86\xE4\xBA\xAB"), std::monostate{}},
+        Row{"shareString",
+            {std::monostate{}, text("\xE5\x88\x86\xE4\xBA\xAB"), std::monostate{}},
             "mailto:?subject=%E5%88%86%E4%BA%AB"},
-        Row{"mailString", {std::monostate{}, text("me@example.com"), text("Feedback"), std::monostate{}},
+        Row{"mailString",
+            {std::monostate{}, text("me@example.com"), text("Feedback"), std::monostate{}},
             "mailto:me@example.com?subject=Feedback"},
-        Row{"mailString", {std::monostate{}, text("first.last+tag@mail.example"), text("A-Z_0.9~"), text("&cc=x@y")},
+        Row{"mailString",
+            {std::monostate{}, text("first.last+tag@mail.example"), text("A-Z_0.9~"), text("&cc=x@y")},
             "mailto:first.last%2Btag@mail.example?subject=A-Z_0.9~&body=%26cc%3Dx%40y"},
     };
     for (const auto& row : rows) {
@@ -150,5 +156,6 @@ TEST(EventStoreFile, AFileThatIsNotADatabaseIsLeftAlone) {
     EXPECT_FALSE(store.isOpen());
     EXPECT_FALSE(store.append("t", "v", "n", "p"));
     EXPECT_EQ(core.log().count("EventStore cannot open"), 1u);
-    EXPECT_EQ(ghost::readTextFile(dir.path() / "events.db"), "this is not a database, and it is someone's data");
+    EXPECT_EQ(ghost::readTextFile(dir.path() / "events.db"),
+              "this is not a database, and it is someone's data");
 }

@@ -21,7 +21,7 @@ const std::string Y = "\xE5\x86\x8D\xE8\xA7\x81"; // 再见
 
 struct LookupCase {
     const char* what;
-    std::optional<std::string> sdkTable;  ///< none: the resource is missing
+    std::optional<std::string> sdkTable; ///< none: the resource is missing
     std::optional<std::string> gameTable;
     ghost::SystemLanguage language;
     std::string id;
@@ -30,15 +30,19 @@ struct LookupCase {
     ghost::Severity severity = ghost::Severity::Message;
 };
 
-std::string line(const std::string& message) { return "TARNMSG TARNLocalization adver " + message; }
+std::string line(const std::string& message) {
+    return "TARNMSG TARNLocalization adver " + message;
+}
 
 const std::array<LookupCase, 22> CASES{{
     {"chinese column", "hello|Hello|" + X + "\n", std::nullopt, ZH, "hello", X, ""},
     {"english column", "hello|Hello|" + X + "\n", std::nullopt, EN, "hello", "Hello", ""},
     {"no chinese column", "hello|Hello\n", std::nullopt, ZH, "hello", "Hello",
      line("can not find this language hello")},
-    {"empty chinese column", "hello|Hello|\n", std::nullopt, ZH, "hello", "Hello", line("this language is empty hello")},
-    {"both columns empty", "hello||\n", std::nullopt, ZH, "hello", "hello", line("this language is empty hello")},
+    {"empty chinese column", "hello|Hello|\n", std::nullopt, ZH, "hello", "Hello",
+     line("this language is empty hello")},
+    {"both columns empty", "hello||\n", std::nullopt, ZH, "hello", "hello",
+     line("this language is empty hello")},
     {"one field", "solo\n", std::nullopt, EN, "solo", "solo", line("can not find this language solo")},
     {"line break in the player's column", "two|One\\nTwo|" + X + "\\n" + Y + "\n", std::nullopt, ZH, "two",
      X + "\n" + Y, ""},
@@ -49,8 +53,8 @@ const std::array<LookupCase, 22> CASES{{
     {"columns trimmed", "pad|  Hello \t|  " + X + "  \n", std::nullopt, ZH, "pad", X, ""},
     {"game table wins", "hello|Hello|" + X + "\n", "hello|Hi|" + Y + "\n", ZH, "hello", Y, ""},
     {"later row wins", "hello|First|\nhello|Second|\n", std::nullopt, EN, "hello", "Second", ""},
-    {"indented comment skipped", "  # note|Note|" + X + "\nhello|Hello|\n", std::nullopt, EN, "# note", "# note",
-     line("can not find this id # note"), ghost::Severity::Error},
+    {"indented comment skipped", "  # note|Note|" + X + "\nhello|Hello|\n", std::nullopt, EN, "# note",
+     "# note", line("can not find this id # note"), ghost::Severity::Error},
     {"tab before identifier", "\thello|Hello|" + X + "\n", std::nullopt, ZH, "hello", X, ""},
     {"crlf line ends", "hello|Hello|" + X + "\r\nbye|Bye|" + Y + "\r\n", std::nullopt, ZH, "bye", Y, ""},
     {"no final line feed", "hello|Hello|" + X, std::nullopt, ZH, "hello", X, ""},
@@ -109,9 +113,12 @@ TEST(TARNLocalizationLoading, MissingTablesAreReportedOnceEachAtFirstUse) {
 
     EXPECT_EQ(TARNLocalization::getString("appname"), "appname");
     TARNLocalization::getString("appname");
-    EXPECT_EQ(core.log().count("Read Local Config file failed, confirm Resources/localizations/tarnstring.* is exist."),
+    EXPECT_EQ(core.log().count(
+                  "Read Local Config file failed, confirm Resources/localizations/tarnstring.* is exist."),
               1u);
-    EXPECT_EQ(core.log().count("Read Local Config file failed, confirm Resources/localizations/string.* is exist."), 1u);
+    EXPECT_EQ(
+        core.log().count("Read Local Config file failed, confirm Resources/localizations/string.* is exist."),
+        1u);
 }
 
 TEST(TARNLocalizationLoading, LanguageIsChosenOncePerRun) {
@@ -136,8 +143,7 @@ TEST(TARNLocalizationLoading, LanguageIsChosenOncePerRun) {
 
 TEST(TARNLocalizationPackaged, EveryShippedRowHasEnglishAndChinese) {
     for (const char* table : {"tarnstring.txt", "string.txt"}) {
-        const auto text =
-            ghost::readTextFile(ghost::testing::sourceAssetsDir() / "localizations" / table);
+        const auto text = ghost::readTextFile(ghost::testing::sourceAssetsDir() / "localizations" / table);
         ASSERT_TRUE(text.has_value()) << table;
         TARNLocalization::Table rows;
         TARNLocalization::parseStringData(text, rows);

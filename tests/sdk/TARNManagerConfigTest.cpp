@@ -38,7 +38,8 @@ TEST_F(GlobalConfigTest, FreshStateIsTheInitialOne) {
 }
 
 TEST_F(GlobalConfigTest, EachTextReplacesTheNamesButFlagsOnlyWhenPresent) {
-    TARNManager::readGbConfig(R"({"appname":"Ghost","appdesc":"d","channel":"c1","debug":true,"uselocal":true})");
+    TARNManager::readGbConfig(
+        R"({"appname":"Ghost","appdesc":"d","channel":"c1","debug":true,"uselocal":true})");
     EXPECT_EQ(TARNManager::m_appname, "Ghost");
     EXPECT_EQ(TARNManager::m_appdesc, "d");
     EXPECT_EQ(TARNManager::channel(), "c1");
@@ -107,7 +108,8 @@ TEST_F(GlobalConfigTest, ConfigStringGivesTextsAsTheyAreAndOtherValuesAsJson) {
                           Row{"nested", R"({"b":1,"a":[1,"x"]})"},
                           Row{"empty", ""},
                           Row{"missing", std::nullopt}};
-    for (const auto& row : rows) EXPECT_EQ(TARNManager::getGBConfigString(row.key), row.expected) << row.key;
+    for (const auto& row : rows)
+        EXPECT_EQ(TARNManager::getGBConfigString(row.key), row.expected) << row.key;
 }
 
 TEST_F(GlobalConfigTest, QuitAndRunCountGoToTheBridgeWithoutALogLine) {

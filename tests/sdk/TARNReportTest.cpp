@@ -44,15 +44,18 @@ TEST_F(TARNReportTest, ParameterStringCopiesPairsInOrderWithoutEscaping) {
     const std::array rows{
         Row{"no map", std::nullopt, HEAD},
         Row{"empty map", EventParams{}, HEAD},
-        Row{"two pairs", EventParams{{"ad-id", "123"}, {"event-name", "request"}}, HEAD + "|ad-id,123|event-name,request"},
+        Row{"two pairs", EventParams{{"ad-id", "123"}, {"event-name", "request"}},
+            HEAD + "|ad-id,123|event-name,request"},
         Row{"absent value", EventParams{{"a", std::nullopt}, {"b", ""}}, HEAD + "|a,|b,"},
         Row{"separators kept", EventParams{{"k", "x|y,z"}}, HEAD + "|k,x|y,z"},
-        Row{"insertion order, not key order", EventParams{{"z", "1"}, {"a", "2"}, {"m", "3"}}, HEAD + "|z,1|a,2|m,3"},
+        Row{"insertion order, not key order", EventParams{{"z", "1"}, {"a", "2"}, {"m", "3"}},
+            HEAD + "|z,1|a,2|m,3"},
     };
     for (const auto& row : rows) {
         TARNReport::reportEvent("ev", row.params ? &*row.params : nullptr);
         EXPECT_EQ(lastParamString(), row.expected) << row.what;
-        EXPECT_EQ(TARNReport::buildParamString(row.params ? &*row.params : nullptr), row.expected) << row.what;
+        EXPECT_EQ(TARNReport::buildParamString(row.params ? &*row.params : nullptr), row.expected)
+            << row.what;
     }
 }
 
@@ -62,15 +65,17 @@ TEST_F(TARNReportTest, EventGoesToTheBridgeWithLeadingNullAndVendorAfterItsLogLi
 
     ASSERT_EQ(bridge.calls.size(), 1u);
     EXPECT_EQ(bridge.calls[0].method, "reportEvent");
-    EXPECT_EQ(bridge.calls[0].args,
-              (ghost::BridgeArgs{std::monostate{}, std::string("umeng"), std::string("ad_request"), HEAD + "|ad-id,123"}));
+    EXPECT_EQ(bridge.calls[0].args, (ghost::BridgeArgs{std::monostate{}, std::string("umeng"),
+                                                       std::string("ad_request"), HEAD + "|ad-id,123"}));
     EXPECT_EQ(core.log().lines(),
-              std::vector<std::string>{"TARNMSG TARNUnityReport reportEvent name ad_request param " + HEAD + "|ad-id,123"});
+              std::vector<std::string>{"TARNMSG TARNUnityReport reportEvent name ad_request param " + HEAD +
+                                       "|ad-id,123"});
 }
 
 TEST_F(TARNReportTest, AbsentEventNamePassesAsNull) {
     TARNReport::reportEvent(std::nullopt);
-    EXPECT_EQ(lastCall().args, (ghost::BridgeArgs{std::monostate{}, std::string("umeng"), std::monostate{}, HEAD}));
+    EXPECT_EQ(lastCall().args,
+              (ghost::BridgeArgs{std::monostate{}, std::string("umeng"), std::monostate{}, HEAD}));
     EXPECT_TRUE(core.log().contains("TARNMSG TARNUnityReport reportEvent name  param " + HEAD));
 }
 
@@ -84,7 +89,8 @@ TEST_F(TARNReportTest, TypedShortcutsFixNamesAndKeyOrder) {
         Row{[] { TARNReport::reportLevel("3", "1", "42", "3"); }, "um_plus_game_level",
             "|game_level,3|game_status,1|game_duration,42|game_user_level,3"},
         Row{[] { TARNReport::reportPay(6, 2, 100, "skin", 1, "5", "5"); }, "um_plus_game_pay",
-            "|game_cash,6|game_source,2|game_coin,100|game_item,skin|game_amount,1|game_level,5|game_user_level,5"},
+            "|game_cash,6|game_source,2|game_coin,100|game_item,skin|game_amount,1|game_level,5|game_user_"
+            "level,5"},
         Row{[] { TARNReport::reportBouns(2, -10, "4", "4"); }, "um_plus_game_bonus",
             "|game_bonus_source,2|game_coin,-10|game_level,4|game_user_level,4"},
         Row{[] { TARNReport::reportBuy("hat", 2, "50", "1", "1"); }, "um_plus_game_buy",

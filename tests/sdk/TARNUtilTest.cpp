@@ -99,8 +99,8 @@ TEST(TARNUtilAssets, MissingOrEmptyResourceGivesNoValueAndOneErrorLine) {
         const auto entries = core.log().entries();
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].severity, ghost::Severity::Error);
-        EXPECT_EQ(entries[0].text,
-                  "TARNMSG TARNUtil Read Local Config file failed, confirm Resources/" + path + ".* is exist.");
+        EXPECT_EQ(entries[0].text, "TARNMSG TARNUtil Read Local Config file failed, confirm Resources/" +
+                                       path + ".* is exist.");
     }
 }
 
@@ -117,7 +117,8 @@ TEST(TARNUtilAssets, RawAssetIsReadWholeOnEveryPlatformKind) {
 
 TEST(TARNUtilSetString, FillsLabelsInOrderAndSkipsNullOnes) {
     coretest::TempDir dir;
-    dir.write("localizations/string.txt", "retry|Retry|\xE9\x87\x8D\xE8\xAF\x95\nmenu|Menu|\xE8\x8F\x9C\xE5\x8D\x95\n");
+    dir.write("localizations/string.txt",
+              "retry|Retry|\xE9\x87\x8D\xE8\xAF\x95\nmenu|Menu|\xE8\x8F\x9C\xE5\x8D\x95\n");
     coretest::CoreEngine core(optionsWithAssets(dir));
     auto& first = core.engine().createObject("first").addComponent<ghost::TextLabel>("old");
     auto& second = core.engine().createObject("second").addComponent<ghost::TextLabel>("old");

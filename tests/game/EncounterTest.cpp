@@ -1,0 +1,124 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "engine/anim/Animator.h"
+#include "engine/kit/CoinWallet.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "game/CharacterSkin.h"
+#include "game/GameManager.h"
+#include "game/PlayerControl.h"
+#include "GameTestSupport.h"
+
+namespace ghost::game {
+namespace {
+
+class EncounterTest : public testsupport::GameTest {
+protected:
+    GameManager& openLevel(int index) {
+        startSdk();
+        engine().preferences().setInt("Level", index);
+        engine().loadSceneNow("Game");
+        step(2);
+        ghost = engine().findObject("Ghost");
+        EXPECT_TRUE(ghost);
+        return *GameManager::instance;
+    }
+
+    /// Puts the ghost at a point at once; the next frame's physics sees what it touches.
+    void warpGhost(Vec3 point) {
+        ASSERT_TRUE(ghost->getComponent<NavMeshAgent>()->warp(point));
+        step();
+    }
+
+    /// Just behind a hunter, out of its radar but touching its body.
+    static Vec3 behind(GameObject& hunter) {
+        return hunter.transform().position() - hunter.child(0)->getComponent<SectorCollider>()->worldDirection() * 0.6f;
+    }
+
+    GameObject* ghost = nullptr;
+};
+
+TEST_F(EncounterTest, TwoHuntersSpookedInQuickSuccessionGoSeparatelyAndTheWinWaitsForTheLast) {
+    auto& manager = openLevel(2);
+    auto hunters = engine().findAllWithTag("Hunter");
+    ASSERT_EQ(hunters.size(), 2u);
+    ObjectRef first = hunters[0]->ref(), second = hunters[1]->ref();
+
+    warpGhost(behind(*first));
+    double firstSpook = engine().time().time;
+    EXPECT_TRUE(first->getComponent<Animator>()->getBool("Death"));
+    EXPECT_FALSE(first->child(0)->activeSelf());
+    headless().advance(0.5);
+    warpGhost(behind(*second));
+    double secondSpook = engine().time().time;
+    EXPECT_TRUE(second->getComponent<Animator>()->getBool("Death"));
+
+    double firstGone = -1, secondGone = -1;
+    for (int frame = 0; frame < 400 && !manager.finished; ++frame) {
+        step();
+        if (!first && firstGone < 0) firstGone = engine().time().time;
+        if (!second && secondGone < 0) secondGone = engine().time().time;
+        if (manager.EnemyLeft > 0) {
+            EXPECT_FALSE(manager.finished);
+        }
+    }
+    ASSERT_TRUE(manager.finished);
+    EXPECT_TRUE(manager.GameWinUI->activeSelf());
+    EXPECT_NEAR(firstGone - firstSpook, 2.0, 0.05);
+    EXPECT_NEAR(secondGone - secondSpook, 2.0, 0.05);
+    EXPECT_NEAR(engine().time().time, secondGone, 0.02) << "the win comes in the first frame without hunters";
+    EXPECT_EQ(engine().preferences().getInt("Level", -1), 3);
+    EXPECT_EQ(engine().findComponents<AudioSource>().front()->playedCount(), 2u);
+}
+
+TEST_F(EncounterTest, CoinPaysTenShownInTheNextFrameAndIsGone) {
+    auto& manager = openLevel(1);
+    auto coins = engine().findAllWithTag("Coin");
+    ASSERT_FALSE(coins.empty());
+    ObjectRef coin = coins.back()->ref();
+    warpGhost(coin->transform().position());
+    EXPECT_EQ(CoinWallet::count(), PlayerControl::COINS_PER_COIN);
+    step();
+    EXPECT_FALSE(coin);
+    EXPECT_EQ(manager.TotalCoin->text(), "10");
+}
+
+TEST_F(EncounterTest, DeathAfterTheWinStillReportsTheLossAndShowsBothPanels) {
+    auto& manager = openLevel(4);
+    auto* hunter = engine().findAllWithTag("Hunter").front();
+    warpGhost(behind(*hunter));
+    ASSERT_TRUE(headless().stepUntil([&] { return manager.finished; }, 400));
+    EXPECT_TRUE(manager.GameWinUI->activeSelf());
+
+    warpGhost(engine().findAllWithTag("Tripod").front()->transform().position());
+    EXPECT_TRUE(manager.GameOverUI->activeSelf());
+    EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
+    auto names = bridge->names();
+    auto success = std::find(names.begin(), names.end(), "level4_success");
+    ASSERT_NE(success, names.end());
+    EXPECT_NE(std::find(success, names.end(), "level4_fail"), names.end());
+    EXPECT_EQ(engine().preferences().getInt("Level", -1), 5) << "the loss keeps the advance of the win";
+}
+
+TEST_F(EncounterTest, AfterTheLastLevelPlayGoesRoundWhileTheDayKeepsCounting) {
+    auto& manager = openLevel(12);
+    EXPECT_EQ(manager.CurrentLevel, 12);
+    EXPECT_EQ(manager.templateIndex(), 0u);
+    EXPECT_EQ(manager.currentText->text(), "Day: 13");
+    EXPECT_EQ(engine().findAllWithTag("Hunter").size(), manager.Level[0].hunters.size());
+    EXPECT_TRUE(headless().log().contains("levelstart level 12"));
+}
+
+TEST_F(EncounterTest, StoredCharacterOutsideTheListWearsTheFirst) {
+    engine().preferences().setInt("CurrentChar", 99);
+    openLevel(0);
+    auto* skin = ghost->getComponent<CharacterSkin>();
+    EXPECT_EQ(skin->worn(), 0);
+    EXPECT_TRUE(skin->Characters[0]->activeSelf());
+    EXPECT_TRUE(headless().log().contains("CharacterSkin CurrentChar 99"));
+}
+
+} // namespace
+} // namespace ghost::game

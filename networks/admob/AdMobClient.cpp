@@ -136,11 +136,10 @@ void sandboxLoad(const std::shared_ptr<AdObject>& ad) {
         fills = d.fills();
         failure = d.pick(LOAD_FAILURES);
     }
-    std::weak_ptr<AdObject> weak = ad;
-    // A dropped object is not kept alive for a load nobody waits for.
-    networks::SandboxScheduler::instance().schedule(latency, [weak, fills, failure] {
-        auto obj = weak.lock();
-        if (!obj || AdObjectAccess::destroyed(*obj)) return;
+    // The client keeps the object until its load has an outcome, as the real one does, so a
+    // replaced object still reports to the handlers added to it.
+    networks::SandboxScheduler::instance().schedule(latency, [obj = ad, fills, failure] {
+        if (AdObjectAccess::destroyed(*obj)) return;
         if (!fills) {
             deliver(obj, EventKind::FailedToLoad, failure);
             return;

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+/// A configuration service on 127.0.0.1 whose global endpoint answers with a set status.
+class Service {
+public:
+    Service() {
+        m_server.Post("/appserver/index.php/GetGBConfig", [this](const httplib::Request&, httplib::Response& res) {
+            res.status = globalStatus.load();
+            res.set_content(R"({"appname":"Remote Ghost","channel":"desktop"})", "application/json");
+        });
+        m_server.Post("/appserver/index.php/GetADConfig", [this](const httplib::Request&, httplib::Response& res) {
+            ++adRequests;
+            res.set_content(R"({"vendorList":[],"placeList":[]})", "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~Service() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    std::atomic<int> globalStatus{200};
+    std::atomic<int> adRequests{0};
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+class RefreshCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "ghost-refresh-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    /// Runs `ghost refresh-config` with the service and a data folder of its own; stdout kept.
+    Outcome refresh() {
+        std::vector<std::string> args{GHOST_EXE, "refresh-config", "--config-service", service.base(),
+                                      "--data-dir", (m_dir / "data").string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const fs::path outFile = m_dir / "stdout.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        Outcome outcome;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, GHOST_EXE, &actions, nullptr, argv.data(), environ) == 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        std::ifstream in(outFile);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        outcome.out = ss.str();
+        return outcome;
+    }
+
+    Service service;
+    fs::path m_dir;
+};
+
+TEST_F(RefreshCommand, StoresWhatTheServiceSentAndSaysSoOnTheNextRun) {
+    const auto first = refresh();
+    EXPECT_EQ(first.status, 0) << first.out;
+    EXPECT_NE(first.out.find("answered, applied, stored under \"gbconfig\""), std::string::npos) << first.out;
+
+    const auto second = refresh();
+    EXPECT_EQ(second.status, 0) << second.out;
+    EXPECT_NE(second.out.find("global: " + service.base() + "/appserver/index.php/GetGBConfig\n"
+                              "  answered, unchanged (same as the stored copy)"),
+              std::string::npos)
+        << second.out;
+}
+
+TEST_F(RefreshCommand, FailsWhenAnEndpointDoesNotAnswer) {
+    service.globalStatus = 500;
+
+    const auto outcome = refresh();
+
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("failed: HTTP 500"), std::string::npos) << outcome.out;
+    EXPECT_EQ(service.adRequests.load(), 1) << "the advertising endpoint is still asked";
+}
+
+} // namespace

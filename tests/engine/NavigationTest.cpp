@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -189,6 +190,20 @@ TEST_F(NavigationTest, WarpPlacesTheAgentOnTheMeshAndDropsItsPath) {
     EXPECT_NEAR(p.y, 0.0f, 0.15f);
     EXPECT_NEAR(p.z, -8.0f, 0.1f);
     EXPECT_EQ(agent->destination(), p) << "a warped agent has arrived where it stands";
+}
+
+TEST_F(NavigationTest, SurfaceGathersSolidBoxesOfTheSceneOrOnlyItsOwn) {
+    std::vector<NavBox> all = surface->collectGeometry();
+    ASSERT_EQ(all.size(), 2u) << "the trigger coin is no geometry";
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const NavBox& b) { return !b.walkable; }), 1);
+
+    surface->setCollectChildrenOnly(true);
+    EXPECT_TRUE(surface->collectGeometry().empty());
+    wall->setParent(&surface->gameObject());
+    std::vector<NavBox> own = surface->collectGeometry();
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_FALSE(own[0].walkable);
+    EXPECT_NEAR(own[0].center.y, 1.0f, 1e-5f) << "world placement kept";
 }
 
 TEST_F(NavigationTest, SurfaceDestroyedOrSceneLeftDropsTheMesh) {

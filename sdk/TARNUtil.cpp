@@ -16,10 +16,21 @@ ghost::PreferenceStore& prefs() {
     return ghost::Engine::current().preferences();
 }
 
-// The engine's HTTP client reads file:// locations; a plain path becomes one.
+// The engine's HTTP client reads file:// locations; a plain path becomes one, each of its
+// segments encoded so that spaces or "#" in a folder name still name the same file.
 std::string assetLocation(const std::string& location) {
     if (location.find("://") != std::string::npos) return location;
-    return "file://" + location;
+    std::string url = "file://";
+    size_t start = 0;
+    while (start <= location.size()) {
+        const size_t slash = location.find('/', start);
+        const size_t end = slash == std::string::npos ? location.size() : slash;
+        url += ghost::HttpClient::percentEncode(std::string_view(location).substr(start, end - start));
+        if (slash == std::string::npos) break;
+        url += '/';
+        start = slash + 1;
+    }
+    return url;
 }
 
 } // namespace

@@ -108,9 +108,11 @@ TEST(TARNUtilAssets, RawAssetIsReadWholeOnEveryPlatformKind) {
     coretest::TempDir dir;
     const std::string text = "{\n  \"channel\": \"desktop\",\r\n  \"name\": \"\xE5\xB9\xBD\"\n}\n";
     dir.write("gbcfg.json", text);
+    dir.write("odd #name%20.json", "odd");
     for (const auto platform : {ghost::Platform::Desktop, ghost::Platform::Android}) {
         coretest::CoreEngine core(optionsWithAssets(dir, platform));
         EXPECT_EQ(TARNUtil::getStringFromStreamingAssets("gbcfg.json"), text);
+        EXPECT_EQ(TARNUtil::getStringFromStreamingAssets("odd #name%20.json"), "odd");
         EXPECT_TRUE(TARNUtil::isNullorEmptyString(TARNUtil::getStringFromStreamingAssets("missing.json")));
     }
 }

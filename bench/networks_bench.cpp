@@ -20,10 +20,12 @@ void BM_AdMobEventDelivery(benchmark::State& state) {
         ghost::networks::useScript();
         auto ad = std::make_shared<ghost::admob::InterstitialAd>("bench");
         std::atomic<int64_t> handled{0};
-        ad->OnAdOpening.add([&](const ghost::admob::AdObject&, const ghost::admob::AdEventArgs&) { ++handled; });
+        ad->OnAdOpening.add(
+            [&](const ghost::admob::AdObject&, const ghost::admob::AdEventArgs&) { ++handled; });
         const auto batch = state.range(0);
         for (auto _ : state) {
-            for (int64_t i = 0; i < batch; ++i) ghost::admob::script::raiseOpening(ad);
+            for (int64_t i = 0; i < batch; ++i)
+                ghost::admob::script::raiseOpening(ad);
             ghost::admob::script::waitForDelivery();
         }
         state.SetItemsProcessed(state.iterations() * batch);

@@ -43,6 +43,8 @@ void setCurrentSurface(std::shared_ptr<AdSurface> surface) {
     current().surface = std::move(surface);
 }
 
-bool fullScreenAdShowing() { return currentSurface().fullScreenAdShowing(); }
+bool fullScreenAdShowing() {
+    return currentSurface().fullScreenAdShowing();
+}
 
 } // namespace ghost::ads

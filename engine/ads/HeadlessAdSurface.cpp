@@ -52,7 +52,9 @@ void HeadlessAdSurface::showFullScreen(FullScreenAd ad) {
     }
 }
 
-bool HeadlessAdSurface::fullScreenAdShowing() const { return m_current.has_value(); }
+bool HeadlessAdSurface::fullScreenAdShowing() const {
+    return m_current.has_value();
+}
 
 void HeadlessAdSurface::onFrame() {
     if (!m_current) return;
@@ -70,7 +72,9 @@ void HeadlessAdSurface::finish(bool grantReward) {
     if (ad.onClosed) ad.onClosed();
 }
 
-void HeadlessAdSurface::closeFullScreen() { finish(false); }
+void HeadlessAdSurface::closeFullScreen() {
+    finish(false);
+}
 
 void HeadlessAdSurface::showBanner(const std::string& network, const std::string& unitId, BannerEdge edge) {
     m_banners[{network, unitId}] = BannerState{edge, true};

@@ -62,23 +62,37 @@ networks::SandboxDice& dice(ClientState& s) {
     return *s.dice;
 }
 
-template <class Fn>
-void withEvents(AdObject& ad, Fn&& fn) {
-    if (auto* b = dynamic_cast<BannerView*>(&ad)) fn(*b);
-    else if (auto* i = dynamic_cast<InterstitialAd*>(&ad)) fn(*i);
-    else if (auto* r = dynamic_cast<RewardedAd*>(&ad)) fn(*r);
+template <class Fn> void withEvents(AdObject& ad, Fn&& fn) {
+    if (auto* b = dynamic_cast<BannerView*>(&ad))
+        fn(*b);
+    else if (auto* i = dynamic_cast<InterstitialAd*>(&ad))
+        fn(*i);
+    else if (auto* r = dynamic_cast<RewardedAd*>(&ad))
+        fn(*r);
 }
 
 void raiseOnThread(AdObject& ad, EventKind kind, const std::string& message, const Reward& reward) {
     const AdEventArgs none;
     if (auto* r = dynamic_cast<RewardedAd*>(&ad)) {
         switch (kind) {
-        case EventKind::Loaded: r->OnAdLoaded.raise(ad, none); break;
-        case EventKind::FailedToLoad: r->OnAdFailedToLoad.raise(ad, AdFailedToLoadEventArgs{message}); break;
-        case EventKind::Opening: r->OnAdOpening.raise(ad, none); break;
-        case EventKind::Closed: r->OnAdClosed.raise(ad, none); break;
-        case EventKind::FailedToShow: r->OnAdFailedToShow.raise(ad, AdErrorEventArgs{message}); break;
-        case EventKind::Reward: r->OnUserEarnedReward.raise(ad, reward); break;
+        case EventKind::Loaded:
+            r->OnAdLoaded.raise(ad, none);
+            break;
+        case EventKind::FailedToLoad:
+            r->OnAdFailedToLoad.raise(ad, AdFailedToLoadEventArgs{message});
+            break;
+        case EventKind::Opening:
+            r->OnAdOpening.raise(ad, none);
+            break;
+        case EventKind::Closed:
+            r->OnAdClosed.raise(ad, none);
+            break;
+        case EventKind::FailedToShow:
+            r->OnAdFailedToShow.raise(ad, AdErrorEventArgs{message});
+            break;
+        case EventKind::Reward:
+            r->OnUserEarnedReward.raise(ad, reward);
+            break;
         case EventKind::LeavingApplication:
             Log::warning("admob: rewarded ads raise no leaving-application event");
             break;
@@ -88,11 +102,21 @@ void raiseOnThread(AdObject& ad, EventKind kind, const std::string& message, con
     withEvents(ad, [&](auto& obj) {
         if constexpr (!std::is_same_v<std::decay_t<decltype(obj)>, RewardedAd>) {
             switch (kind) {
-            case EventKind::Loaded: obj.OnAdLoaded.raise(ad, none); break;
-            case EventKind::FailedToLoad: obj.OnAdFailedToLoad.raise(ad, AdFailedToLoadEventArgs{message}); break;
-            case EventKind::Opening: obj.OnAdOpening.raise(ad, none); break;
-            case EventKind::Closed: obj.OnAdClosed.raise(ad, none); break;
-            case EventKind::LeavingApplication: obj.OnAdLeavingApplication.raise(ad, none); break;
+            case EventKind::Loaded:
+                obj.OnAdLoaded.raise(ad, none);
+                break;
+            case EventKind::FailedToLoad:
+                obj.OnAdFailedToLoad.raise(ad, AdFailedToLoadEventArgs{message});
+                break;
+            case EventKind::Opening:
+                obj.OnAdOpening.raise(ad, none);
+                break;
+            case EventKind::Closed:
+                obj.OnAdClosed.raise(ad, none);
+                break;
+            case EventKind::LeavingApplication:
+                obj.OnAdLeavingApplication.raise(ad, none);
+                break;
             case EventKind::FailedToShow:
             case EventKind::Reward:
                 Log::warning("admob: only rewarded ads raise show failures and rewards");
@@ -115,12 +139,15 @@ void deliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message, 
     });
 }
 
-void onMainThread(std::function<void()> work) { networks::SandboxScheduler::instance().schedule(0.0, std::move(work)); }
+void onMainThread(std::function<void()> work) {
+    networks::SandboxScheduler::instance().schedule(0.0, std::move(work));
+}
 
 std::shared_ptr<AdObject> owning(AdObject& ad, const char* operation) {
     auto self = ad.weak_from_this().lock();
     if (!self)
-        Log::error(std::string("admob: ") + operation + " on an ad object that no std::shared_ptr holds; ignored");
+        Log::error(std::string("admob: ") + operation +
+                   " on an ad object that no std::shared_ptr holds; ignored");
     return self;
 }
 
@@ -243,7 +270,8 @@ void MobileAds::initialize(InitializationCallback onComplete) {
             std::lock_guard lock(s.mutex);
             latency = dice(s).latency();
         }
-        networks::SandboxScheduler::instance().schedule(latency, [] { script::completeInitialization("AdMob: Ready"); });
+        networks::SandboxScheduler::instance().schedule(
+            latency, [] { script::completeInitialization("AdMob: Ready"); });
     }
 }
 
@@ -256,8 +284,7 @@ bool MobileAds::isInitialized() {
 namespace script {
 namespace {
 
-template <class T>
-std::shared_ptr<T> newest(const std::string& unitId) {
+template <class T> std::shared_ptr<T> newest(const std::string& unitId) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     for (auto it = s.live.rbegin(); it != s.live.rend(); ++it) {
@@ -269,9 +296,15 @@ std::shared_ptr<T> newest(const std::string& unitId) {
 
 } // namespace
 
-std::shared_ptr<BannerView> bannerView(const std::string& unitId) { return newest<BannerView>(unitId); }
-std::shared_ptr<InterstitialAd> interstitial(const std::string& unitId) { return newest<InterstitialAd>(unitId); }
-std::shared_ptr<RewardedAd> rewardedAd(const std::string& unitId) { return newest<RewardedAd>(unitId); }
+std::shared_ptr<BannerView> bannerView(const std::string& unitId) {
+    return newest<BannerView>(unitId);
+}
+std::shared_ptr<InterstitialAd> interstitial(const std::string& unitId) {
+    return newest<InterstitialAd>(unitId);
+}
+std::shared_ptr<RewardedAd> rewardedAd(const std::string& unitId) {
+    return newest<RewardedAd>(unitId);
+}
 
 size_t objectsMade(const std::string& unitId) {
     auto& s = state();
@@ -293,17 +326,26 @@ void completeInitialization(const std::string& statusText) {
             callbacks.swap(st.pendingInit);
         }
         const InitializationStatus status(statusText);
-        for (auto& cb : callbacks) cb(status);
+        for (auto& cb : callbacks)
+            cb(status);
     });
 }
 
-void raiseLoaded(const std::shared_ptr<AdObject>& ad) { deliver(ad, EventKind::Loaded); }
+void raiseLoaded(const std::shared_ptr<AdObject>& ad) {
+    deliver(ad, EventKind::Loaded);
+}
 void raiseFailedToLoad(const std::shared_ptr<AdObject>& ad, const std::string& message) {
     deliver(ad, EventKind::FailedToLoad, message);
 }
-void raiseOpening(const std::shared_ptr<AdObject>& ad) { deliver(ad, EventKind::Opening); }
-void raiseClosed(const std::shared_ptr<AdObject>& ad) { deliver(ad, EventKind::Closed); }
-void raiseLeavingApplication(const std::shared_ptr<AdObject>& ad) { deliver(ad, EventKind::LeavingApplication); }
+void raiseOpening(const std::shared_ptr<AdObject>& ad) {
+    deliver(ad, EventKind::Opening);
+}
+void raiseClosed(const std::shared_ptr<AdObject>& ad) {
+    deliver(ad, EventKind::Closed);
+}
+void raiseLeavingApplication(const std::shared_ptr<AdObject>& ad) {
+    deliver(ad, EventKind::LeavingApplication);
+}
 void raiseFailedToShow(const std::shared_ptr<RewardedAd>& ad, const std::string& message) {
     deliver(ad, EventKind::FailedToShow, message);
 }
@@ -311,9 +353,13 @@ void raiseUserEarnedReward(const std::shared_ptr<RewardedAd>& ad, const Reward& 
     deliver(ad, EventKind::Reward, {}, reward);
 }
 
-bool waitForDelivery(std::chrono::milliseconds timeout) { return state().thread.waitIdle(timeout); }
+bool waitForDelivery(std::chrono::milliseconds timeout) {
+    return state().thread.waitIdle(timeout);
+}
 
-size_t pendingEvents() { return state().thread.pending(); }
+size_t pendingEvents() {
+    return state().thread.pending();
+}
 
 } // namespace script
 

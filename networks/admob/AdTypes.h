@@ -90,8 +90,7 @@ private:
 /// An event of an ad object. Handlers are added, never removed, and run in the order added
 /// on the client's own thread, each with the sending object and the event argument.
 /// add() is safe from any thread, also while the event is being raised.
-template <class Args>
-class Event {
+template <class Args> class Event {
 public:
     using Handler = std::function<void(const AdObject& sender, const Args& args)>;
 

@@ -10,7 +10,9 @@ using namespace detail;
 namespace driver = networks::driver;
 
 namespace {
-const char* positionName(AdPosition position) { return position == AdPosition::Top ? "Top" : "Bottom"; }
+const char* positionName(AdPosition position) {
+    return position == AdPosition::Top ? "Top" : "Bottom";
+}
 } // namespace
 
 BannerView::BannerView(std::string unitId, AdSize size, AdPosition position)
@@ -22,7 +24,9 @@ BannerView::BannerView(std::string unitId, AdSize size, AdPosition position)
 
 BannerView::~BannerView() = default;
 
-bool BannerView::isDestroyed() const { return AdObjectAccess::isDestroyed(*this); }
+bool BannerView::isDestroyed() const {
+    return AdObjectAccess::isDestroyed(*this);
+}
 
 void BannerView::loadAd(const AdRequest& /*request*/) {
     driver::record(NETWORK, "loadAd", {"banner", unitId()});

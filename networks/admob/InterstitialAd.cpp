@@ -15,7 +15,9 @@ InterstitialAd::InterstitialAd(std::string unitId) : AdObject(std::move(unitId))
 
 InterstitialAd::~InterstitialAd() = default;
 
-bool InterstitialAd::isDestroyed() const { return AdObjectAccess::isDestroyed(*this); }
+bool InterstitialAd::isDestroyed() const {
+    return AdObjectAccess::isDestroyed(*this);
+}
 
 void InterstitialAd::loadAd(const AdRequest& /*request*/) {
     driver::record(NETWORK, "loadAd", {"interstitial", unitId()});

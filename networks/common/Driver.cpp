@@ -61,27 +61,32 @@ void readNetwork(const nlohmann::ordered_json& root, const char* name, NetworkSa
         if (seed->is_number_unsigned() || (seed->is_number_integer() && seed->get<int64_t>() >= 0))
             s.seed = seed->get<uint64_t>();
         else
-            Log::warning(std::string("ad sandbox: \"") + name + ".seed\" is not a whole number >= 0; the default is kept");
+            Log::warning(std::string("ad sandbox: \"") + name +
+                         ".seed\" is not a whole number >= 0; the default is kept");
     }
     if (auto units = it->find("units"); units != it->end()) {
         if (units->is_array()) {
             for (const auto& unit : *units)
-                if (unit.is_string() && !unit.get<std::string>().empty()) s.units.push_back(unit.get<std::string>());
+                if (unit.is_string() && !unit.get<std::string>().empty())
+                    s.units.push_back(unit.get<std::string>());
         } else {
             Log::warning(std::string("ad sandbox: \"") + name + ".units\" is not a list; no unit is listed");
         }
     }
     if (s.minLatency < 0.0 || s.maxLatency < s.minLatency) {
-        Log::warning(std::string("ad sandbox: the latency range of \"") + name + "\" is not valid; the default is kept");
+        Log::warning(std::string("ad sandbox: the latency range of \"") + name +
+                     "\" is not valid; the default is kept");
         s.minLatency = defaults.minLatency;
         s.maxLatency = defaults.maxLatency;
     }
     if (!(s.fillRate >= 0.0 && s.fillRate <= 1.0)) {
-        Log::warning(std::string("ad sandbox: \"") + name + ".fillRate\" is outside 0 to 1; the default is kept");
+        Log::warning(std::string("ad sandbox: \"") + name +
+                     ".fillRate\" is outside 0 to 1; the default is kept");
         s.fillRate = defaults.fillRate;
     }
     if (!(s.showDuration >= 0.0)) {
-        Log::warning(std::string("ad sandbox: \"") + name + ".showDuration\" is negative; the default is kept");
+        Log::warning(std::string("ad sandbox: \"") + name +
+                     ".showDuration\" is negative; the default is kept");
         s.showDuration = defaults.showDuration;
     }
     out = s;
@@ -145,7 +150,9 @@ void useSandbox() {
     select(DriverKind::Sandbox, &settings);
 }
 
-void useSandbox(const SandboxSettings& settings) { select(DriverKind::Sandbox, &settings); }
+void useSandbox(const SandboxSettings& settings) {
+    select(DriverKind::Sandbox, &settings);
+}
 
 Script& useScript() {
     select(DriverKind::Script, nullptr);
@@ -186,7 +193,9 @@ void shutdownClients() {
 
 namespace driver {
 
-bool scripted() { return currentDriver() == DriverKind::Script; }
+bool scripted() {
+    return currentDriver() == DriverKind::Script;
+}
 
 void record(const char* network, const char* operation, std::vector<std::string> args) {
     auto& d = data();
@@ -200,9 +209,12 @@ void record(const char* network, const char* operation, std::vector<std::string>
 NetworkSandboxSettings settingsFor(Network network) {
     auto s = sandboxSettings();
     switch (network) {
-    case Network::AdMob: return s.admob;
-    case Network::TopOn: return s.topon;
-    case Network::UnityAds: return s.unityads;
+    case Network::AdMob:
+        return s.admob;
+    case Network::TopOn:
+        return s.topon;
+    case Network::UnityAds:
+        return s.unityads;
     }
     return {};
 }

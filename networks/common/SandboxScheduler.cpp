@@ -64,7 +64,8 @@ void SandboxScheduler::onFrame(double now) {
     std::stable_sort(due.begin(), due.end(), [](const Item& a, const Item& b) {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
-    for (auto& item : due) item.work();
+    for (auto& item : due)
+        item.work();
 }
 
 void SandboxScheduler::clear() {

@@ -12,13 +12,17 @@ namespace driver = networks::driver;
 
 namespace {
 
-const char* positionName(ATBannerPosition position) { return position == ATBannerPosition::Top ? "top" : "bottom"; }
+const char* positionName(ATBannerPosition position) {
+    return position == ATBannerPosition::Top ? "top" : "bottom";
+}
 
 ads::BannerEdge edgeOf(ATBannerPosition position) {
     return position == ATBannerPosition::Top ? ads::BannerEdge::Top : ads::BannerEdge::Bottom;
 }
 
-void onMainThread(std::function<void()> work) { networks::SandboxScheduler::instance().schedule(0.0, std::move(work)); }
+void onMainThread(std::function<void()> work) {
+    networks::SandboxScheduler::instance().schedule(0.0, std::move(work));
+}
 
 // Main thread: puts a loaded banner on the surface at its position and reports the impression.
 void placeBanner(const std::string& unitId) {
@@ -42,7 +46,9 @@ void ATBannerAd::setListener(ATBannerListener* listener) {
     bannerListener().set(listener);
 }
 
-void ATBannerAd::removeListener(ATBannerListener* listener) { bannerListener().remove(listener); }
+void ATBannerAd::removeListener(ATBannerListener* listener) {
+    bannerListener().remove(listener);
+}
 
 void ATBannerAd::loadBannerAd(const std::string& unitId, const ATBannerExtras& extras) {
     driver::ensureResetHook();

@@ -15,7 +15,9 @@ void ATInterstitialAd::setListener(ATInterstitialListener* listener) {
     interstitialListener().set(listener);
 }
 
-void ATInterstitialAd::removeListener(ATInterstitialListener* listener) { interstitialListener().remove(listener); }
+void ATInterstitialAd::removeListener(ATInterstitialListener* listener) {
+    interstitialListener().remove(listener);
+}
 
 void ATInterstitialAd::loadAd(const std::string& unitId, const ATExtras& extras) {
     driver::ensureResetHook();
@@ -67,14 +69,17 @@ void ATInterstitialAd::showAd(const std::string& unitId) {
         ad.kind = ads::FullScreenKind::Interstitial;
         ad.durationSeconds = duration;
         ad.onOpened = [unitId] {
-            notifyInterstitial([unitId](ATInterstitialListener& l) { l.onInterstitialShown(unitId, sandboxInfo(unitId)); });
+            notifyInterstitial(
+                [unitId](ATInterstitialListener& l) { l.onInterstitialShown(unitId, sandboxInfo(unitId)); });
         };
         ad.onClicked = [unitId] {
-            notifyInterstitial(
-                [unitId](ATInterstitialListener& l) { l.onInterstitialClicked(unitId, sandboxInfo(unitId)); });
+            notifyInterstitial([unitId](ATInterstitialListener& l) {
+                l.onInterstitialClicked(unitId, sandboxInfo(unitId));
+            });
         };
         ad.onClosed = [unitId] {
-            notifyInterstitial([unitId](ATInterstitialListener& l) { l.onInterstitialClosed(unitId, sandboxInfo(unitId)); });
+            notifyInterstitial(
+                [unitId](ATInterstitialListener& l) { l.onInterstitialClosed(unitId, sandboxInfo(unitId)); });
         };
         ads::currentSurface().showFullScreen(std::move(ad));
     });

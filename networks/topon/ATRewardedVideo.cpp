@@ -17,7 +17,9 @@ void ATRewardedVideo::setListener(ATRewardedVideoListener* listener) {
     rewardedListener().set(listener);
 }
 
-void ATRewardedVideo::removeListener(ATRewardedVideoListener* listener) { rewardedListener().remove(listener); }
+void ATRewardedVideo::removeListener(ATRewardedVideoListener* listener) {
+    rewardedListener().remove(listener);
+}
 
 void ATRewardedVideo::loadAd(const std::string& unitId, const ATExtras& extras) {
     driver::ensureResetHook();
@@ -72,8 +74,9 @@ void ATRewardedVideo::showAd(const std::string& unitId) {
         ad.kind = ads::FullScreenKind::Rewarded;
         ad.durationSeconds = duration;
         ad.onOpened = [unitId] {
-            notifyRewarded(
-                [unitId](ATRewardedVideoListener& l) { l.onRewardedVideoPlayStarted(unitId, sandboxInfo(unitId)); });
+            notifyRewarded([unitId](ATRewardedVideoListener& l) {
+                l.onRewardedVideoPlayStarted(unitId, sandboxInfo(unitId));
+            });
         };
         ad.onRewardGranted = [unitId, rewarded] {
             *rewarded = true;
@@ -83,8 +86,9 @@ void ATRewardedVideo::showAd(const std::string& unitId) {
             });
         };
         ad.onClicked = [unitId] {
-            notifyRewarded(
-                [unitId](ATRewardedVideoListener& l) { l.onRewardedVideoClicked(unitId, sandboxInfo(unitId)); });
+            notifyRewarded([unitId](ATRewardedVideoListener& l) {
+                l.onRewardedVideoClicked(unitId, sandboxInfo(unitId));
+            });
         };
         ad.onClosed = [unitId, rewarded] {
             const bool granted = *rewarded;

@@ -12,7 +12,8 @@ namespace ghost::topon {
 
 std::string ATCallbackInfo::toString() const {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : fields) object[key] = value;
+    for (const auto& [key, value] : fields)
+        object[key] = value;
     return object.dump();
 }
 
@@ -24,8 +25,7 @@ const std::vector<std::pair<std::string, std::string>> LOAD_FAILURES = {
 
 // Never destroyed: a listener may unregister from a late destructor at exit. Made on first
 // use, so a call from another file's static set-up finds them.
-template <class T, class... Args>
-T& lasting(Args&&... args) {
+template <class T, class... Args> T& lasting(Args&&... args) {
     static T* object = new T(std::forward<Args>(args)...);
     return *object;
 }
@@ -42,13 +42,21 @@ networks::SandboxDice& dice(ClientState& s) {
 
 } // namespace
 
-ClientState& state() { return lasting<ClientState>(); }
-networks::ClientThread& thread() { return lasting<networks::ClientThread>("topon-client"); }
-ListenerSlot<ATBannerListener>& bannerListener() { return lasting<ListenerSlot<ATBannerListener>>(); }
+ClientState& state() {
+    return lasting<ClientState>();
+}
+networks::ClientThread& thread() {
+    return lasting<networks::ClientThread>("topon-client");
+}
+ListenerSlot<ATBannerListener>& bannerListener() {
+    return lasting<ListenerSlot<ATBannerListener>>();
+}
 ListenerSlot<ATInterstitialListener>& interstitialListener() {
     return lasting<ListenerSlot<ATInterstitialListener>>();
 }
-ListenerSlot<ATRewardedVideoListener>& rewardedListener() { return lasting<ListenerSlot<ATRewardedVideoListener>>(); }
+ListenerSlot<ATRewardedVideoListener>& rewardedListener() {
+    return lasting<ListenerSlot<ATRewardedVideoListener>>();
+}
 
 void notifyBanner(std::function<void(ATBannerListener&)> notice) {
     thread().post([notice = std::move(notice)] { bannerListener().deliver(notice); });
@@ -143,23 +151,33 @@ bool ATSDK::isInitialized() {
 
 namespace script {
 
-void raiseBanner(std::function<void(ATBannerListener&)> notice) { notifyBanner(std::move(notice)); }
+void raiseBanner(std::function<void(ATBannerListener&)> notice) {
+    notifyBanner(std::move(notice));
+}
 void raiseInterstitial(std::function<void(ATInterstitialListener&)> notice) {
     notifyInterstitial(std::move(notice));
 }
-void raiseRewardedVideo(std::function<void(ATRewardedVideoListener&)> notice) { notifyRewarded(std::move(notice)); }
+void raiseRewardedVideo(std::function<void(ATRewardedVideoListener&)> notice) {
+    notifyRewarded(std::move(notice));
+}
 
 void setAdReady(const std::string& unitId, bool ready) {
     std::lock_guard lock(state().mutex);
     for (auto* set : {&state().interstitialsReady, &state().rewardedReady}) {
-        if (ready) set->insert(unitId);
-        else set->erase(unitId);
+        if (ready)
+            set->insert(unitId);
+        else
+            set->erase(unitId);
     }
 }
 
-bool waitForDelivery(std::chrono::milliseconds timeout) { return thread().waitIdle(timeout); }
+bool waitForDelivery(std::chrono::milliseconds timeout) {
+    return thread().waitIdle(timeout);
+}
 
-size_t pendingEvents() { return thread().pending(); }
+size_t pendingEvents() {
+    return thread().pending();
+}
 
 } // namespace script
 

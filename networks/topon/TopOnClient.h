@@ -19,8 +19,7 @@ inline constexpr const char* DISPLAY_NAME = "TopOn";
 
 /// The one listener of a format. Delivery holds the lock, so once a new listener is set no
 /// notice still runs on the old one; recursive, because a listener may register from a notice.
-template <class Listener>
-struct ListenerSlot {
+template <class Listener> struct ListenerSlot {
     std::recursive_mutex mutex;
     Listener* listener = nullptr;
 

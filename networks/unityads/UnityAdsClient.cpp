@@ -20,9 +20,12 @@ namespace ghost::unityads {
 
 const char* toString(ShowResult result) {
     switch (result) {
-    case ShowResult::Failed: return "Failed";
-    case ShowResult::Skipped: return "Skipped";
-    case ShowResult::Finished: return "Finished";
+    case ShowResult::Failed:
+        return "Failed";
+    case ShowResult::Skipped:
+        return "Skipped";
+    case ShowResult::Finished:
+        return "Finished";
     }
     return "Failed";
 }
@@ -36,13 +39,20 @@ const std::vector<std::string> LOAD_FAILURES = {"No fill", "Network error", "Req
 
 const char* positionName(BannerPosition position) {
     switch (position) {
-    case BannerPosition::TopLeft: return "TopLeft";
-    case BannerPosition::TopCenter: return "TopCenter";
-    case BannerPosition::TopRight: return "TopRight";
-    case BannerPosition::BottomLeft: return "BottomLeft";
-    case BannerPosition::BottomCenter: return "BottomCenter";
-    case BannerPosition::BottomRight: return "BottomRight";
-    case BannerPosition::Center: return "Center";
+    case BannerPosition::TopLeft:
+        return "TopLeft";
+    case BannerPosition::TopCenter:
+        return "TopCenter";
+    case BannerPosition::TopRight:
+        return "TopRight";
+    case BannerPosition::BottomLeft:
+        return "BottomLeft";
+    case BannerPosition::BottomCenter:
+        return "BottomCenter";
+    case BannerPosition::BottomRight:
+        return "BottomRight";
+    case BannerPosition::Center:
+        return "Center";
     }
     return "BottomCenter";
 }
@@ -51,15 +61,18 @@ ads::BannerEdge edgeOf(BannerPosition position) {
     switch (position) {
     case BannerPosition::TopLeft:
     case BannerPosition::TopCenter:
-    case BannerPosition::TopRight: return ads::BannerEdge::Top;
-    default: return ads::BannerEdge::Bottom;
+    case BannerPosition::TopRight:
+        return ads::BannerEdge::Top;
+    default:
+        return ads::BannerEdge::Bottom;
     }
 }
 
 // The network does not say which units are rewarded; their names do by convention.
 bool looksRewarded(const std::string& unitId) {
     std::string lower = unitId;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower.find("reward") != std::string::npos;
 }
 
@@ -89,7 +102,8 @@ ClientState& state() {
 networks::SandboxDice& dice(ClientState& s) {
     if (!s.dice) {
         s.dice.emplace(driver::settingsFor(driver::Network::UnityAds));
-        for (const auto& unit : s.dice->settings().units) s.known.insert(unit);
+        for (const auto& unit : s.dice->settings().units)
+            s.known.insert(unit);
     }
     return *s.dice;
 }
@@ -170,7 +184,9 @@ void sandboxShow(const std::string& unitId) {
         ad.unitId = unitId;
         ad.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
         ad.durationSeconds = duration;
-        ad.onOpened = [unitId] { queueNotice([unitId](IUnityAdsListener& l) { l.onUnityAdsDidStart(unitId); }); };
+        ad.onOpened = [unitId] {
+            queueNotice([unitId](IUnityAdsListener& l) { l.onUnityAdsDidStart(unitId); });
+        };
         if (rewarded) ad.onRewardGranted = [granted] { *granted = true; };
         ad.onClosed = [unitId, rewarded, granted] {
             const ShowResult result = !rewarded || *granted ? ShowResult::Finished : ShowResult::Skipped;
@@ -222,7 +238,8 @@ void Advertisement::initialize(const std::string& gameId, bool testMode) {
         dice(s);
         units.assign(s.known.begin(), s.known.end());
     }
-    for (const auto& unit : units) makeReady(unit);
+    for (const auto& unit : units)
+        makeReady(unit);
 }
 
 bool Advertisement::isInitialized() {
@@ -236,7 +253,8 @@ void Advertisement::addListener(IUnityAdsListener* listener) {
     if (!listener) return;
     std::lock_guard lock(state().mutex);
     auto& listeners = state().listeners;
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
 }
 
 void Advertisement::removeListener(IUnityAdsListener* listener) {
@@ -362,8 +380,10 @@ void Advertisement::Banner::hide(bool destroy) {
     }
     if (unit.empty()) return;
     networks::SandboxScheduler::instance().schedule(0.0, [unit, wasVisible, destroy, options] {
-        if (destroy) ads::currentSurface().removeBanner(DISPLAY_NAME, unit);
-        else ads::currentSurface().hideBanner(DISPLAY_NAME, unit);
+        if (destroy)
+            ads::currentSurface().removeBanner(DISPLAY_NAME, unit);
+        else
+            ads::currentSurface().hideBanner(DISPLAY_NAME, unit);
         if (wasVisible && options.hideCallback) options.hideCallback();
     });
 }
@@ -377,11 +397,15 @@ namespace script {
 
 void setReady(const std::string& unitId, bool ready) {
     std::lock_guard lock(state().mutex);
-    if (ready) state().ready.insert(unitId);
-    else state().ready.erase(unitId);
+    if (ready)
+        state().ready.insert(unitId);
+    else
+        state().ready.erase(unitId);
 }
 
-void raise(std::function<void(IUnityAdsListener&)> notice) { queueNotice(std::move(notice)); }
+void raise(std::function<void(IUnityAdsListener&)> notice) {
+    queueNotice(std::move(notice));
+}
 
 void raiseReady(const std::string& unitId) {
     toFrameLoop([unitId] {

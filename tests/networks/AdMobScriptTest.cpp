@@ -16,15 +16,16 @@ using networks::testsupport::Seen;
 using networks::testsupport::SeenLog;
 
 // Two handlers on each event, so "several handlers per event, in order" shows too.
-template <class Ad>
-void watchCommon(Ad& ad, SeenLog& log) {
+template <class Ad> void watchCommon(Ad& ad, SeenLog& log) {
     for (const char* who : {"a", "b"}) {
         std::string w = who;
         ad.OnAdLoaded.add([&log, w](const AdObject&, const AdEventArgs&) { log.add("loaded:" + w); });
-        ad.OnAdFailedToLoad.add(
-            [&log, w](const AdObject&, const AdFailedToLoadEventArgs& e) { log.add("failed:" + w, e.message); });
+        ad.OnAdFailedToLoad.add([&log, w](const AdObject&, const AdFailedToLoadEventArgs& e) {
+            log.add("failed:" + w, e.message);
+        });
         ad.OnAdOpening.add([&log, w](const AdObject&, const AdEventArgs&) { log.add("opening:" + w); });
-        ad.OnAdClosed.add([&log, w](const AdObject&, const AdEventArgs& e) { log.add("closed:" + w, e.toString()); });
+        ad.OnAdClosed.add(
+            [&log, w](const AdObject&, const AdEventArgs& e) { log.add("closed:" + w, e.toString()); });
     }
 }
 
@@ -35,11 +36,14 @@ TEST_F(AdMobScriptTest, EveryBannerAndInterstitialEventReachesEachHandlerOnTheCl
     auto banner = std::make_shared<BannerView>("banner-unit", AdSize::Banner, AdPosition::Bottom);
     auto inter = std::make_shared<InterstitialAd>("inter-unit");
     watchCommon(*banner, log);
-    banner->OnAdLeavingApplication.add([&log](const AdObject& s, const AdEventArgs&) { log.add("leaving", s.unitId()); });
+    banner->OnAdLeavingApplication.add(
+        [&log](const AdObject& s, const AdEventArgs&) { log.add("leaving", s.unitId()); });
     watchCommon(*inter, log);
-    inter->OnAdLeavingApplication.add([&log](const AdObject& s, const AdEventArgs&) { log.add("leaving", s.unitId()); });
+    inter->OnAdLeavingApplication.add(
+        [&log](const AdObject& s, const AdEventArgs&) { log.add("leaving", s.unitId()); });
 
-    for (std::shared_ptr<AdObject> ad : {std::shared_ptr<AdObject>(banner), std::shared_ptr<AdObject>(inter)}) {
+    for (std::shared_ptr<AdObject> ad :
+         {std::shared_ptr<AdObject>(banner), std::shared_ptr<AdObject>(inter)}) {
         script::raiseLoaded(ad);
         script::raiseFailedToLoad(ad, "No fill.");
         script::raiseOpening(ad);
@@ -49,9 +53,14 @@ TEST_F(AdMobScriptTest, EveryBannerAndInterstitialEventReachesEachHandlerOnTheCl
     ASSERT_TRUE(script::waitForDelivery());
 
     std::vector<Seen> once = {
-        {"loaded:a", "", true},  {"loaded:b", "", true},  {"failed:a", "No fill.", true},
-        {"failed:b", "No fill.", true}, {"opening:a", "", true}, {"opening:b", "", true},
-        {"closed:a", "AdEventArgs", true}, {"closed:b", "AdEventArgs", true},
+        {"loaded:a", "", true},
+        {"loaded:b", "", true},
+        {"failed:a", "No fill.", true},
+        {"failed:b", "No fill.", true},
+        {"opening:a", "", true},
+        {"opening:b", "", true},
+        {"closed:a", "AdEventArgs", true},
+        {"closed:b", "AdEventArgs", true},
     };
     std::vector<Seen> expected = once;
     expected.push_back({"leaving", "banner-unit", true});
@@ -64,9 +73,11 @@ TEST_F(AdMobScriptTest, EveryRewardedEventReachesItsHandlerOnTheClientThread) {
     SeenLog log;
     auto ad = std::make_shared<RewardedAd>("rv-unit");
     ad->OnAdLoaded.add([&](const AdObject&, const AdEventArgs&) { log.add("loaded"); });
-    ad->OnAdFailedToLoad.add([&](const AdObject&, const AdFailedToLoadEventArgs& e) { log.add("failedToLoad", e.message); });
+    ad->OnAdFailedToLoad.add(
+        [&](const AdObject&, const AdFailedToLoadEventArgs& e) { log.add("failedToLoad", e.message); });
     ad->OnAdOpening.add([&](const AdObject&, const AdEventArgs&) { log.add("opening"); });
-    ad->OnAdFailedToShow.add([&](const AdObject&, const AdErrorEventArgs& e) { log.add("failedToShow", e.message); });
+    ad->OnAdFailedToShow.add(
+        [&](const AdObject&, const AdErrorEventArgs& e) { log.add("failedToShow", e.message); });
     ad->OnUserEarnedReward.add([&](const AdObject&, const Reward& r) { log.add("reward", r.toString()); });
     ad->OnAdClosed.add([&](const AdObject&, const AdEventArgs&) { log.add("closed"); });
 
@@ -98,7 +109,8 @@ TEST_F(AdMobScriptTest, RecordsEveryCallInOrderWithItsArguments) {
     EXPECT_FALSE(inter->isLoaded());
 
     std::vector<std::string> texts;
-    for (const auto& call : script().calls("admob")) texts.push_back(call.toString());
+    for (const auto& call : script().calls("admob"))
+        texts.push_back(call.toString());
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "admob.initialize()", "admob.createBannerView(b1, 320x50, Bottom)",
                          "admob.loadAd(banner, b1)", "admob.show(banner, b1)", "admob.hide(banner, b1)",
@@ -143,14 +155,16 @@ TEST_F(AdMobScriptTest, DestroyedObjectDropsLoadOutcomesButAnAdOnScreenStillClos
     script::raiseFailedToLoad(inter, "No fill.");
     script::raiseClosed(inter);
     ASSERT_TRUE(script::waitForDelivery());
-    EXPECT_EQ(log.all(), (std::vector<Seen>{{"closed:a", "AdEventArgs", true}, {"closed:b", "AdEventArgs", true}}));
+    EXPECT_EQ(log.all(),
+              (std::vector<Seen>{{"closed:a", "AdEventArgs", true}, {"closed:b", "AdEventArgs", true}}));
     EXPECT_FALSE(inter->isLoaded());
 }
 
 TEST_F(AdMobScriptTest, DroppedObjectStillRaisesItsPendingEvents) {
     SeenLog log;
     auto rewarded = std::make_shared<RewardedAd>("rv");
-    rewarded->OnAdClosed.add([&](const AdObject& sender, const AdEventArgs&) { log.add("closed", sender.unitId()); });
+    rewarded->OnAdClosed.add(
+        [&](const AdObject& sender, const AdEventArgs&) { log.add("closed", sender.unitId()); });
     script::raiseClosed(rewarded);
     rewarded.reset(); // the controller replaced it
     ASSERT_TRUE(script::waitForDelivery());
@@ -186,7 +200,8 @@ TEST_F(AdMobScriptTest, ShutdownDropsEventsStillPending) {
 
     std::thread stopper([] { networks::shutdownClients(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (script::pendingEvents() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (script::pendingEvents() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     {
         std::lock_guard lock(mutex);
         release = true;

@@ -26,16 +26,18 @@ TEST(SandboxSettingsTest, ParsesValidKeysAndKeepsDefaultsForBadOnes) {
     };
     const std::array cases = {
         ParseCase{"empty object", "{}", true, defaults},
-        ParseCase{"all keys",
-                  R"({"admob": {"minLatency": 0.1, "maxLatency": 0.2, "fillRate": 0.5, "showDuration": 1, "seed": 7}})",
-                  true, with([](auto& s) {
-                      s.minLatency = 0.1;
-                      s.maxLatency = 0.2;
-                      s.fillRate = 0.5;
-                      s.showDuration = 1.0;
-                      s.seed = 7;
-                  })},
-        ParseCase{"wrong types", R"({"admob": {"minLatency": "fast", "fillRate": true, "seed": -3}})", true, defaults},
+        ParseCase{
+            "all keys",
+            R"({"admob": {"minLatency": 0.1, "maxLatency": 0.2, "fillRate": 0.5, "showDuration": 1, "seed": 7}})",
+            true, with([](auto& s) {
+                s.minLatency = 0.1;
+                s.maxLatency = 0.2;
+                s.fillRate = 0.5;
+                s.showDuration = 1.0;
+                s.seed = 7;
+            })},
+        ParseCase{"wrong types", R"({"admob": {"minLatency": "fast", "fillRate": true, "seed": -3}})", true,
+                  defaults},
         ParseCase{"range upside down", R"({"admob": {"minLatency": 2, "maxLatency": 1}})", true, defaults},
         ParseCase{"fill rate above one", R"({"admob": {"fillRate": 1.5}})", true, defaults},
         ParseCase{"negative show", R"({"admob": {"showDuration": -1}})", true, defaults},
@@ -63,9 +65,10 @@ TEST(SandboxSettingsTest, AMissingOrBrokenFileIsOneLogLineAndTheDefaults) {
     const std::array<const char*, 2> contents = {nullptr, "{ not json"};
     for (const char* content : contents) {
         ghost::testing::resetProcessState();
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("ghost-sandbox-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                          (content ? "-broken" : "-missing"));
+        const auto dir =
+            std::filesystem::temp_directory_path() /
+            ("ghost-sandbox-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             (content ? "-broken" : "-missing"));
         std::filesystem::create_directories(dir);
         if (content) std::ofstream(dir / "ad_sandbox.json") << content;
         {

@@ -36,7 +36,8 @@ protected:
     double now() { return headless().engine().time().time; }
     std::vector<std::string> names(const SeenLog& log) {
         std::vector<std::string> out;
-        for (const auto& s : log.all()) out.push_back(s.what);
+        for (const auto& s : log.all())
+            out.push_back(s.what);
         return out;
     }
 };
@@ -44,7 +45,8 @@ protected:
 void watch(admob::InterstitialAd& ad, SeenLog& log) {
     using namespace admob;
     ad.OnAdLoaded.add([&](const AdObject&, const AdEventArgs&) { log.add("loaded"); });
-    ad.OnAdFailedToLoad.add([&](const AdObject&, const AdFailedToLoadEventArgs& e) { log.add("failed", e.message); });
+    ad.OnAdFailedToLoad.add(
+        [&](const AdObject&, const AdFailedToLoadEventArgs& e) { log.add("failed", e.message); });
     ad.OnAdOpening.add([&](const AdObject&, const AdEventArgs&) { log.add("opening"); });
     ad.OnAdClosed.add([&](const AdObject&, const AdEventArgs&) { log.add("closed"); });
 }
@@ -52,7 +54,8 @@ void watch(admob::InterstitialAd& ad, SeenLog& log) {
 TEST_F(SandboxTest, AdMobInterstitialFillsWithinTheLatencyAndClosesAfterTheShowDuration) {
     useSandbox(fixedSeeds());
     SeenLog init;
-    admob::MobileAds::initialize([&](const admob::InitializationStatus& s) { init.add("init", s.toString()); });
+    admob::MobileAds::initialize(
+        [&](const admob::InitializationStatus& s) { init.add("init", s.toString()); });
     ASSERT_TRUE(stepUntilSeen(init, 1));
     EXPECT_TRUE(init.all().front().offTestThread);
     EXPECT_FALSE(init.all().front().text.empty());
@@ -82,10 +85,14 @@ TEST_F(SandboxTest, RewardedVideosGrantTheirRewardBeforeClosing) {
     useSandbox(fixedSeeds());
     SeenLog admobLog;
     auto rewarded = std::make_shared<admob::RewardedAd>("rv");
-    rewarded->OnAdLoaded.add([&](const admob::AdObject&, const admob::AdEventArgs&) { admobLog.add("loaded"); });
-    rewarded->OnAdOpening.add([&](const admob::AdObject&, const admob::AdEventArgs&) { admobLog.add("opening"); });
-    rewarded->OnUserEarnedReward.add([&](const admob::AdObject&, const admob::Reward& r) { admobLog.add("reward", r.toString()); });
-    rewarded->OnAdClosed.add([&](const admob::AdObject&, const admob::AdEventArgs&) { admobLog.add("closed"); });
+    rewarded->OnAdLoaded.add(
+        [&](const admob::AdObject&, const admob::AdEventArgs&) { admobLog.add("loaded"); });
+    rewarded->OnAdOpening.add(
+        [&](const admob::AdObject&, const admob::AdEventArgs&) { admobLog.add("opening"); });
+    rewarded->OnUserEarnedReward.add(
+        [&](const admob::AdObject&, const admob::Reward& r) { admobLog.add("reward", r.toString()); });
+    rewarded->OnAdClosed.add(
+        [&](const admob::AdObject&, const admob::AdEventArgs&) { admobLog.add("closed"); });
     rewarded->loadAd(admob::AdRequest::Builder().build());
     ASSERT_TRUE(stepUntilSeen(admobLog, 1));
     rewarded->show();
@@ -95,9 +102,15 @@ TEST_F(SandboxTest, RewardedVideosGrantTheirRewardBeforeClosing) {
     struct TopOnListener : topon::ATRewardedVideoListener {
         SeenLog log;
         void onRewardedVideoLoaded(const std::string&) override { log.add("loaded"); }
-        void onRewardedVideoPlayStarted(const std::string&, const topon::ATCallbackInfo&) override { log.add("started"); }
-        void onRewardedVideoPlayEnded(const std::string&, const topon::ATCallbackInfo&) override { log.add("ended"); }
-        void onRewardedVideoReward(const std::string&, const topon::ATCallbackInfo&) override { log.add("reward"); }
+        void onRewardedVideoPlayStarted(const std::string&, const topon::ATCallbackInfo&) override {
+            log.add("started");
+        }
+        void onRewardedVideoPlayEnded(const std::string&, const topon::ATCallbackInfo&) override {
+            log.add("ended");
+        }
+        void onRewardedVideoReward(const std::string&, const topon::ATCallbackInfo&) override {
+            log.add("reward");
+        }
         void onRewardedVideoClosed(const std::string&, bool rewarded, const topon::ATCallbackInfo&) override {
             log.add("closed", rewarded ? "rewarded" : "not rewarded");
         }
@@ -165,7 +178,8 @@ TEST_F(SandboxTest, WithoutFillEveryNetworkReportsARealisticFailure) {
 
     struct TopOnListener : topon::ATInterstitialListener {
         SeenLog log;
-        void onInterstitialLoadFailed(const std::string& u, const std::string& c, const std::string& m) override {
+        void onInterstitialLoadFailed(const std::string& u, const std::string& c,
+                                      const std::string& m) override {
             log.add(u + " " + c, m);
         }
     } topOn;
@@ -184,7 +198,8 @@ TEST_F(SandboxTest, WithoutFillEveryNetworkReportsARealisticFailure) {
     EXPECT_EQ(admobLog.all().front().what, "failed");
     EXPECT_NE(std::find(admobTexts.begin(), admobTexts.end(), admobLog.all().front().text), admobTexts.end());
     EXPECT_FALSE(ad->isLoaded());
-    EXPECT_NE(std::find(otherTexts.begin(), otherTexts.end(), topOn.log.all().front().text), otherTexts.end());
+    EXPECT_NE(std::find(otherTexts.begin(), otherTexts.end(), topOn.log.all().front().text),
+              otherTexts.end());
     EXPECT_FALSE(topon::ATInterstitialAd::hasAdReady("ti"));
     EXPECT_EQ(unity.log.all().front().what, "error");
     EXPECT_NE(unity.log.all().front().text.find("video"), std::string::npos);
@@ -212,9 +227,11 @@ TEST_F(SandboxTest, AFixedSeedRepeatsTheRun) {
         auto seen = log.all();
         std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) { return a.what < b.what; });
         std::vector<int64_t> frames;
-        for (const auto& s : seen) frames.push_back(std::stoll(s.text));
+        for (const auto& s : seen)
+            frames.push_back(std::stoll(s.text));
         const int64_t first = frames.front();
-        for (auto& f : frames) f -= first;
+        for (auto& f : frames)
+            f -= first;
         return frames;
     };
     const auto firstRun = run();
@@ -231,7 +248,9 @@ TEST_F(SandboxTest, TopOnBannerGoesToItsEdgeHidesAndComesBackWhereItWas) {
     struct Listener : topon::ATBannerListener {
         SeenLog log;
         void onBannerLoaded(const std::string& u) override { log.add("loaded", u); }
-        void onBannerImpression(const std::string& u, const topon::ATCallbackInfo&) override { log.add("impression", u); }
+        void onBannerImpression(const std::string& u, const topon::ATCallbackInfo&) override {
+            log.add("impression", u);
+        }
     } listener;
     topon::ATSDK::initSDK("app", "key");
     topon::ATBannerAd::setListener(&listener);
@@ -282,7 +301,8 @@ TEST_F(SandboxTest, UnityBannerSitsAtItsPositionAndHidingWithDestroyReleasesIt) 
     unityads::Advertisement::initialize("1234567", true);
     SeenLog log;
     unityads::Advertisement::Banner::setPosition(unityads::BannerPosition::TopCenter);
-    unityads::Advertisement::Banner::load("ub", {[&] { log.add("loaded"); }, [&](const std::string& m) { log.add("error", m); }});
+    unityads::Advertisement::Banner::load(
+        "ub", {[&] { log.add("loaded"); }, [&](const std::string& m) { log.add("error", m); }});
     ASSERT_TRUE(headless().stepUntil([&] { return log.size() >= 1; }, 200));
     unityads::Advertisement::Banner::show("ub", {[&] { log.add("shown"); }, [&] { log.add("hidden"); }, {}});
     headless().step(2);

@@ -18,7 +18,9 @@ using networks::testsupport::ScriptedNetworkTest;
 using networks::testsupport::Seen;
 using networks::testsupport::SeenLog;
 
-std::string code(const std::string& c, const std::string& m) { return c + "/" + m; }
+std::string code(const std::string& c, const std::string& m) {
+    return c + "/" + m;
+}
 
 struct RecordingBanner : ATBannerListener {
     explicit RecordingBanner(SeenLog& l) : log(l) {}
@@ -27,14 +29,21 @@ struct RecordingBanner : ATBannerListener {
     void onBannerLoadFailed(const std::string& u, const std::string& c, const std::string& m) override {
         log.add("loadFailed", u + " " + code(c, m));
     }
-    void onBannerImpression(const std::string& u, const ATCallbackInfo&) override { log.add("impression", u); }
+    void onBannerImpression(const std::string& u, const ATCallbackInfo&) override {
+        log.add("impression", u);
+    }
     void onBannerClicked(const std::string& u, const ATCallbackInfo&) override { log.add("clicked", u); }
-    void onBannerAutoRefreshed(const std::string& u, const ATCallbackInfo&) override { log.add("refreshed", u); }
-    void onBannerAutoRefreshFailed(const std::string& u, const std::string& c, const std::string& m) override {
+    void onBannerAutoRefreshed(const std::string& u, const ATCallbackInfo&) override {
+        log.add("refreshed", u);
+    }
+    void onBannerAutoRefreshFailed(const std::string& u, const std::string& c,
+                                   const std::string& m) override {
         log.add("refreshFailed", u + " " + code(c, m));
     }
     void onBannerClosed(const std::string& u) override { log.add("closed", u); }
-    void onBannerCloseButtonTapped(const std::string& u, const ATCallbackInfo&) override { log.add("closeTapped", u); }
+    void onBannerCloseButtonTapped(const std::string& u, const ATCallbackInfo&) override {
+        log.add("closeTapped", u);
+    }
 };
 
 struct RecordingInterstitial : ATInterstitialListener {
@@ -47,10 +56,17 @@ struct RecordingInterstitial : ATInterstitialListener {
     void onInterstitialShown(const std::string& u, const ATCallbackInfo&) override { log.add("shown", u); }
     void onInterstitialFailedToShow(const std::string& u) override { log.add("failedToShow", u); }
     void onInterstitialClosed(const std::string& u, const ATCallbackInfo&) override { log.add("closed", u); }
-    void onInterstitialClicked(const std::string& u, const ATCallbackInfo&) override { log.add("clicked", u); }
-    void onInterstitialVideoStarted(const std::string& u, const ATCallbackInfo&) override { log.add("videoStarted", u); }
-    void onInterstitialVideoEnded(const std::string& u, const ATCallbackInfo&) override { log.add("videoEnded", u); }
-    void onInterstitialVideoFailed(const std::string& u, const std::string& c, const std::string& m) override {
+    void onInterstitialClicked(const std::string& u, const ATCallbackInfo&) override {
+        log.add("clicked", u);
+    }
+    void onInterstitialVideoStarted(const std::string& u, const ATCallbackInfo&) override {
+        log.add("videoStarted", u);
+    }
+    void onInterstitialVideoEnded(const std::string& u, const ATCallbackInfo&) override {
+        log.add("videoEnded", u);
+    }
+    void onInterstitialVideoFailed(const std::string& u, const std::string& c,
+                                   const std::string& m) override {
         log.add("videoFailed", u + " " + code(c, m));
     }
 };
@@ -59,18 +75,26 @@ struct RecordingRewarded : ATRewardedVideoListener {
     explicit RecordingRewarded(SeenLog& l) : log(l) {}
     SeenLog& log;
     void onRewardedVideoLoaded(const std::string& u) override { log.add("loaded", u); }
-    void onRewardedVideoLoadFailed(const std::string& u, const std::string& c, const std::string& m) override {
+    void onRewardedVideoLoadFailed(const std::string& u, const std::string& c,
+                                   const std::string& m) override {
         log.add("loadFailed", u + " " + code(c, m));
     }
-    void onRewardedVideoPlayStarted(const std::string& u, const ATCallbackInfo&) override { log.add("started", u); }
-    void onRewardedVideoPlayEnded(const std::string& u, const ATCallbackInfo&) override { log.add("ended", u); }
-    void onRewardedVideoPlayFailed(const std::string& u, const std::string& c, const std::string& m) override {
+    void onRewardedVideoPlayStarted(const std::string& u, const ATCallbackInfo&) override {
+        log.add("started", u);
+    }
+    void onRewardedVideoPlayEnded(const std::string& u, const ATCallbackInfo&) override {
+        log.add("ended", u);
+    }
+    void onRewardedVideoPlayFailed(const std::string& u, const std::string& c,
+                                   const std::string& m) override {
         log.add("playFailed", u + " " + code(c, m));
     }
     void onRewardedVideoClosed(const std::string& u, bool rewarded, const ATCallbackInfo&) override {
         log.add("closed", u + (rewarded ? " rewarded" : " unrewarded"));
     }
-    void onRewardedVideoClicked(const std::string& u, const ATCallbackInfo&) override { log.add("clicked", u); }
+    void onRewardedVideoClicked(const std::string& u, const ATCallbackInfo&) override {
+        log.add("clicked", u);
+    }
     void onRewardedVideoReward(const std::string& u, const ATCallbackInfo&) override { log.add("reward", u); }
 };
 
@@ -91,25 +115,30 @@ TEST_F(TopOnScriptTest, EveryNoticeReachesItsFormatsListenerOnTheClientThread) {
     script::raiseBanner([&](ATBannerListener& l) { l.onBannerImpression("b", info); });
     script::raiseBanner([&](ATBannerListener& l) { l.onBannerClicked("b", info); });
     script::raiseBanner([&](ATBannerListener& l) { l.onBannerAutoRefreshed("b", info); });
-    script::raiseBanner([](ATBannerListener& l) { l.onBannerAutoRefreshFailed("b", "2002", "Network error"); });
+    script::raiseBanner(
+        [](ATBannerListener& l) { l.onBannerAutoRefreshFailed("b", "2002", "Network error"); });
     script::raiseBanner([](ATBannerListener& l) { l.onBannerClosed("b"); });
     script::raiseBanner([&](ATBannerListener& l) { l.onBannerCloseButtonTapped("b", info); });
 
     script::raiseInterstitial([](ATInterstitialListener& l) { l.onInterstitialLoaded("i"); });
-    script::raiseInterstitial([](ATInterstitialListener& l) { l.onInterstitialLoadFailed("i", "4001", "No fill"); });
+    script::raiseInterstitial(
+        [](ATInterstitialListener& l) { l.onInterstitialLoadFailed("i", "4001", "No fill"); });
     script::raiseInterstitial([&](ATInterstitialListener& l) { l.onInterstitialShown("i", info); });
     script::raiseInterstitial([](ATInterstitialListener& l) { l.onInterstitialFailedToShow("i"); });
     script::raiseInterstitial([&](ATInterstitialListener& l) { l.onInterstitialClosed("i", info); });
     script::raiseInterstitial([&](ATInterstitialListener& l) { l.onInterstitialClicked("i", info); });
     script::raiseInterstitial([&](ATInterstitialListener& l) { l.onInterstitialVideoStarted("i", info); });
     script::raiseInterstitial([&](ATInterstitialListener& l) { l.onInterstitialVideoEnded("i", info); });
-    script::raiseInterstitial([](ATInterstitialListener& l) { l.onInterstitialVideoFailed("i", "2003", "Request timed out"); });
+    script::raiseInterstitial(
+        [](ATInterstitialListener& l) { l.onInterstitialVideoFailed("i", "2003", "Request timed out"); });
 
     script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded("r"); });
-    script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoadFailed("r", "4001", "No fill"); });
+    script::raiseRewardedVideo(
+        [](ATRewardedVideoListener& l) { l.onRewardedVideoLoadFailed("r", "4001", "No fill"); });
     script::raiseRewardedVideo([&](ATRewardedVideoListener& l) { l.onRewardedVideoPlayStarted("r", info); });
     script::raiseRewardedVideo([&](ATRewardedVideoListener& l) { l.onRewardedVideoPlayEnded("r", info); });
-    script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoPlayFailed("r", "4005", "Ad is not ready"); });
+    script::raiseRewardedVideo(
+        [](ATRewardedVideoListener& l) { l.onRewardedVideoPlayFailed("r", "4005", "Ad is not ready"); });
     script::raiseRewardedVideo([&](ATRewardedVideoListener& l) { l.onRewardedVideoClosed("r", true, info); });
     script::raiseRewardedVideo([&](ATRewardedVideoListener& l) { l.onRewardedVideoClicked("r", info); });
     script::raiseRewardedVideo([&](ATRewardedVideoListener& l) { l.onRewardedVideoReward("r", info); });
@@ -210,7 +239,8 @@ TEST_F(TopOnScriptTest, RecordsEveryCallInOrderWithItsArguments) {
     ATRewardedVideo::showAd("r1");
 
     std::vector<std::string> texts;
-    for (const auto& call : script().calls("topon")) texts.push_back(call.toString());
+    for (const auto& call : script().calls("topon"))
+        texts.push_back(call.toString());
     EXPECT_EQ(texts, (std::vector<std::string>{
                          "topon.setChannel(desktop)", "topon.setLogDebug(true)", "topon.initSDK(a123, k456)",
                          "topon.loadBannerAd(b1, 1080x200 px)", "topon.showBannerAd(b1, top)",
@@ -249,7 +279,8 @@ TEST_F(TopOnScriptTest, ShutdownDropsNoticesStillPending) {
 
     std::thread stopper([] { networks::shutdownClients(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (script::pendingEvents() != 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (script::pendingEvents() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     {
         std::lock_guard lock(m);
         release = true;

@@ -17,7 +17,9 @@ struct Recording : IUnityAdsListener {
     void onUnityAdsReady(const std::string& u) override { log.add("ready", u); }
     void onUnityAdsDidError(const std::string& m) override { log.add("error", m); }
     void onUnityAdsDidStart(const std::string& u) override { log.add("start", u); }
-    void onUnityAdsDidFinish(const std::string& u, ShowResult r) override { log.add("finish", u + " " + toString(r)); }
+    void onUnityAdsDidFinish(const std::string& u, ShowResult r) override {
+        log.add("finish", u + " " + toString(r));
+    }
 };
 
 class UnityAdsScriptTest : public ScriptedNetworkTest {};
@@ -38,9 +40,10 @@ TEST_F(UnityAdsScriptTest, NoticesReachEveryListenerInTheNextFrameOnTheMainThrea
     EXPECT_EQ(first.size(), 0u) << "nothing is delivered from inside the raising call";
 
     headless().step();
-    const std::vector<Seen> expected = {{"ready", "video", false},           {"error", "Network error", false},
-                                        {"start", "video", false},           {"finish", "video Failed", false},
-                                        {"finish", "video Skipped", false},  {"finish", "video Finished", false}};
+    const std::vector<Seen> expected = {
+        {"ready", "video", false},          {"error", "Network error", false},
+        {"start", "video", false},          {"finish", "video Failed", false},
+        {"finish", "video Skipped", false}, {"finish", "video Finished", false}};
     EXPECT_EQ(first.all(), expected);
     EXPECT_EQ(second.all(), expected);
     EXPECT_TRUE(Advertisement::isReady("video")) << "a delivered ready notice makes its unit ready";
@@ -66,9 +69,11 @@ TEST_F(UnityAdsScriptTest, ALaterListenerHearsNoEarlierNoticeAndARemovedOneNoLat
 TEST_F(UnityAdsScriptTest, BannerCallbacksComeFromTheLastLoadAndShowOptions) {
     SeenLog log;
     Advertisement::Banner::setPosition(BannerPosition::TopCenter);
-    Advertisement::Banner::load("banner", BannerLoadOptions{[&] { log.add("loaded"); },
-                                                            [&](const std::string& m) { log.add("error", m); }});
-    Advertisement::Banner::show("banner", BannerOptions{[&] { log.add("shown"); }, [&] { log.add("hidden"); }, {}});
+    Advertisement::Banner::load(
+        "banner",
+        BannerLoadOptions{[&] { log.add("loaded"); }, [&](const std::string& m) { log.add("error", m); }});
+    Advertisement::Banner::show("banner",
+                                BannerOptions{[&] { log.add("shown"); }, [&] { log.add("hidden"); }, {}});
     script::bannerLoaded();
     script::bannerLoadFailed("No fill");
     script::bannerShown();
@@ -93,11 +98,13 @@ TEST_F(UnityAdsScriptTest, RecordsEveryCallAndShowUsesReadinessUp) {
     Advertisement::Banner::hide(true);
 
     std::vector<std::string> texts;
-    for (const auto& call : script().calls("unityads")) texts.push_back(call.toString());
+    for (const auto& call : script().calls("unityads"))
+        texts.push_back(call.toString());
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "unityads.initialize(1234567, true)", "unityads.isReady(video)", "unityads.show(video)",
-                         "unityads.isReady(video)", "unityads.bannerSetPosition(TopCenter)",
-                         "unityads.bannerLoad(banner)", "unityads.bannerShow(banner)", "unityads.bannerHide(destroy)"}));
+                         "unityads.initialize(1234567, true)", "unityads.isReady(video)",
+                         "unityads.show(video)", "unityads.isReady(video)",
+                         "unityads.bannerSetPosition(TopCenter)", "unityads.bannerLoad(banner)",
+                         "unityads.bannerShow(banner)", "unityads.bannerHide(destroy)"}));
 
     // The script makes nothing happen by itself.
     SeenLog log;

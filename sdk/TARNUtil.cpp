@@ -101,6 +101,8 @@ OptString TARNUtil::getStringFromStreamingAssets(const std::string& fileName) {
     const ghost::HttpRequestPtr request = http.get(assetLocation(location));
     while (!request->isDone())
         http.poll();
+    // A failed request's body is an error page at best, never the asset.
+    if (request->failed()) return std::nullopt;
     return request->body();
 }
 

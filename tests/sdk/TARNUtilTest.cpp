@@ -1,8 +1,10 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "engine/ui/TextLabel.h"
 #include "sdk/TARNUtil.h"
@@ -131,4 +133,29 @@ TEST(TARNUtilSetString, FillsLabelsInOrderAndSkipsNullOnes) {
     TARNUtil::setString({{&first, "retry"}, {nullptr, "menu"}, {&second, "unknown"}});
     EXPECT_EQ(first.text(), "Retry");
     EXPECT_EQ(second.text(), "unknown");
+}
+
+TEST(TARNUtilAssets, FetchedAssetThatFailsGivesNoTextNotTheErrorPage) {
+    httplib::Server server;
+    server.Get("/assets/gbcfg.json", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("{\"channel\":\"served\"}", "application/json");
+    });
+    server.Get(R"(/assets/.*)", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("<html>not here</html>", "text/html");
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread thread([&] { server.listen_after_bind(); });
+
+    ghost::testing::HeadlessOptions options;
+    options.platform = ghost::Platform::Android;
+    options.assetsDir = "http://127.0.0.1:" + std::to_string(port) + "/assets";
+    {
+        coretest::CoreEngine core(options);
+        EXPECT_EQ(TARNUtil::getStringFromStreamingAssets("gbcfg.json"), "{\"channel\":\"served\"}");
+        EXPECT_EQ(TARNUtil::getStringFromStreamingAssets("missing.json"), std::nullopt);
+    }
+    server.stop();
+    thread.join();
 }

@@ -58,7 +58,7 @@ public:
 
     /// Whole text of a file in the raw asset folder. On the desktop a missing file gives no
     /// value; on an Android-kind platform the file is fetched with a GET request and the
-    /// calling thread waits for it (start-up only), giving whatever body arrived.
+    /// calling thread waits for it (start-up only); a failed request gives no value.
     static OptString getStringFromStreamingAssets(const std::string& fileName);
 
     /// Text of a text resource ("localizations/string", no extension); no value, after an

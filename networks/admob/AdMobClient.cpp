@@ -287,9 +287,10 @@ namespace {
 template <class T> std::shared_ptr<T> newest(const std::string& unitId) {
     auto& s = state();
     std::lock_guard lock(s.mutex);
-    for (auto it = s.live.rbegin(); it != s.live.rend(); ++it) {
-        if ((*it)->unitId() != unitId) continue;
-        if (auto typed = std::dynamic_pointer_cast<T>((*it)->weak_from_this().lock())) return typed;
+    for (size_t i = s.live.size(); i-- > 0;) {
+        AdObject* ad = s.live[i];
+        if (ad->unitId() != unitId) continue;
+        if (auto typed = std::dynamic_pointer_cast<T>(ad->weak_from_this().lock())) return typed;
     }
     return nullptr;
 }

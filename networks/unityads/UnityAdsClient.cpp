@@ -327,18 +327,20 @@ void Advertisement::Banner::load(const std::string& unitId, BannerLoadOptions op
             toFrameLoop([cb = options.errorCallback] { cb("Unity Ads is not initialized"); });
         return;
     }
-    networks::SandboxScheduler::instance().schedule(latency, [unitId, options, fills, failure] {
-        {
-            std::lock_guard lock(state().mutex);
-            if (state().bannerUnit != unitId) return; // a newer load took over
-            state().bannerLoaded = fills;
-        }
-        if (fills) {
-            if (options.loadCallback) options.loadCallback();
-        } else if (options.errorCallback) {
-            options.errorCallback(failure);
-        }
-    });
+    networks::SandboxScheduler::instance().schedule(latency,
+                                                    [unitId, options = std::move(options), fills, failure] {
+                                                        {
+                                                            std::lock_guard lock(state().mutex);
+                                                            if (state().bannerUnit != unitId)
+                                                                return; // a newer load took over
+                                                            state().bannerLoaded = fills;
+                                                        }
+                                                        if (fills) {
+                                                            if (options.loadCallback) options.loadCallback();
+                                                        } else if (options.errorCallback) {
+                                                            options.errorCallback(failure);
+                                                        }
+                                                    });
 }
 
 void Advertisement::Banner::show(const std::string& unitId, BannerOptions options) {
@@ -355,7 +357,7 @@ void Advertisement::Banner::show(const std::string& unitId, BannerOptions option
         state().bannerVisible = true;
         position = state().bannerPosition;
     }
-    networks::SandboxScheduler::instance().schedule(0.0, [unitId, position, options] {
+    networks::SandboxScheduler::instance().schedule(0.0, [unitId, position, options = std::move(options)] {
         ads::currentSurface().showBanner(DISPLAY_NAME, unitId, edgeOf(position));
         if (options.showCallback) options.showCallback();
     });

@@ -41,8 +41,8 @@ public:
     static std::unique_ptr<NavMesh> build(const std::vector<NavBox>& boxes, const NavBuildSettings& settings,
                                           NavStatus& status);
 
-    /// The point on the mesh nearest to p (OutOfMesh when none lies within searchRadius
-    /// metres horizontally, or 4 x agentHeight vertically).
+    /// The point on the mesh nearest to p; OutOfMesh when none lies within searchRadius
+    /// metres horizontally (and, vertically, a few agent heights plus the search radius).
     NavStatus nearestPoint(Vec3 p, Vec3& onMesh, float searchRadius = 1000.0f) const;
     /// Corners of the shortest path from start to goal, both first placed on the mesh; the
     /// first corner is the start, the last the goal (or the reachable point nearest to it,

@@ -88,7 +88,7 @@ private:
 /// the horizontal plane at its centre's height.
 class SectorCollider final : public Collider {
 public:
-    SectorCollider(float radius = 5.0f, float angleDegrees = 60.0f)
+    explicit SectorCollider(float radius = 5.0f, float angleDegrees = 60.0f)
         : m_radius(radius), m_angle(angleDegrees) {}
     ColliderShape shape() const override { return ColliderShape::Sector; }
     float radius() const { return m_radius; }

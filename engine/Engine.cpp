@@ -292,7 +292,12 @@ void Engine::removeObjects(const std::vector<GameObject*>& subtree) {
             d.scheduler.stopOwnedBy(c.get());
         }
     }
-    if (!subtree.empty()) subtree.front()->setParent(nullptr, false);
+    // Detached by hand: setParent could make the subtree active and awake its components.
+    if (!subtree.empty()) {
+        GameObject* top = subtree.front();
+        if (top->m_parent) std::erase(top->m_parent->m_children, top);
+        top->m_parent = nullptr;
+    }
     // Keep them alive until every pointer into the subtree is gone from the list.
     const std::unordered_set<GameObject*> doomed(subtree.begin(), subtree.end());
     std::vector<std::shared_ptr<GameObject>> removed;

@@ -12,7 +12,13 @@ namespace ghost {
 
 GameObject::GameObject(Engine& engine, std::string name) : m_engine(&engine), m_name(std::move(name)) {}
 
-GameObject::~GameObject() = default;
+GameObject::~GameObject() {
+    // A component kept alive elsewhere must not reach back into a freed object.
+    for (const auto& c : m_components) {
+        m_engine->m_impl->scheduler.stopOwnedBy(c.get());
+        c->m_gameObject = nullptr;
+    }
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* o = this; o; o = o->m_parent)

@@ -18,6 +18,9 @@ namespace {
 // A frame's time is a sum of fixed steps; allow for the rounding of that sum.
 constexpr double TIME_EPSILON = 1e-9;
 
+// The live headless engine, so that a process reset keeps its log capture.
+HeadlessEngine* g_live = nullptr;
+
 std::filesystem::path makeTempDir() {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);
@@ -37,9 +40,7 @@ HeadlessEngine::HeadlessEngine(HeadlessOptions options)
       m_dataDir(makeTempDir()),
       m_clock(std::make_shared<ManualClock>()),
       m_log(std::make_shared<CaptureSink>()) {
-    Log::clearSinks();
-    Log::addSink(m_log);
-    if (m_options.consoleLog) Log::addSink(std::make_shared<ConsoleSink>());
+    installSinks();
 
     EngineOptions engineOptions;
     engineOptions.app.assetsDir = m_options.assetsDir.value_or(sourceAssetsDir());
@@ -51,10 +52,18 @@ HeadlessEngine::HeadlessEngine(HeadlessOptions options)
     engineOptions.fixedDeltaTime = m_options.frameSeconds > 0.0 ? m_options.frameSeconds : 1.0 / 60.0;
     engineOptions.randomSeed = m_options.randomSeed;
     m_engine = std::make_unique<Engine>(std::move(engineOptions));
+    g_live = this;
+}
+
+void HeadlessEngine::installSinks() {
+    Log::clearSinks();
+    Log::addSink(m_log);
+    if (m_options.consoleLog) Log::addSink(std::make_shared<ConsoleSink>());
 }
 
 HeadlessEngine::~HeadlessEngine() {
     m_engine.reset();
+    if (g_live == this) g_live = nullptr;
     Log::reset();
     std::error_code ec;
     std::filesystem::remove_all(m_dataDir, ec);
@@ -86,6 +95,7 @@ bool HeadlessEngine::stepUntil(const std::function<bool()>& condition, int maxFr
 void resetProcessState() {
     ProcessState::resetAll();
     Log::reset();
+    if (g_live) g_live->installSinks();
 }
 
 std::filesystem::path sourceAssetsDir() { return GHOST_SOURCE_ASSETS_DIR; }

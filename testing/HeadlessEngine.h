@@ -42,6 +42,9 @@ public:
     bool stepUntil(const std::function<bool()>& condition, int maxFrames = 10'000);
 
 private:
+    friend void resetProcessState();
+    void installSinks();
+
     HeadlessOptions m_options;
     std::filesystem::path m_dataDir;
     std::shared_ptr<ManualClock> m_clock;
@@ -50,7 +53,8 @@ private:
 };
 
 /// Returns all process-wide state to how it was at program start: every layer's reset hook
-/// (the SDK's class-level fields, the simulated networks), the log sinks, the current engine.
+/// (the SDK's class-level fields, the simulated networks) and the log sinks. A live
+/// HeadlessEngine stays current and keeps capturing the log.
 void resetProcessState();
 
 /// The repository's assets folder, as this build knows it.

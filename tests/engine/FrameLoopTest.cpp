@@ -119,6 +119,34 @@ TEST(FrameLoop, DestroyTakesEffectAtEndOfFrame) {
     EXPECT_EQ(e.findObject("victim"), nullptr);
 }
 
+TEST(FrameLoop, DestroyedChildOfInactiveParentNeverAwakes) {
+    Journal j;
+    HeadlessEngine h;
+    GameObject& parent = h.engine().createObject("parent");
+    parent.setActive(false);
+    GameObject& child = h.engine().createObject("child", &parent);
+    child.addComponent<Probe>(j, "c");
+    h.engine().destroy(child);
+    h.step();
+    EXPECT_EQ(j.lines, std::vector<std::string>{"c.destroy@1"});
+    EXPECT_TRUE(parent.children().empty());
+}
+
+TEST(FrameLoop, ComponentKeptPastItsObjectIsDetachedNotDangling) {
+    HeadlessEngine h;
+    struct Listener : Component {
+        ghost::Task wait() { co_await ghost::NextFrame{}; }
+    };
+    GameObject& o = h.engine().createObject("owner");
+    std::shared_ptr<Listener> kept =
+        std::static_pointer_cast<Listener>(o.addComponent<Listener>().shared_from_this());
+    h.engine().destroy(o);
+    h.step();
+    // A late callback on the kept component: no object, no task, one error line.
+    EXPECT_FALSE(kept->startTask(kept->wait()).running());
+    EXPECT_EQ(h.log().count("task not started"), 1u);
+}
+
 TEST(FrameLoop, SceneLoadAtEndOfFrameKeepsSurvivors) {
     Journal j; // outlives the engine, whose end runs onDestroy
     HeadlessEngine h;

@@ -124,6 +124,16 @@ TEST(ProcessState, HooksRunNewestFirstAndReplaceByName) {
     ghost::ProcessState::addResetHook("test.b", [] {});
 }
 
+TEST(ProcessState, ResetKeepsTheLiveHeadlessEngineCapturing) {
+    ghost::testing::HeadlessEngine h;
+    ghost::Log::error("before");
+    ghost::testing::resetProcessState();
+    ghost::Log::error("after");
+    EXPECT_TRUE(h.log().contains("before"));
+    EXPECT_TRUE(h.log().contains("after"));
+    EXPECT_EQ(&ghost::Engine::current(), &h.engine());
+}
+
 TEST(Random, SeededPicksRepeatAndStayInRange) {
     ghost::Random a(42), b(42);
     for (int i = 0; i < 100; ++i) {

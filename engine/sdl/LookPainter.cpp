@@ -76,7 +76,7 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
     const float sy = dead ? 0.7f : 1.0f;
     Color body = l.bodyColor.visible() ? l.bodyColor : Color::hex(0xF4F6FF);
     if (dead) body = mix(body, Color::hex(0x8A8FA3), 0.55f);
-    const Color bodyPaint = paint(l, body.withAlpha(dead ? 200 : 245));
+    const Color bodyPaint = paint(l, body.withAlpha(dead ? 200 : 255));
     const Color ink = paint(l, Color::hex(0x1E2030));
 
     shadow(p, l, {l.centre.x, l.centre.y + r * 0.9f}, r * 0.65f * sx);

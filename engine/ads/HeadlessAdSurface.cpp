@@ -23,6 +23,12 @@ HeadlessAdSurface::~HeadlessAdSurface() {
 }
 
 void HeadlessAdSurface::showFullScreen(FullScreenAd ad) {
+    // An ad timed by an engine that has gone would otherwise stay up for good.
+    if (m_current && m_hook->installed.expired()) {
+        Log::warning("ad surface: the engine timing " + m_current->network + " " + m_current->unitId +
+                     " has gone; it is closed");
+        finish(false);
+    }
     if (m_current) {
         Log::warning("ad surface: a full-screen ad is already up; " + ad.network + " " + ad.unitId +
                      " is closed at once");

@@ -80,6 +80,20 @@ TEST_F(HeadlessAdSurfaceTest, TheFrontEndsSurfaceTakesOverAndNullRestoresTheHead
     EXPECT_NE(dynamic_cast<HeadlessAdSurface*>(&currentSurface()), nullptr);
 }
 
+TEST_F(HeadlessAdSurfaceTest, AnAdLeftUpByAnEngineThatHasGoneIsClosedByTheNextShow) {
+    std::vector<std::string> log;
+    HeadlessAdSurface surface;
+    {
+        ghost::testing::HeadlessEngine first;
+        surface.showFullScreen(ad(FullScreenKind::Interstitial, log, "stranded"));
+    }
+    ghost::testing::HeadlessEngine second;
+    surface.showFullScreen(ad(FullScreenKind::Interstitial, log, "next"));
+    second.advance(3.1);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"opened stranded", "closed stranded", "opened next", "closed next"}));
+}
+
 TEST_F(HeadlessAdSurfaceTest, WithoutAnEngineTheAdClosesAtOnce) {
     std::vector<std::string> log;
     HeadlessAdSurface surface;

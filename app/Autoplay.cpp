@@ -35,8 +35,9 @@ bool runAutoplay(AppContext& ctx) {
     Engine& engine = *ctx.engine;
     engine.loadSceneNow(firstScene());
     game::AutoPlayer bot(engine, options().seed);
-    bot.play(options().levels, [&engine] { engine.runFrame(); },
-             [](const game::LevelOutcome& outcome) { std::cout << game::describe(outcome) << std::endl; });
+    bot.play(
+        options().levels, [&engine] { engine.runFrame(); },
+        [](const game::LevelOutcome& outcome) { std::cout << game::describe(outcome) << std::endl; });
     return true;
 }
 

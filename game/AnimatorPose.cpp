@@ -13,14 +13,18 @@ void AnimatorPose::update() {
     if (!animator) return;
     const char* pose = "idle";
     if (m_kind == Kind::Ghost) {
-        if (animator->getBool("isDead")) pose = "dead";
-        else if (animator->getBool("isRunning")) pose = "run";
+        if (animator->getBool("isDead"))
+            pose = "dead";
+        else if (animator->getBool("isRunning"))
+            pose = "run";
         for (auto* child : gameObject().children())
             if (auto* look = child->getComponent<Look>()) look->pose = pose;
     } else {
         bool seen = animator->getBool("isSeen");
-        if (animator->getBool("Death")) pose = "spooked";
-        else if (seen) pose = "seen";
+        if (animator->getBool("Death"))
+            pose = "spooked";
+        else if (seen)
+            pose = "seen";
         if (auto* look = gameObject().getComponent<Look>()) look->pose = pose;
         if (auto* radar = gameObject().child(0))
             if (auto* shape = radar->getComponent<Shape>()) shape->flash = seen;

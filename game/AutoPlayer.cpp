@@ -73,8 +73,8 @@ bool alive(const GameObject& hunter) {
 std::string describe(const LevelOutcome& o) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", o.seconds);
-    return "level " + std::to_string(o.number) + ": " + (o.won ? "won" : "lost") + " in " + seconds + " s, coins " +
-           std::to_string(o.coins) + ", ads shown " + std::to_string(o.adsShown);
+    return "level " + std::to_string(o.number) + ": " + (o.won ? "won" : "lost") + " in " + seconds +
+           " s, coins " + std::to_string(o.coins) + ", ads shown " + std::to_string(o.adsShown);
 }
 
 AutoPlayer::AutoPlayer(Engine& engine, uint64_t seed) : m_engine(&engine), m_random(seed) {}
@@ -98,8 +98,10 @@ void AutoPlayer::beforeFrame() {
             return;
         }
         auto* win = manager->GameWinUI.get();
-        if (win && win->activeInHierarchy()) tapButton("GameWinUI Primary");
-        else tapButton("GameOverUI Primary");
+        if (win && win->activeInHierarchy())
+            tapButton("GameWinUI Primary");
+        else
+            tapButton("GameOverUI Primary");
     }
 }
 
@@ -141,13 +143,15 @@ void AutoPlayer::playLevel() {
     if (newGoal || stale) tapWorld(plan.goal);
 }
 
-bool AutoPlayer::predictHunter(const GameObject& hunter, double seconds, Vec3& position, Vec3& forward) const {
+bool AutoPlayer::predictHunter(const GameObject& hunter, double seconds, Vec3& position,
+                               Vec3& forward) const {
     position = flat(hunter.transform().position());
     const GameObject* radar = hunter.child(0);
     auto* sector = radar ? radar->getComponent<SectorCollider>() : nullptr;
     forward = sector ? sector->worldDirection() : flat(hunter.transform().forward()).normalized();
     auto* walker = hunter.getComponent<WaypointWalker>();
-    if (!walker || walker->isStopped() || walker->points().empty() || seconds <= 0.0) return sector != nullptr;
+    if (!walker || walker->isStopped() || walker->points().empty() || seconds <= 0.0)
+        return sector != nullptr;
 
     const auto& points = walker->points();
     size_t index = walker->targetIndex() % points.size();
@@ -167,7 +171,8 @@ bool AutoPlayer::predictHunter(const GameObject& hunter, double seconds, Vec3& p
     return sector != nullptr;
 }
 
-float AutoPlayer::danger(Vec3 point, double atSeconds, const GameObject* target, const GameObject* exclude) const {
+float AutoPlayer::danger(Vec3 point, double atSeconds, const GameObject* target,
+                         const GameObject* exclude) const {
     float clearance = 1e9f;
     for (GameObject* hunter : m_engine->findAllWithTag("Hunter")) {
         if (!alive(*hunter) || hunter == exclude) continue;
@@ -191,7 +196,8 @@ bool AutoPlayer::pathSafe(Vec3 from, Vec3 goal, const GameObject* target, std::v
     const NavMesh* mesh = NavigationSystem::of(*m_engine).mesh();
     corners.clear();
     bool partial = false;
-    if (!mesh || !mesh->findPath(from, goal, corners, &partial).ok() || corners.empty() || partial) return false;
+    if (!mesh || !mesh->findPath(from, goal, corners, &partial).ok() || corners.empty() || partial)
+        return false;
     length = 0.0f;
     double t = TAP_LATENCY;
     if (danger(from, 0.0, target) < 0.0f) return false;
@@ -266,14 +272,16 @@ AutoPlayer::Plan AutoPlayer::choose(GameObject& ghost) {
         Vec3 position, forward;
         predictHunter(*h, 1.0, position, forward);
         Vec3 side{forward.z, 0.0f, -forward.x};
-        for (Vec3 offset : {forward * -1.6f, forward * -2.6f, side * 2.2f - forward * 1.0f, side * -2.2f - forward * 1.0f})
+        for (Vec3 offset :
+             {forward * -1.6f, forward * -2.6f, side * 2.2f - forward * 1.0f, side * -2.2f - forward * 1.0f})
             consider(position + offset, 40.0f, nullptr);
     }
     if (best.valid) return best;
 
     // Nowhere to go safely: stay if that is safe, else take the safest spot near by.
     bool holdSafe = true;
-    for (double t = 0.0; t <= 1.5 && holdSafe; t += 0.1) holdSafe = danger(p, t, nullptr) >= 0.0f;
+    for (double t = 0.0; t <= 1.5 && holdSafe; t += 0.1)
+        holdSafe = danger(p, t, nullptr) >= 0.0f;
     if (holdSafe) return {p, 0.0f, true};
     float bestClearance = -1e9f;
     Vec3 refuge = p;
@@ -281,7 +289,8 @@ AutoPlayer::Plan AutoPlayer::choose(GameObject& ghost) {
         for (float dz = -6.0f; dz <= 6.0f; dz += 1.5f) {
             Vec3 q = p + Vec3{dx, 0.0f, dz};
             float worst = 1e9f;
-            for (double t = 0.2; t <= 2.0; t += 0.3) worst = std::min(worst, danger(q, t, nullptr));
+            for (double t = 0.2; t <= 2.0; t += 0.3)
+                worst = std::min(worst, danger(q, t, nullptr));
             if (worst <= bestClearance) continue;
             float length = 0.0f;
             if (!pathSafe(p, q, nullptr, corners, length)) continue;
@@ -311,7 +320,8 @@ std::vector<LevelOutcome> AutoPlayer::play(int levels, const std::function<void(
         current = nullptr;
     };
 
-    uint64_t maxFrames = static_cast<uint64_t>(levels) * static_cast<uint64_t>((timeoutSeconds + 60.0) * 240.0) + 1000;
+    uint64_t maxFrames =
+        static_cast<uint64_t>(levels) * static_cast<uint64_t>((timeoutSeconds + 60.0) * 240.0) + 1000;
     for (uint64_t frame = 0; frame < maxFrames && static_cast<int>(outcomes.size()) < levels; ++frame) {
         if (m_engine->quitRequested()) break;
         beforeFrame();
@@ -321,7 +331,8 @@ std::vector<LevelOutcome> AutoPlayer::play(int levels, const std::function<void(
         if (adUp && !adWasUp) ++adsShown;
         adWasUp = adUp;
 
-        const GameManager* manager = m_engine->activeSceneName() == "Game" ? GameManager::instance.get() : nullptr;
+        const GameManager* manager =
+            m_engine->activeSceneName() == "Game" ? GameManager::instance.get() : nullptr;
         if (current && manager != current) finish();
         if (!manager || static_cast<int>(outcomes.size()) >= levels) continue;
         if (manager != current) {

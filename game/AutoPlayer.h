@@ -18,7 +18,7 @@ namespace ghost::game {
 
 /// How one level went for the bot.
 struct LevelOutcome {
-    int32_t number = 0;  ///< the day, 1-based
+    int32_t number = 0; ///< the day, 1-based
     bool won = false;
     double seconds = 0.0; ///< frame time from the level's first frame to its end
     int32_t coins = 0;    ///< coins picked up in the level
@@ -58,11 +58,13 @@ private:
     bool tapButton(const std::string& objectName);
     void tapWorld(Vec3 point);
     Plan choose(GameObject& ghost);
-    bool pathSafe(Vec3 from, Vec3 goal, const GameObject* target, std::vector<Vec3>& corners, float& length) const;
+    bool pathSafe(Vec3 from, Vec3 goal, const GameObject* target, std::vector<Vec3>& corners,
+                  float& length) const;
     /// Clearance in metres between the ghost at point and the nearest deadly thing at a time
     /// from now; below 0 the ghost would be caught. target is approached with less margin,
     /// exclude is left out (a hunter the ghost will have spooked by then).
-    float danger(Vec3 point, double atSeconds, const GameObject* target, const GameObject* exclude = nullptr) const;
+    float danger(Vec3 point, double atSeconds, const GameObject* target,
+                 const GameObject* exclude = nullptr) const;
     bool predictHunter(const GameObject& hunter, double seconds, Vec3& position, Vec3& forward) const;
 
     Engine* m_engine;

@@ -24,7 +24,8 @@ std::vector<CharacterDef> parseCharacters(std::string_view text) {
     Json root = Json::parse(text, nullptr, false);
     if (root.is_discarded() || !root.is_object() || !root.contains("characters") ||
         !root["characters"].is_array()) {
-        Log::error("CharacterManager characters file is not a list of characters; using the default character");
+        Log::error(
+            "CharacterManager characters file is not a list of characters; using the default character");
         return fallbackCharacters();
     }
     std::vector<CharacterDef> out;
@@ -43,8 +44,10 @@ std::vector<CharacterDef> parseCharacters(std::string_view text) {
                 ok = node["isFree"].is_boolean();
                 if (ok) def.isFree = node["isFree"].get<bool>();
             }
-            if (ok && node.contains("look") && node["look"].is_string()) def.look = node["look"].get<std::string>();
-            if (ok && node.contains("color") && node["color"].is_string()) def.color = node["color"].get<std::string>();
+            if (ok && node.contains("look") && node["look"].is_string())
+                def.look = node["look"].get<std::string>();
+            if (ok && node.contains("color") && node["color"].is_string())
+                def.color = node["color"].get<std::string>();
         }
         if (!ok) {
             Log::error("CharacterManager skipped a character entry without a name or with a bad price");

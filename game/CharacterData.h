@@ -10,7 +10,7 @@ namespace ghost::game {
 /// One ghost character the shop offers, as read from the characters file.
 struct CharacterDef {
     std::string name;
-    int price = 0;     ///< coins
+    int price = 0; ///< coins
     bool isFree = false;
     std::string look;  ///< the front end's look id
     std::string color; ///< "#RRGGBB", the tint of the look

@@ -58,7 +58,8 @@ void CharacterScroller::update() {
             // Two samples in one frame would make an endless speed; a frame is the least time.
             double elapsed = std::max(endTime - startTime, engine().time().deltaTime);
             float speed = elapsed > 0.0 ? static_cast<float>(dx / elapsed) : 0.0f;
-            float amount = direction * (speed / 10.0f) * scrollSpeedFactor * static_cast<float>(engine().time().deltaTime);
+            float amount = direction * (speed / 10.0f) * scrollSpeedFactor *
+                           static_cast<float>(engine().time().deltaTime);
             moveAll({amount, 0.0f, 0.0f});
             startPos = endPos;
             startTime = endTime;

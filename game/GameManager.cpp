@@ -28,7 +28,8 @@ void GameManager::awake() {
 
     CurrentLevel = engine().preferences().getInt(LEVEL_KEY, 0);
     if (CurrentLevel < 0) {
-        Log::error("GameManager stored level " + std::to_string(CurrentLevel) + " is negative; playing level 0");
+        Log::error("GameManager stored level " + std::to_string(CurrentLevel) +
+                   " is negative; playing level 0");
         CurrentLevel = 0;
     }
     if (Level.empty()) {
@@ -61,7 +62,8 @@ void GameManager::update() {
 
 void GameManager::GameWin() {
     finished = true;
-    TARNManager::levelSuccess(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt, "0", true);
+    TARNManager::levelSuccess(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt,
+                              "0", true);
     // Stored before the panel shows, so quitting on the win panel still advances.
     engine().preferences().setInt(LEVEL_KEY, CurrentLevel + 1);
     if (auto* panel = GameWinUI.get()) panel->setActive(true);
@@ -69,8 +71,8 @@ void GameManager::GameWin() {
 
 void GameManager::GameEnd() {
     finished = true;
-    TARNManager::levelFailure(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt, "0",
-                              false);
+    TARNManager::levelFailure(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt,
+                              "0", false);
     if (auto* panel = GameOverUI.get()) panel->setActive(true);
 }
 

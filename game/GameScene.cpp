@@ -1,6 +1,6 @@
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/ClipSynth.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
@@ -18,8 +18,7 @@ namespace {
 
 using Tarn::TARNLocalization;
 
-template <class T>
-ComponentRef<T> refOf(T& component) {
+template <class T> ComponentRef<T> refOf(T& component) {
     return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
 }
 
@@ -42,7 +41,8 @@ EndPanel endPanel(Engine& engine, GameObject& canvas, const std::string& name, c
     auto& firstCaption = looks::button(first, "", UiLayout::at({0.5f, 0.0f}, {360, 72}, {0, 180}));
     auto& second = engine.createObject(name + " Menu", &panel);
     auto& secondCaption = looks::button(second, "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 270}));
-    return {&panel, &firstCaption, &secondCaption, first.getComponent<Button>(), second.getComponent<Button>()};
+    return {&panel, &firstCaption, &secondCaption, first.getComponent<Button>(),
+            second.getComponent<Button>()};
 }
 
 } // namespace
@@ -55,15 +55,18 @@ void buildGame(Engine& engine) {
     auto& dayLabel = looks::label(day, "", UiLayout::at({0.0f, 0.0f}, {360, 60}, {24, 20}, {0, 0}), 36.0f);
     day.getComponent<UiRect>()->align = TextAlign::Left;
     auto& coins = engine.createObject("Coins", &canvas);
-    auto& coinLabel = looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 20}, {1, 0}), 36.0f);
+    auto& coinLabel =
+        looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 20}, {1, 0}), 36.0f);
     coins.getComponent<UiRect>()->lookId = "coin_icon";
     coins.getComponent<UiRect>()->align = TextAlign::Right;
 
-    EndPanel win = endPanel(engine, canvas, "GameWinUI", TARNLocalization::getString("win"), Color::hex(0x2B5B3A, 235));
+    EndPanel win =
+        endPanel(engine, canvas, "GameWinUI", TARNLocalization::getString("win"), Color::hex(0x2B5B3A, 235));
     auto& shop = engine.createObject("GameWinUI Shop", win.panel);
     looks::button(shop, TARNLocalization::getString("shop"), UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 350}));
     win.panel->getComponent<UiRect>()->landscape.size = {520, 460};
-    EndPanel over = endPanel(engine, canvas, "GameOverUI", TARNLocalization::getString("lose"), Color::hex(0x5B2B2B, 235));
+    EndPanel over = endPanel(engine, canvas, "GameOverUI", TARNLocalization::getString("lose"),
+                             Color::hex(0x5B2B2B, 235));
     win.panel->setActive(false);
     over.panel->setActive(false);
 

@@ -47,7 +47,8 @@ void addHunter(Engine& engine, GameObject& root, const HunterDef& def, size_t in
     body(hunter, M::HUNTER_RADIUS);
     hunter.addComponent<Animator>();
     std::vector<Vec3> points;
-    for (Vec2 p : def.waypoints) points.push_back(onGround(p));
+    for (Vec2 p : def.waypoints)
+        points.push_back(onGround(p));
     hunter.addComponent<WaypointWalker>(std::move(points), def.speed);
     hunter.addComponent<DestroyEnemy>();
     hunter.addComponent<AnimatorPose>(AnimatorPose::Kind::Hunter);
@@ -99,7 +100,8 @@ GameObject& instantiateLevel(Engine& engine, const LevelDef& level) {
     auto& root = engine.createObject("Level");
 
     auto& ground = engine.createObject("Ground", &root);
-    auto& groundBox = ground.addComponent<BoxCollider>(Vec3{level.groundSize.x, M::GROUND_THICKNESS, level.groundSize.y});
+    auto& groundBox =
+        ground.addComponent<BoxCollider>(Vec3{level.groundSize.x, M::GROUND_THICKNESS, level.groundSize.y});
     groundBox.setTrigger(false);
     groundBox.setCenter({0.0f, -M::GROUND_THICKNESS * 0.5f, 0.0f});
     looks::ground(ground, level.groundSize);
@@ -129,7 +131,8 @@ GameObject& instantiateLevel(Engine& engine, const LevelDef& level) {
         body(tripod, M::TRIPOD_RADIUS);
         looks::tripod(tripod);
     }
-    for (size_t i = 0; i < level.hunters.size(); ++i) addHunter(engine, root, level.hunters[i], i);
+    for (size_t i = 0; i < level.hunters.size(); ++i)
+        addHunter(engine, root, level.hunters[i], i);
     addGhost(engine, root, level);
     return root;
 }

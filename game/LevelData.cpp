@@ -92,7 +92,8 @@ std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::s
     }
     LevelDef level;
     level.id = std::move(id);
-    if (auto it = root.find("title"); it != root.end() && it->is_string()) level.title = it->get<std::string>();
+    if (auto it = root.find("title"); it != root.end() && it->is_string())
+        level.title = it->get<std::string>();
 
     auto ground = root.find("ground");
     if (ground == root.end() || !ground->is_object() || !ground->contains("size") ||
@@ -110,9 +111,11 @@ std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::s
         for (const auto& node : *it) {
             ObstacleDef obstacle;
             bool ok = node.is_object() && node.contains("position") && node.contains("size") &&
-                      readPoint(node["position"], obstacle.position) && readPoint(node["size"], obstacle.size) &&
-                      obstacle.size.x > 0.0f && obstacle.size.y > 0.0f;
-            if (ok && node.contains("height")) ok = readNumber(node["height"], obstacle.height) && obstacle.height > 0.0f;
+                      readPoint(node["position"], obstacle.position) &&
+                      readPoint(node["size"], obstacle.size) && obstacle.size.x > 0.0f &&
+                      obstacle.size.y > 0.0f;
+            if (ok && node.contains("height"))
+                ok = readNumber(node["height"], obstacle.height) && obstacle.height > 0.0f;
             if (!ok) {
                 error = "an obstacle needs a \"position\" and a positive \"size\"";
                 return std::nullopt;

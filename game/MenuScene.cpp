@@ -18,13 +18,12 @@ namespace {
 
 using Tarn::TARNLocalization;
 
-template <class T>
-ComponentRef<T> refOf(T& component) {
+template <class T> ComponentRef<T> refOf(T& component) {
     return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
 }
 
-GameObject& menuButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& caption,
-                       UiLayout layout) {
+GameObject& menuButton(Engine& engine, GameObject& parent, const std::string& name,
+                       const std::string& caption, UiLayout layout) {
     auto& object = engine.createObject(name, &parent);
     looks::button(object, caption, layout);
     return object;
@@ -44,7 +43,8 @@ GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data
     auto& versionLabel = looks::label(version, "", UiLayout::at({0.5f, 0.0f}, {500, 40}, {0, 120}), 24.0f);
 
     auto& privacy = menuButton(engine, panel, "Privacy", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 210}));
-    auto& feedback = menuButton(engine, panel, "Feedback", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 290}));
+    auto& feedback =
+        menuButton(engine, panel, "Feedback", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 290}));
     auto& share = menuButton(engine, panel, "Share", TARNLocalization::getString("Share"),
                              UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 370}));
     share.addComponent<Tarn::TarnShare>();
@@ -82,7 +82,8 @@ void buildMenu(Engine& engine) {
     auto& day = engine.createObject("Day", &canvas);
     auto& dayLabel = looks::label(day, "", UiLayout::at({0.5f, 0.32f}, {480, 60}), 40.0f);
     auto& coins = engine.createObject("Coins", &canvas);
-    auto& coinLabel = looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 24}, {1, 0}), 34.0f);
+    auto& coinLabel =
+        looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 24}, {1, 0}), 34.0f);
     coins.getComponent<UiRect>()->lookId = "coin_icon";
     coins.getComponent<UiRect>()->align = TextAlign::Right;
 
@@ -96,7 +97,8 @@ void buildMenu(Engine& engine) {
                              UiLayout::at({1.0f, 1.0f}, {200, 64}, {-24, -24}, {1, 1}));
     auto soundSwitch = refOf(sound.addComponent<SoundSwitch>());
     auto showSound = [soundSwitch] {
-        if (auto* s = soundSwitch.get()) s->gameObject().getComponent<UiRect>()->lookId = s->isOn() ? "sound_on" : "sound_off";
+        if (auto* s = soundSwitch.get())
+            s->gameObject().getComponent<UiRect>()->lookId = s->isOn() ? "sound_on" : "sound_off";
     };
     sound.getComponent<Button>()->addClickHandler(showSound);
 

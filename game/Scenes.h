@@ -40,8 +40,7 @@ private:
 };
 
 /// Binds a button to an operation of a component, for as long as the component lives.
-template <class T>
-void bind(Button& button, T& target, void (T::*operation)()) {
+template <class T> void bind(Button& button, T& target, void (T::*operation)()) {
     ComponentRef<T> ref(std::static_pointer_cast<T>(target.shared_from_this()));
     button.addClickHandler([ref, operation] {
         if (auto* t = ref.get()) (t->*operation)();

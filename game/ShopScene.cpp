@@ -16,13 +16,12 @@ namespace {
 
 using Tarn::TARNLocalization;
 
-template <class T>
-ComponentRef<T> refOf(T& component) {
+template <class T> ComponentRef<T> refOf(T& component) {
     return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
 }
 
-GameObject& shopButton(Engine& engine, GameObject& parent, const std::string& name, const std::string& caption,
-                       UiLayout layout) {
+GameObject& shopButton(Engine& engine, GameObject& parent, const std::string& name,
+                       const std::string& caption, UiLayout layout) {
     auto& object = engine.createObject(name, &parent);
     looks::button(object, caption, layout);
     return object;
@@ -55,18 +54,20 @@ void buildShop(Engine& engine) {
 
     auto& canvas = engine.createObject("Shop UI");
     auto& title = engine.createObject("Title", &canvas);
-    looks::label(title, TARNLocalization::getString("selectchar"), UiLayout::at({0.5f, 0.0f}, {640, 80}, {0, 30}, {0.5f, 0}),
-                 48.0f);
+    looks::label(title, TARNLocalization::getString("selectchar"),
+                 UiLayout::at({0.5f, 0.0f}, {640, 80}, {0, 30}, {0.5f, 0}), 48.0f);
     auto& coins = engine.createObject("Coins", &canvas);
-    auto& coinLabel = looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 30}, {1, 0}), 34.0f);
+    auto& coinLabel =
+        looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 30}, {1, 0}), 34.0f);
     coins.getComponent<UiRect>()->lookId = "coin_icon";
     coins.getComponent<UiRect>()->align = TextAlign::Right;
 
     auto& price = engine.createObject("Price", &canvas);
-    auto& priceLabel = looks::label(price, "", UiLayout::at({0.5f, 1.0f}, {160, 56}, {30, -150}, {0.5f, 1}), 36.0f);
+    auto& priceLabel =
+        looks::label(price, "", UiLayout::at({0.5f, 1.0f}, {160, 56}, {30, -150}, {0.5f, 1}), 36.0f);
     auto& priceIcon = engine.createObject("Price Icon", &canvas);
-    looks::panel(priceIcon, UiLayout::at({0.5f, 1.0f}, {48, 48}, {-70, -154}, {0.5f, 1}), Color::clear()).lookId =
-        "coin_icon";
+    looks::panel(priceIcon, UiLayout::at({0.5f, 1.0f}, {48, 48}, {-70, -154}, {0.5f, 1}), Color::clear())
+        .lookId = "coin_icon";
 
     auto& select = shopButton(engine, canvas, "Select", TARNLocalization::getString("select"),
                               UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1}));

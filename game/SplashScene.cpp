@@ -18,7 +18,8 @@ void buildSplash(Engine& engine) {
     auto& background = engine.createObject("Splash");
     looks::panel(background, UiLayout::fill(), Color::hex(0x1B2233));
     auto& title = engine.createObject("Title", &background);
-    looks::label(title, Tarn::TARNLocalization::getString("appname"), UiLayout::at({0.5f, 0.45f}, {600, 120}), 72.0f);
+    looks::label(title, Tarn::TARNLocalization::getString("appname"), UiLayout::at({0.5f, 0.45f}, {600, 120}),
+                 72.0f);
     auto& logo = engine.createObject("Logo", &background);
     looks::panel(logo, UiLayout::at({0.5f, 0.25f}, {160, 160}), Color::clear()).lookId = "ghost";
 

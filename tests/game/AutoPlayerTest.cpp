@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "GameTestSupport.h"
 #include "game/AutoPlayer.h"
 #include "game/LevelData.h"
-#include "GameTestSupport.h"
 
 namespace ghost::game {
 namespace {
@@ -22,7 +22,8 @@ TEST_P(ShippedLevelTest, BotWinsWithinAFewAttempts) {
     bool won = false;
     int attempts = 0;
     for (; attempts < 4 && !won; ++attempts) {
-        auto outcomes = bot.play(1, [this] { step(); }, {}, 120.0);
+        auto outcomes = bot.play(
+            1, [this] { step(); }, {}, 120.0);
         ASSERT_EQ(outcomes.size(), 1u);
         EXPECT_EQ(outcomes[0].number, level + 1);
         won = outcomes[0].won;
@@ -31,7 +32,9 @@ TEST_P(ShippedLevelTest, BotWinsWithinAFewAttempts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::Range(0, SHIPPED_LEVELS),
-                         [](const ::testing::TestParamInfo<int>& row) { return "level" + std::to_string(row.param + 1); });
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return "level" + std::to_string(row.param + 1);
+                         });
 
 } // namespace
 } // namespace ghost::game

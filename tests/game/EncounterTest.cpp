@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameTestSupport.h"
 #include "engine/anim/Animator.h"
 #include "engine/kit/CoinWallet.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -9,7 +10,6 @@
 #include "game/CharacterSkin.h"
 #include "game/GameManager.h"
 #include "game/PlayerControl.h"
-#include "GameTestSupport.h"
 
 namespace ghost::game {
 namespace {
@@ -34,7 +34,8 @@ protected:
 
     /// Just behind a hunter, out of its radar but touching its body.
     static Vec3 behind(GameObject& hunter) {
-        return hunter.transform().position() - hunter.child(0)->getComponent<SectorCollider>()->worldDirection() * 0.6f;
+        return hunter.transform().position() -
+               hunter.child(0)->getComponent<SectorCollider>()->worldDirection() * 0.6f;
     }
 
     GameObject* ghost = nullptr;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameTestSupport.h"
 #include "engine/camera/Camera.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
@@ -12,7 +13,6 @@
 #include "game/GameManager.h"
 #include "game/PlayerControl.h"
 #include "networks/admob/AdMobScript.h"
-#include "GameTestSupport.h"
 
 namespace ghost::game {
 namespace {
@@ -61,8 +61,8 @@ TEST_F(GameFlowTest, WonLevelFromTheSplashReportsItsEventsInOrderAndShowsTheInte
     EXPECT_EQ(engine().preferences().getInt("Level", -1), 3);
 
     const std::vector<std::string> expected{
-        "um_plus_game_level 0", "level2_enter",  "um_plus_game_level 1", "level2_success",
-        "iner_arrive",          "ADSHOW_levelend_it_show", "iner_trigger",
+        "um_plus_game_level 0",    "level2_enter", "um_plus_game_level 1", "level2_success", "iner_arrive",
+        "ADSHOW_levelend_it_show", "iner_trigger",
     };
     EXPECT_EQ(levelEvents(), expected);
 }

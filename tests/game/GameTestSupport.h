@@ -26,14 +26,16 @@ public:
     void callStatic(std::string_view method, const BridgeArgs& args) override {
         if (method != "reportEvent") return;
         auto text = [&](size_t i) {
-            return i < args.size() && std::holds_alternative<std::string>(args[i]) ? std::get<std::string>(args[i])
-                                                                                   : std::string();
+            return i < args.size() && std::holds_alternative<std::string>(args[i])
+                       ? std::get<std::string>(args[i])
+                       : std::string();
         };
         events.push_back({text(2), text(3)});
     }
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (const auto& e : events) out.push_back(e.name);
+        for (const auto& e : events)
+            out.push_back(e.name);
         return out;
     }
     std::vector<Event> events;

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "GameTestSupport.h"
 #include "game/CharacterData.h"
 #include "game/LevelData.h"
-#include "GameTestSupport.h"
 
 namespace ghost::game {
 namespace {
@@ -95,7 +95,9 @@ TEST_F(LevelFolderTest, CharactersStartFreeAndGrowDearer) {
     }
     EXPECT_EQ(parseCharacters("{}").size(), 1u) << "a broken list falls back to one free character";
     EXPECT_TRUE(parseCharacters("{}").front().isFree);
-    EXPECT_EQ(parseCharacters(R"({"characters": [{"name": "A", "price": -5}, {"name": "B", "price": 5}]})").size(), 1u);
+    EXPECT_EQ(
+        parseCharacters(R"({"characters": [{"name": "A", "price": -5}, {"name": "B", "price": 5}]})").size(),
+        1u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameTestSupport.h"
 #include "engine/input/Input.h"
 #include "engine/kit/CoinWallet.h"
 #include "engine/ui/Button.h"
@@ -12,7 +13,6 @@
 #include "game/MenuManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/TarnAbout.h"
-#include "GameTestSupport.h"
 
 namespace ghost::game {
 namespace {
@@ -50,7 +50,8 @@ TEST_F(MenuTest, DayTitleAndCoinsInEnglishAndChinese) {
 
 TEST_F(MenuTest, BackKeyQuitsOnlyInTheMenu) {
     startSdk();
-    const std::array<std::pair<const char*, bool>, 3> rows{{{"Game", false}, {"Shop", false}, {"Menu", true}}};
+    const std::array<std::pair<const char*, bool>, 3> rows{
+        {{"Game", false}, {"Shop", false}, {"Menu", true}}};
     for (const auto& [scene, quits] : rows) {
         engine().loadSceneNow(scene);
         step(2);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "GameTestSupport.h"
 #include "engine/input/Input.h"
 #include "engine/kit/CoinWallet.h"
 #include "engine/render/Look.h"
@@ -10,7 +11,6 @@
 #include "game/Character.h"
 #include "game/CharacterManager.h"
 #include "game/CharacterScroller.h"
-#include "GameTestSupport.h"
 
 namespace ghost::game {
 namespace {
@@ -36,7 +36,8 @@ protected:
 
     void tapButton(const char* name) {
         auto& input = Input::of(engine());
-        auto center = UiSystem::buttonCenter(*engine().findObject(name)->getComponent<Button>(), input.screenSize());
+        auto center =
+            UiSystem::buttonCenter(*engine().findObject(name)->getComponent<Button>(), input.screenSize());
         ASSERT_TRUE(center);
         input.injectTap(*center);
         step(3);

@@ -13,6 +13,14 @@ ClientThread::~ClientThread() {
 }
 
 void ClientThread::post(std::function<void()> work) {
+    std::thread finished;
+    {
+        // A thread told to stop from inside its own work is still winding down; join it first.
+        std::lock_guard lock(m_mutex);
+        if (m_stopping && m_thread.joinable() && std::this_thread::get_id() != m_threadId)
+            finished = std::move(m_thread);
+    }
+    if (finished.joinable()) finished.join();
     std::lock_guard lock(m_mutex);
     if (!m_thread.joinable()) {
         m_stopping = false;

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "game/CharacterSkin.h"
 #include "game/GameManager.h"
+#include "game/LevelData.h"
 #include "game/PlayerControl.h"
 
 namespace ghost::game {
@@ -110,6 +111,25 @@ TEST_F(EncounterTest, AfterTheLastLevelPlayGoesRoundWhileTheDayKeepsCounting) {
     EXPECT_EQ(manager.currentText->text(), "Day: 13");
     EXPECT_EQ(engine().findAllWithTag("Hunter").size(), manager.Level[0].hunters.size());
     EXPECT_TRUE(headless().log().contains("levelstart level 12"));
+}
+
+TEST_F(EncounterTest, LevelWithoutHuntersIsWonInItsFirstFrame) {
+    startSdk();
+    std::string error;
+    auto empty = parseLevel(R"({"ground": {"size": [8, 8]}, "ghost": {"start": [0, 0]}, "coins": [[2, 2]]})",
+                            "empty", error);
+    ASSERT_TRUE(empty) << error;
+    auto& object = engine().createObject("GameManager");
+    object.setActive(false);
+    auto& manager = object.addComponent<GameManager>();
+    manager.Level = {*empty};
+    object.setActive(true);
+    EXPECT_FALSE(manager.finished);
+    step();
+    EXPECT_TRUE(manager.finished);
+    EXPECT_EQ(manager.EnemyLeft, 0);
+    EXPECT_EQ(engine().preferences().getInt("Level", -1), 1);
+    EXPECT_TRUE(headless().log().contains("levelsuccess level 0"));
 }
 
 TEST_F(EncounterTest, StoredCharacterOutsideTheListWearsTheFirst) {

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
@@ -58,6 +59,8 @@ TEST_F(GameFlowTest, WonLevelFromTheSplashReportsItsEventsInOrderAndShowsTheInte
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_TRUE(outcomes[0].won);
     EXPECT_EQ(outcomes[0].number, 3);
+    EXPECT_THAT(describe(outcomes[0]),
+                ::testing::MatchesRegex("level 3: won in [0-9]+\\.[0-9] s, coins [0-9]+, ads shown [0-9]+"));
     EXPECT_EQ(engine().preferences().getInt("Level", -1), 3);
 
     const std::vector<std::string> expected{

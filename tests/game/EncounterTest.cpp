@@ -4,6 +4,8 @@
 
 #include "GameTestSupport.h"
 #include "engine/anim/Animator.h"
+#include "engine/camera/Camera.h"
+#include "engine/input/Input.h"
 #include "engine/kit/CoinWallet.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
@@ -111,6 +113,35 @@ TEST_F(EncounterTest, AfterTheLastLevelPlayGoesRoundWhileTheDayKeepsCounting) {
     EXPECT_EQ(manager.currentText->text(), "Day: 13");
     EXPECT_EQ(engine().findAllWithTag("Hunter").size(), manager.Level[0].hunters.size());
     EXPECT_TRUE(headless().log().contains("levelstart level 12"));
+}
+
+TEST_F(EncounterTest, TapsSetTheGoalThroughTheCameraAndATapOnTheGhostEndsAtOnce) {
+    openLevel(0);
+    auto& input = Input::of(engine());
+    auto* marker = engine().findObject("Level")->findChild("Marker");
+    auto* agent = ghost->getComponent<NavMeshAgent>();
+    auto* animator = ghost->getComponent<Animator>();
+
+    input.injectTap({2.0f, 2.0f}); // off the level: the ray meets nothing
+    step(3);
+    EXPECT_FALSE(marker->activeSelf());
+    EXPECT_FALSE(animator->getBool("isRunning"));
+
+    Vec3 goal{3.0f, 0.0f, 0.0f};
+    input.injectTap(Camera::main()->worldToScreen(goal));
+    step(2);
+    EXPECT_TRUE(marker->activeSelf());
+    EXPECT_TRUE(animator->getBool("isRunning"));
+    EXPECT_LT(Vec3::distance(agent->destination(), goal), 0.05f);
+
+    ASSERT_TRUE(headless().stepUntil([&] { return !animator->getBool("isRunning"); }, 300));
+    EXPECT_FALSE(marker->activeSelf());
+    EXPECT_LT(Vec3::distance(ghost->transform().position(), goal), 0.15f);
+
+    input.injectTap(Camera::main()->worldToScreen(ghost->transform().position()));
+    step(2);
+    EXPECT_FALSE(marker->activeSelf()) << "a goal within the stopping distance is reached at once";
+    EXPECT_FALSE(animator->getBool("isRunning"));
 }
 
 TEST_F(EncounterTest, LevelWithoutHuntersIsWonInItsFirstFrame) {

@@ -1,5 +1,6 @@
 #include <array>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,20 +41,27 @@ struct PacingCase {
     std::vector<LevelEnd> ends;
 };
 
+void PrintTo(const PacingCase& c, std::ostream* os) { *os << c.name; }
+
 class Pacing : public ::testing::TestWithParam<PacingCase> {};
 
 TEST_P(Pacing, FollowsTheLevelIntervalCoolingAndLowestLevel) {
     const auto& c = GetParam();
     FlowWorld world(gbcfgWith(c.params));
     ASSERT_TRUE(TARNManager::init());
+    auto& clock = world.headless().clock();
     int call = 0;
+    int64_t lastCall = clock.localTicks();
     for (const auto& end : c.ends) {
         SCOPED_TRACE("call " + std::to_string(++call));
         if (end.loaded)
             world.makeReady(UNIT);
         else
             world.makeUnready(UNIT);
-        world.headless().clock().advance(end.secondsBefore);
+        // Exactly this long after the previous call, whatever the frames above took.
+        const auto at = lastCall + static_cast<int64_t>(end.secondsBefore * 10'000'000);
+        if (at > clock.localTicks()) clock.setLocalTicks(at);
+        lastCall = clock.localTicks();
         EXPECT_EQ(TARNManager::showOrLoadAdvertmentByParam(PLACEMENT, nullptr, end.level), end.shown);
         EXPECT_EQ(TARNUtil::getPreferenceInt(COUNTER), end.counterAfter);
     }

@@ -146,9 +146,10 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
         Color c = paint(l, Color::hex(0xF5C542));
         float w = R * 0.6f * sx, b = top + R * 0.1f, h = R * 0.5f;
         p.fillConvex({{head.x - w, b}, {head.x + w, b}, {head.x + w, b - h * 0.6f}, {head.x - w, b - h * 0.6f}}, c);
+        const float spike = 2.0f * w / 3.0f;
         for (int i = 0; i < 3; ++i) {
-            float x = head.x - w + w * static_cast<float>(i);
-            p.fillConvex({{x, b - h * 0.55f}, {x + w, b - h * 0.55f}, {x + w * 0.5f, b - h * 1.1f}}, c);
+            float x = head.x - w + spike * static_cast<float>(i);
+            p.fillConvex({{x, b - h * 0.55f}, {x + spike, b - h * 0.55f}, {x + spike * 0.5f, b - h * 1.1f}}, c);
         }
         p.fillCircle({head.x, b - h * 0.3f}, R * 0.07f, paint(l, Color::hex(0xE74C3C)));
     } else if (variant == "bow") {
@@ -221,8 +222,8 @@ void LookPainter::coin(Painter& p, const LookDraw& l, bool spin) {
 void LookPainter::tripod(Painter& p, const LookDraw& l) {
     const float r = l.diameter * 0.5f;
     float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(l.time) * 4.0f);
-    p.fillCircle(l.centre, r * (0.9f + 0.08f * pulse), paint(l, Color::hex(0xFF3B30, static_cast<uint8_t>(40 + 40 * pulse))));
-    Color leg = paint(l, Color::hex(0x2D2F36));
+    p.fillCircle(l.centre, r * (0.9f + 0.08f * pulse), paint(l, Color::hex(0xFF3B30, static_cast<uint8_t>(25 + 30 * pulse))));
+    Color leg = paint(l, Color::hex(0x9A9EA8));
     for (int i = 0; i < 3; ++i) {
         float a = -PI * 0.5f + static_cast<float>(i) * 2.0f * PI / 3.0f + PI;
         p.line(l.centre, polar(l.centre, r * 0.85f, a), std::max(2.0f, r * 0.12f), leg);

@@ -20,7 +20,8 @@ namespace {
 std::optional<std::string> s_configService;
 std::optional<std::string> s_feedbackEmail;
 
-void printEndpoint(std::ostream& out, const char* name, const Tarn::RemoteRefreshEndpoint& e, const char* key) {
+void printEndpoint(std::ostream& out, const char* name, const Tarn::RemoteRefreshEndpoint& e,
+                   const char* key) {
     out << name << ": " << (e.url.empty() ? "(not asked)" : e.url) << "\n  ";
     if (!e.requested) {
         out << "not asked\n";
@@ -46,7 +47,8 @@ int runRefresh(AppContext& ctx) {
     Engine& engine = *ctx.engine;
     Tarn::TARNManager::init();
     const auto handle = engine.startTask(Tarn::TARNManager::updateRemoteConfig());
-    const auto timeout = std::chrono::milliseconds(2 * engine.http().settings().totalTimeoutMs) + std::chrono::seconds(5);
+    const auto timeout =
+        std::chrono::milliseconds(2 * engine.http().settings().totalTimeoutMs) + std::chrono::seconds(5);
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
         std::chrono::duration<double>(ctx.frameSeconds));
@@ -59,7 +61,8 @@ int runRefresh(AppContext& ctx) {
     const auto& status = Tarn::RemoteRefreshStatus::last();
     std::cout << "configuration service: " << Tarn::SdkSettings::configService() << "\n";
     printEndpoint(std::cout, "global", status.global, Tarn::TARNUtil::PREFERENCE_TAG_GBCONFIG.c_str());
-    printEndpoint(std::cout, "advertising", status.advertising, Tarn::TARNUtil::PREFERENCE_TAG_ADCONFIG.c_str());
+    printEndpoint(std::cout, "advertising", status.advertising,
+                  Tarn::TARNUtil::PREFERENCE_TAG_ADCONFIG.c_str());
     if (handle.running()) {
         std::cout << "the refresh did not end in time\n";
         return 1;
@@ -88,8 +91,9 @@ void addRefreshCommand(CLI::App& cli, AppContext& ctx) {
         ->type_name("ADDRESS");
 
     auto* refresh = cli.add_subcommand(
-        "refresh-config", "Fetch the global and the advertising configuration from the configuration service, "
-                          "apply and store them, and print what was done");
+        "refresh-config",
+        "Fetch the global and the advertising configuration from the configuration service, "
+        "apply and store them, and print what was done");
     // --config-service and --data-dir may also follow the subcommand's name.
     refresh->fallthrough();
     refresh->callback([&ctx] { ctx.command = runRefresh; });

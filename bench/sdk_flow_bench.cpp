@@ -97,7 +97,8 @@ struct Ticker : ghost::Component {
 
 double nanosPerFrame(ghost::Engine& engine, int frames) {
     const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) engine.runFrame();
+    for (int i = 0; i < frames; ++i)
+        engine.runFrame();
     return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / frames;
 }
 
@@ -117,7 +118,8 @@ void BM_FrameWhileRefreshInFlight(benchmark::State& state) {
         if (i % 10 == 0) object = &engine.createObject("o" + std::to_string(i));
         object->addComponent<Ticker>();
     }
-    for (int i = 0; i < 10; ++i) engine.runFrame();
+    for (int i = 0; i < 10; ++i)
+        engine.runFrame();
 
     double idle = 0;
     double inFlight = 0;
@@ -156,7 +158,8 @@ void BM_ShowOrLoadByParamLoaded(benchmark::State& state) {
     Tarn::TARNManager::m_advertParam.emplace(); // pacing without interval or cooling
     auto& engine = sdk.headless->engine();
     auto* manager = Tarn::TARNManager::m_adManager;
-    auto* placement = manager != nullptr ? manager->getPlacement(Tarn::TARNManager::AD_LEVELEND_INTERTISITIAL) : nullptr;
+    auto* placement =
+        manager != nullptr ? manager->getPlacement(Tarn::TARNManager::AD_LEVELEND_INTERTISITIAL) : nullptr;
     if (placement == nullptr) {
         state.SkipWithError("no levelend_it placement");
         return;
@@ -186,7 +189,8 @@ void BM_ShowOrLoadByParamLoaded(benchmark::State& state) {
         shown += Tarn::TARNManager::showOrLoadAdvertmentByParam(Tarn::TARNManager::AD_LEVELEND_INTERTISITIAL,
                                                                 nullptr, 5);
     }
-    state.counters["shown"] = benchmark::Counter(static_cast<double>(shown) / static_cast<double>(state.iterations()));
+    state.counters["shown"] =
+        benchmark::Counter(static_cast<double>(shown) / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_ShowOrLoadByParamLoaded);
 

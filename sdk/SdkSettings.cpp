@@ -42,7 +42,8 @@ void applyService(SettingsState& s, const std::string& value, const std::string&
         s.configService = *normal;
         return;
     }
-    logError("config service from " + source + " is not an http or https address, keeping " + s.configService);
+    logError("config service from " + source + " is not an http or https address, keeping " +
+             s.configService);
 }
 
 void applyFeedback(SettingsState& s, const std::string& value) {
@@ -98,14 +99,17 @@ std::optional<std::string> SdkSettings::normalizeServiceAddress(std::string_view
     // The paths of the two endpoints are appended to this text, so a query, a fragment or a
     // blank would change which resource is asked for.
     for (char c : text)
-        if (std::iscntrl(static_cast<unsigned char>(c)) || c == ' ' || c == '?' || c == '#') return std::nullopt;
+        if (std::iscntrl(static_cast<unsigned char>(c)) || c == ' ' || c == '?' || c == '#')
+            return std::nullopt;
     std::string out(text);
-    while (out.size() > schemeLength && out.back() == '/') out.pop_back();
+    while (out.size() > schemeLength && out.back() == '/')
+        out.pop_back();
     if (out.size() == schemeLength || out[schemeLength] == '/') return std::nullopt;
     return out;
 }
 
-void SdkSettings::setOverrides(std::optional<std::string> configService, std::optional<std::string> feedbackEmail) {
+void SdkSettings::setOverrides(std::optional<std::string> configService,
+                               std::optional<std::string> feedbackEmail) {
     auto& s = state();
     s.overrideConfigService = std::move(configService);
     s.overrideFeedbackEmail = std::move(feedbackEmail);

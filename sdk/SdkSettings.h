@@ -27,7 +27,8 @@ public:
 
     /// Values from the command line; they win over every other source. An address that is
     /// not http or https is refused later, at load, with one error line.
-    static void setOverrides(std::optional<std::string> configService, std::optional<std::string> feedbackEmail);
+    static void setOverrides(std::optional<std::string> configService,
+                             std::optional<std::string> feedbackEmail);
 
     /// Reads every source again, from dataDir (no file is read when it is empty).
     static void load(const std::filesystem::path& dataDir);

@@ -26,7 +26,9 @@ void logError(const std::string& message) {
     TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TARNManager::TAG, message);
 }
 
-const char* boolText(bool value) { return value ? "True" : "False"; }
+const char* boolText(bool value) {
+    return value ? "True" : "False";
+}
 
 /// The ad manager exists only after init; every facade entry checks it first so that an
 /// early call costs one error line and no crash.
@@ -55,8 +57,10 @@ std::string intervalCounterKey(const std::string& placement) {
 
 /// A signed 32-bit decimal integer, blanks around it allowed; anything else is no value.
 std::optional<int32_t> parseDecimal(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int32_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -75,7 +79,8 @@ bool TARNManager::isLoadAdvertment(const OptString& placementname) {
     return loaded;
 }
 
-bool TARNManager::loadAdvertment(const OptString& placementname, ghost::ObjectRef owner, AdvertListener* listener) {
+bool TARNManager::loadAdvertment(const OptString& placementname, ghost::ObjectRef owner,
+                                 AdvertListener* listener) {
     listener = resolveListener(listener, owner);
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
@@ -83,7 +88,8 @@ bool TARNManager::loadAdvertment(const OptString& placementname, ghost::ObjectRe
     return placement->internalLoad(owner, listener, false);
 }
 
-bool TARNManager::showAdvertment(const OptString& placementname, ghost::ObjectRef owner, AdvertListener* listener) {
+bool TARNManager::showAdvertment(const OptString& placementname, ghost::ObjectRef owner,
+                                 AdvertListener* listener) {
     listener = resolveListener(listener, owner);
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
@@ -106,7 +112,8 @@ bool TARNManager::hideAdvertment(const OptString& placementname) {
     return false;
 }
 
-bool TARNManager::showOrLoadAdvertment(const OptString& placement, ghost::ObjectRef owner, AdvertListener* listener) {
+bool TARNManager::showOrLoadAdvertment(const OptString& placement, ghost::ObjectRef owner,
+                                       AdvertListener* listener) {
     if (!adManagerReady(placement)) return false;
     const std::string name = placement.value_or("");
     if (isLoadAdvertment(placement)) {
@@ -118,7 +125,8 @@ bool TARNManager::showOrLoadAdvertment(const OptString& placement, ghost::Object
     return false;
 }
 
-bool TARNManager::loadAdvertmentIfNot(const OptString& placement, ghost::ObjectRef owner, AdvertListener* listener) {
+bool TARNManager::loadAdvertmentIfNot(const OptString& placement, ghost::ObjectRef owner,
+                                      AdvertListener* listener) {
     if (!adManagerReady(placement)) return false;
     if (isLoadAdvertment(placement)) return true;
     loadAdvertment(placement, owner, listener);
@@ -171,7 +179,8 @@ bool TARNManager::ifAdvertShowCooled(const std::string& placement) {
         (*m_advertCoolingTimeTable)[placement] = 0;
         return true;
     }
-    const int64_t elapsed = (ghost::Engine::current().nowTicks() - it->second) / ghost::DateTime::TICKS_PER_SECOND;
+    const int64_t elapsed =
+        (ghost::Engine::current().nowTicks() - it->second) / ghost::DateTime::TICKS_PER_SECOND;
     logDebug("ifAdvertShowCooled elapse " + std::to_string(elapsed) + " seconds coolingtime " +
              std::to_string(coolingTime));
     return elapsed > coolingTime;
@@ -187,14 +196,16 @@ void TARNManager::setAdvertShowCoolingTime(const std::string& placement) {
     it->second = now;
 }
 
-bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost::ObjectRef owner, int32_t level) {
+bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost::ObjectRef owner,
+                                              int32_t level) {
     if (!adManagerReady(placement)) return false;
     const std::string name = placement.value_or("");
     const int32_t lowest = getAdvertParamLowestLevel(name);
     const int32_t interval = getAdvertParamLevelInterval(name);
     if (level < 0) level = m_levelNum;
-    logDebug("showOrLoadAdvertmentByParam advert param lowerlevel " + std::to_string(lowest) + " levelinterval " +
-             std::to_string(interval) + " level " + std::to_string(level) + " placement " + name);
+    logDebug("showOrLoadAdvertmentByParam advert param lowerlevel " + std::to_string(lowest) +
+             " levelinterval " + std::to_string(interval) + " level " + std::to_string(level) +
+             " placement " + name);
     if (level < lowest) return false;
 
     const std::string counterKey = intervalCounterKey(name);
@@ -228,7 +239,8 @@ int32_t TARNManager::parseAdvertParam(const std::string& param, std::string& pla
         return 0;
     }
     const size_t next = param.find('|', bar + 1);
-    const std::string piece = param.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
+    const std::string piece =
+        param.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
     if (auto value = parseDecimal(piece)) return *value;
     logError("parseAdvertParam without number " + param);
     return 0;

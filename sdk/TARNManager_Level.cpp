@@ -50,14 +50,14 @@ void TARNManager::levelStart(ghost::ObjectRef owner, const OptString& level, int
 
 void TARNManager::levelSuccess(ghost::ObjectRef owner, OptString level, int32_t levelNum, OptString duration,
                                const OptString& user_level, bool ifShowAd) {
-    levelEnd({"levelsuccess level ", TARNReport::LEVEL_STATUS_WIN, "_success"}, std::move(owner), std::move(level),
-             levelNum, std::move(duration), user_level, ifShowAd);
+    levelEnd({"levelsuccess level ", TARNReport::LEVEL_STATUS_WIN, "_success"}, std::move(owner),
+             std::move(level), levelNum, std::move(duration), user_level, ifShowAd);
 }
 
 void TARNManager::levelFailure(ghost::ObjectRef owner, OptString level, int32_t levelNum, OptString duration,
                                const OptString& user_level, bool ifShowAd) {
-    levelEnd({"levelfailure level ", TARNReport::LEVEL_STATUS_LOST, "_fail"}, std::move(owner), std::move(level),
-             levelNum, std::move(duration), user_level, ifShowAd);
+    levelEnd({"levelfailure level ", TARNReport::LEVEL_STATUS_LOST, "_fail"}, std::move(owner),
+             std::move(level), levelNum, std::move(duration), user_level, ifShowAd);
 }
 
 std::string TARNManager::getLevelDuration(const OptString& level) {

@@ -3,8 +3,8 @@
 #include "sdk/SdkSettings.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
-#include "sdk/bridge/DesktopBridge.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/bridge/DesktopBridge.h"
 
 namespace Tarn {
 

@@ -1,9 +1,9 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/ProcessState.h"
 #include "sdk/RemoteRefreshStatus.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
-#include "engine/ProcessState.h"
 
 namespace Tarn {
 
@@ -28,7 +28,8 @@ ghost::FormFields TARNUtil::getWebRequestParam(const OptString& channel) {
         {"os", "Android"},
     };
     TARNLog(LOG_TYPE_DEBUG, TAG,
-            "getWebRequestParam did " + did + " package_name " + packageName + " channel " + channel.value_or(""));
+            "getWebRequestParam did " + did + " package_name " + packageName + " channel " +
+                channel.value_or(""));
     return form;
 }
 

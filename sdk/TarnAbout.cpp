@@ -57,9 +57,12 @@ void TarnAbout::onPrivacyClicked() {
 }
 
 void TarnAbout::onFeedbackClicked() {
-    TARNManager::mailString(SdkSettings::feedbackEmail(), TARNLocalization::getString("Feedback"), std::nullopt);
+    TARNManager::mailString(SdkSettings::feedbackEmail(), TARNLocalization::getString("Feedback"),
+                            std::nullopt);
 }
 
-void TarnAbout::onCloseClicked() { gameObject().setActive(false); }
+void TarnAbout::onCloseClicked() {
+    gameObject().setActive(false);
+}
 
 } // namespace Tarn

@@ -18,8 +18,8 @@ public:
     /// An absent subject hides the share button; absent privacy or bbs keep the stored value.
     void setAboutParam(OptString shareSubject, OptString shareBody, OptString privacy, OptString bbs);
 
-    ghost::ComponentRef<ghost::Button> shareButton;   ///< carries a TarnShare
-    ghost::ComponentRef<ghost::Button> privacyButton; ///< caption label on a child
+    ghost::ComponentRef<ghost::Button> shareButton;    ///< carries a TarnShare
+    ghost::ComponentRef<ghost::Button> privacyButton;  ///< caption label on a child
     ghost::ComponentRef<ghost::Button> feedbackButton; ///< caption label on a child
     ghost::ComponentRef<ghost::Button> closeButton;
     ghost::ComponentRef<ghost::TextLabel> appNameText;

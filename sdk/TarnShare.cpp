@@ -23,6 +23,8 @@ void TarnShare::setShareInfo(OptString subject, OptString body) {
     m_shareBody = std::move(body);
 }
 
-void TarnShare::onClick() { TARNManager::shareString(m_shareSubject, m_shareBody); }
+void TarnShare::onClick() {
+    TARNManager::shareString(m_shareSubject, m_shareBody);
+}
 
 } // namespace Tarn

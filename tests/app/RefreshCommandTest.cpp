@@ -30,14 +30,16 @@ struct Outcome {
 class Service {
 public:
     Service() {
-        m_server.Post("/appserver/index.php/GetGBConfig", [this](const httplib::Request&, httplib::Response& res) {
-            res.status = globalStatus.load();
-            res.set_content(R"({"appname":"Remote Ghost","channel":"desktop"})", "application/json");
-        });
-        m_server.Post("/appserver/index.php/GetADConfig", [this](const httplib::Request&, httplib::Response& res) {
-            ++adRequests;
-            res.set_content(R"({"vendorList":[],"placeList":[]})", "application/json");
-        });
+        m_server.Post(
+            "/appserver/index.php/GetGBConfig", [this](const httplib::Request&, httplib::Response& res) {
+                res.status = globalStatus.load();
+                res.set_content(R"({"appname":"Remote Ghost","channel":"desktop"})", "application/json");
+            });
+        m_server.Post("/appserver/index.php/GetADConfig",
+                      [this](const httplib::Request&, httplib::Response& res) {
+                          ++adRequests;
+                          res.set_content(R"({"vendorList":[],"placeList":[]})", "application/json");
+                      });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -73,16 +75,17 @@ protected:
 
     /// Runs `ghost refresh-config` with the service and a data folder of its own; stdout kept.
     Outcome refresh() {
-        std::vector<std::string> args{GHOST_EXE, "refresh-config", "--config-service", service.base(),
-                                      "--data-dir", (m_dir / "data").string()};
+        std::vector<std::string> args{GHOST_EXE,      "refresh-config", "--config-service",
+                                      service.base(), "--data-dir",     (m_dir / "data").string()};
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         const fs::path outFile = m_dir / "stdout.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         Outcome outcome;
         pid_t pid = 0;
@@ -110,7 +113,8 @@ TEST_F(RefreshCommand, StoresWhatTheServiceSentAndSaysSoOnTheNextRun) {
 
     const auto second = refresh();
     EXPECT_EQ(second.status, 0) << second.out;
-    EXPECT_NE(second.out.find("global: " + service.base() + "/appserver/index.php/GetGBConfig\n"
+    EXPECT_NE(second.out.find("global: " + service.base() +
+                              "/appserver/index.php/GetGBConfig\n"
                               "  answered, unchanged (same as the stored copy)"),
               std::string::npos)
         << second.out;

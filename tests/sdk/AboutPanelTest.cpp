@@ -24,7 +24,8 @@ struct Panel {
             auto& object = engine.createObject(objectName, root);
             auto& b = object.addComponent<ghost::Button>();
             if (caption)
-                engine.createObject(std::string(objectName) + " caption", &object).addComponent<ghost::TextLabel>();
+                engine.createObject(std::string(objectName) + " caption", &object)
+                    .addComponent<ghost::TextLabel>();
             return &b;
         };
         share = button("share", false);
@@ -101,14 +102,16 @@ TEST(AboutPanel, ButtonsShareMailOpenThePolicyAndClose) {
     EXPECT_EQ(world.bridge->calls[0].args, (std::vector<std::string>{"<null>", "<null>", "<null>"}));
     EXPECT_EQ(world.bridge->calls[1].method, "mailString");
     EXPECT_EQ(world.bridge->calls[1].args,
-              (std::vector<std::string>{"<null>", "help@studio.example", Tarn::TARNLocalization::getString("Feedback"),
-                                        "<null>"}));
+              (std::vector<std::string>{"<null>", "help@studio.example",
+                                        Tarn::TARNLocalization::getString("Feedback"), "<null>"}));
     EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNManager adver mailString subject "));
     EXPECT_FALSE(world.headless().log().contains("help@studio.example")) << "the address is not logged";
 
-    panel.about->setAboutParam("Play Ghost", "It is fun", "https://studio.example/privacy", "https://bbs.example");
+    panel.about->setAboutParam("Play Ghost", "It is fun", "https://studio.example/privacy",
+                               "https://bbs.example");
     EXPECT_TRUE(panel.share->click());
-    EXPECT_EQ(world.bridge->calls.back().args, (std::vector<std::string>{"<null>", "Play Ghost", "It is fun"}));
+    EXPECT_EQ(world.bridge->calls.back().args,
+              (std::vector<std::string>{"<null>", "Play Ghost", "It is fun"}));
     EXPECT_TRUE(panel.privacy->click());
     EXPECT_EQ(opened.urls, std::vector<std::string>{"https://studio.example/privacy"});
     EXPECT_EQ(panel.about->m_bbs, "https://bbs.example");

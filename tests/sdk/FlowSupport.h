@@ -55,7 +55,8 @@ public:
     /// Names of the analytics events, in order.
     std::vector<std::string> eventNames() const {
         std::vector<std::string> out;
-        for (const auto& c : callsOf("reportEvent")) out.push_back(c.args.at(2));
+        for (const auto& c : callsOf("reportEvent"))
+            out.push_back(c.args.at(2));
         return out;
     }
 
@@ -103,7 +104,8 @@ private:
 class FlowWorld {
 public:
     /// No value: that file is left out of the asset folder.
-    explicit FlowWorld(std::optional<std::string> gbcfg, std::optional<std::string> adcfg = std::string(TEST_ADCFG),
+    explicit FlowWorld(std::optional<std::string> gbcfg,
+                       std::optional<std::string> adcfg = std::string(TEST_ADCFG),
                        ghost::SystemLanguage language = ghost::SystemLanguage::English) {
         ghost::testing::resetProcessState();
         const auto source = ghost::testing::sourceAssetsDir();

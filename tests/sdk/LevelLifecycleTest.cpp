@@ -37,12 +37,14 @@ TEST(LevelLifecycle, WonLevelReportsItsEventsAndShowsTheInterstitial) {
     world.headless().clock().advance(2.5);
     TARNManager::levelSuccess(nullptr, "3", 3, std::nullopt, "0", true);
 
-    EXPECT_EQ(levelEvents(*world.bridge),
-              (std::vector<std::string>{
-                  "um_plus_game_level reporter,unity|game_level,3|game_status,0|game_duration,0|game_user_level,0",
-                  "level3_enter",
-                  "um_plus_game_level reporter,unity|game_level,3|game_status,1|game_duration,2500|game_user_level,0",
-                  "level3_success", "iner_arrive", "iner_trigger"}));
+    EXPECT_EQ(
+        levelEvents(*world.bridge),
+        (std::vector<std::string>{
+            "um_plus_game_level reporter,unity|game_level,3|game_status,0|game_duration,0|game_user_level,0",
+            "level3_enter",
+            "um_plus_game_level "
+            "reporter,unity|game_level,3|game_status,1|game_duration,2500|game_user_level,0",
+            "level3_success", "iner_arrive", "iner_trigger"}));
     EXPECT_TRUE(world.headless().log().contains(
         "TARNMSG TARNManager adver levelsuccess level 3 duration 2500 ifShowAd True"));
 }
@@ -68,12 +70,14 @@ TEST(LevelLifecycle, LostLevelReportsTheFailureAndLeavesAdsAlone) {
     world.headless().clock().advance(1.0);
     TARNManager::levelFailure(nullptr, "4", 4, std::nullopt, "0", false);
 
-    EXPECT_EQ(levelEvents(*world.bridge),
-              (std::vector<std::string>{
-                  "um_plus_game_level reporter,unity|game_level,4|game_status,0|game_duration,0|game_user_level,0",
-                  "level4_enter",
-                  "um_plus_game_level reporter,unity|game_level,4|game_status,-1|game_duration,1000|game_user_level,0",
-                  "level4_fail"}));
+    EXPECT_EQ(
+        levelEvents(*world.bridge),
+        (std::vector<std::string>{
+            "um_plus_game_level reporter,unity|game_level,4|game_status,0|game_duration,0|game_user_level,0",
+            "level4_enter",
+            "um_plus_game_level "
+            "reporter,unity|game_level,4|game_status,-1|game_duration,1000|game_user_level,0",
+            "level4_fail"}));
     EXPECT_EQ(Tarn::TARNUtil::getPreferenceInt("advertparam_levelend_it_levelinterval"), -1);
     EXPECT_TRUE(world.headless().log().contains("levelfailure level 4 duration 1000 ifShowAd False"));
 }

@@ -31,7 +31,7 @@ struct LevelEnd {
     double secondsBefore; ///< wall-clock time that passes before the call
     int level;
     bool loaded;
-    bool shown;      ///< expected result
+    bool shown;       ///< expected result
     int counterAfter; ///< expected interval counter (-1: absent)
 };
 
@@ -41,7 +41,9 @@ struct PacingCase {
     std::vector<LevelEnd> ends;
 };
 
-void PrintTo(const PacingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PacingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Pacing : public ::testing::TestWithParam<PacingCase> {};
 
@@ -72,8 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PacingCase{"IntervalThree",
                    R"("advertparam_levelend_it_levelinterval":3)",
-                   {{1, 0, true, true, 3}, {1, 1, true, false, 2}, {1, 2, true, false, 1},
-                    {1, 3, true, true, 3}, {1, 4, true, false, 2}}},
+                   {{1, 0, true, true, 3},
+                    {1, 1, true, false, 2},
+                    {1, 2, true, false, 1},
+                    {1, 3, true, true, 3},
+                    {1, 4, true, false, 2}}},
         PacingCase{"NoParametersShowsAtEveryLoadedEnd", "", {{1, 0, true, true, 0}, {1, 1, true, true, 0}}},
         PacingCase{"NotLoadedKeepsTheCounterFalling",
                    R"("advertparam_levelend_it_levelinterval":2)",
@@ -125,13 +130,15 @@ TEST(PacingDetail, CoolingRegistersOnFirstCheckAndRecordsOnlyConfiguredPlacement
     log.clear();
     EXPECT_TRUE(TARNManager::ifAdvertShowCooled("gethint_rv"));
     TARNManager::setAdvertShowCoolingTime("gethint_rv");
-    EXPECT_EQ(log.lines(), std::vector<std::string>{
-                               "TARNMSG TARNManager adver ifAdvertShowCooled not set return true gethint_rv"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{
+                  "TARNMSG TARNManager adver ifAdvertShowCooled not set return true gethint_rv"});
     EXPECT_FALSE(TARNManager::m_advertCoolingTimeTable->contains("gethint_rv"));
 }
 
 TEST(PacingDetail, ParametersAreCollectedOnceAndReadAsDecimalIntegers) {
-    FlowWorld world(gbcfgWith(R"("advertparam_a":7,"advertparam_b":"-12","advertparam_c":"1e3","advertparamx":" 4 ","other":5)"));
+    FlowWorld world(gbcfgWith(
+        R"("advertparam_a":7,"advertparam_b":"-12","advertparam_c":"1e3","advertparamx":" 4 ","other":5)"));
     ASSERT_TRUE(TARNManager::init());
 
     EXPECT_EQ(TARNManager::getAdvertIntParam("advertparam_a"), 7);
@@ -210,7 +217,8 @@ TEST(AdFacade, CallsBeforeStartUpAnswerFalseWithOneErrorLineEach) {
         world.headless().log().clear();
         EXPECT_FALSE(calls[i]());
         size_t errors = 0;
-        for (const auto& e : world.headless().log().entries()) errors += e.severity == ghost::Severity::Error;
+        for (const auto& e : world.headless().log().entries())
+            errors += e.severity == ghost::Severity::Error;
         EXPECT_EQ(errors, 1u);
     }
     EXPECT_EQ(TARNUtil::getPreferenceInt(COUNTER), -1);

@@ -65,7 +65,9 @@ Fields parseForm(const std::string& body) {
         if (end == std::string::npos) end = body.size();
         const std::string pair = body.substr(start, end - start);
         const size_t eq = pair.find('=');
-        if (!pair.empty()) out.emplace_back(decode(pair.substr(0, eq)), eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
+        if (!pair.empty())
+            out.emplace_back(decode(pair.substr(0, eq)),
+                             eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
         start = end + 1;
     }
     return out;
@@ -82,8 +84,10 @@ public:
     };
 
     ConfigService() {
-        m_server.Post(GB_PATH, [this](const httplib::Request& req, httplib::Response& res) { serve(0, req, res); });
-        m_server.Post(AD_PATH, [this](const httplib::Request& req, httplib::Response& res) { serve(1, req, res); });
+        m_server.Post(GB_PATH,
+                      [this](const httplib::Request& req, httplib::Response& res) { serve(0, req, res); });
+        m_server.Post(AD_PATH,
+                      [this](const httplib::Request& req, httplib::Response& res) { serve(1, req, res); });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         flowtest::waitUntilRunning(m_server);
@@ -215,7 +219,8 @@ TEST_F(RemoteRefresh, ABaseApplicationIdIsSentAsThePackageName) {
     refresh();
 
     const auto identifier = world.engine().app().identifier();
-    EXPECT_EQ(service.forms(0), (std::vector<Fields>{expectedForm(identifier), expectedForm("com.studio.base")}));
+    EXPECT_EQ(service.forms(0),
+              (std::vector<Fields>{expectedForm(identifier), expectedForm("com.studio.base")}));
     EXPECT_EQ(service.forms(1),
               (std::vector<Fields>{expectedForm("com.studio.base"), expectedForm("com.studio.base")}));
 }
@@ -241,7 +246,8 @@ TEST_F(RemoteRefresh, AServerErrorOnTheGlobalEndpointStillAsksForTheAdvertising)
 
     refresh();
 
-    EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNManager adver get remote config netRequest error"));
+    EXPECT_TRUE(
+        world.headless().log().contains("TARNMSG TARNManager adver get remote config netRequest error"));
     EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), std::nullopt);
     EXPECT_TRUE(world.bridge->callsOf("setGBConfig").empty());
     EXPECT_EQ(service.forms(1).size(), 1u);
@@ -285,7 +291,8 @@ TEST_F(RemoteRefresh, AServiceThatNeverAnswersTimesOutWhileFramesGoOn) {
 
     EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
     EXPECT_GT(frames, 10) << "frames kept running while the request was in flight";
-    EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNManager adver get remote config netRequest error"));
+    EXPECT_TRUE(
+        world.headless().log().contains("TARNMSG TARNManager adver get remote config netRequest error"));
     EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), std::nullopt);
     EXPECT_EQ(service.forms(1).size(), 1u);
 }

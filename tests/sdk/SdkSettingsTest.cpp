@@ -47,10 +47,10 @@ TEST(SdkSettings, LaterSourcesWinAndRefusedValuesKeepTheEarlierOne) {
     const std::string mail = SdkSettings::DEFAULT_FEEDBACK_EMAIL;
     const std::array<SourceCase, 8> cases{{
         {"defaults", std::nullopt, std::nullopt, std::nullopt, def, mail, 0},
-        {"file", R"({"config_service":"https://cfg.example.com/","feedback_email":"a@b.example"})", std::nullopt,
-         std::nullopt, "https://cfg.example.com", "a@b.example", 0},
-        {"environment over file", R"({"config_service":"https://cfg.example.com"})", "http://env.example.com:8080",
-         std::nullopt, "http://env.example.com:8080", mail, 0},
+        {"file", R"({"config_service":"https://cfg.example.com/","feedback_email":"a@b.example"})",
+         std::nullopt, std::nullopt, "https://cfg.example.com", "a@b.example", 0},
+        {"environment over file", R"({"config_service":"https://cfg.example.com"})",
+         "http://env.example.com:8080", std::nullopt, "http://env.example.com:8080", mail, 0},
         {"flag over environment", std::nullopt, "https://env.example.com", "https://flag.example.com",
          "https://flag.example.com", mail, 0},
         {"malformed file", "{not json", std::nullopt, std::nullopt, def, mail, 1},
@@ -70,14 +70,16 @@ TEST(SdkSettings, LaterSourcesWinAndRefusedValuesKeepTheEarlierOne) {
         EXPECT_EQ(SdkSettings::configService(), c.service);
         EXPECT_EQ(SdkSettings::feedbackEmail(), c.feedback);
         size_t errors = 0;
-        for (const auto& e : world.headless().log().entries()) errors += e.severity == ghost::Severity::Error;
+        for (const auto& e : world.headless().log().entries())
+            errors += e.severity == ghost::Severity::Error;
         EXPECT_EQ(errors, c.errorLines);
     }
 }
 
 TEST(SdkSettings, FeedbackAddressFollowsTheSamePriority) {
     flowtest::FlowWorld world(std::nullopt);
-    flowtest::writeFile(world.headless().dataDir() / SdkSettings::FILE_NAME, R"({"feedback_email":"file@x.example"})");
+    flowtest::writeFile(world.headless().dataDir() / SdkSettings::FILE_NAME,
+                        R"({"feedback_email":"file@x.example"})");
     ScopedEnv env(SdkSettings::ENV_FEEDBACK_EMAIL, "env@x.example");
     EXPECT_EQ(SdkSettings::feedbackEmail(), "env@x.example");
     SdkSettings::setOverrides(std::nullopt, "flag@x.example");

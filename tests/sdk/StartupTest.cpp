@@ -15,7 +15,8 @@ using flowtest::FlowWorld;
 using Tarn::TARNManager;
 using Tarn::TARNUtil;
 
-const std::string PACKAGED_A = R"({"appname":"Packaged","appdesc":"from assets","channel":"A","debug":false})";
+const std::string PACKAGED_A =
+    R"({"appname":"Packaged","appdesc":"from assets","channel":"A","debug":false})";
 const std::string PACKAGED_B = R"({"appname":"Packaged","appdesc":"from assets","channel":"B"})";
 const std::string STORED_A = R"({"appname":"Stored","appdesc":"from service","channel":"A","extra":1})";
 const std::string STORED_NO_CHANNEL = R"({"appname":"Stored"})";

@@ -59,6 +59,15 @@ TEST_F(TARNReportTest, ParameterStringCopiesPairsInOrderWithoutEscaping) {
     }
 }
 
+TEST_F(TARNReportTest, SettingAKeyAgainKeepsItsPlace) {
+    EventParams params;
+    params.set("a", "1");
+    params.set("b", "2");
+    params.set("a", std::nullopt);
+    params.add("b", "3");
+    EXPECT_EQ(TARNReport::buildParamString(&params), HEAD + "|a,|b,2|b,3");
+}
+
 TEST_F(TARNReportTest, EventGoesToTheBridgeWithLeadingNullAndVendorAfterItsLogLine) {
     const EventParams params{{"ad-id", "123"}};
     TARNReport::reportEvent("ad_request", params);

@@ -62,7 +62,8 @@ bool AdvertBaseController::isValidConfig(const Json& cfgObj, std::string& proble
     return true;
 }
 
-void AdvertBaseController::postToMainThread(const std::weak_ptr<const void>& alive, std::function<void()> work) {
+void AdvertBaseController::postToMainThread(const std::weak_ptr<const void>& alive,
+                                            std::function<void()> work) {
     auto* engine = ghost::Engine::currentOrNull();
     if (engine == nullptr) return;
     engine->post([alive, work = std::move(work)] {
@@ -75,14 +76,17 @@ OptString AdvertBaseController::ID() const {
     return m_id;
 }
 
-bool AdvertBaseController::ifLoadAndShow() const { return m_ifLoadAndShow; }
+bool AdvertBaseController::ifLoadAndShow() const {
+    return m_ifLoadAndShow;
+}
 
 std::string AdvertBaseController::EventTagName() const {
     return m_source + "-" + AdvertManager::getAdTtypeString(m_type);
 }
 
 void AdvertBaseController::log(int type, const std::string& suffix) const {
-    TARNUtil::TARNLog(type, TAG, Name() + " ID " + ID().value_or(std::string()) + " source " + m_source + suffix);
+    TARNUtil::TARNLog(type, TAG,
+                      Name() + " ID " + ID().value_or(std::string()) + " source " + m_source + suffix);
 }
 
 void AdvertBaseController::report(const char* eventName, const OptString& value) const {

@@ -26,7 +26,9 @@ std::unique_ptr<AdvertManager>& ownedInstance() {
     return instance;
 }
 
-const char* boolText(bool value) { return value ? "True" : "False"; }
+const char* boolText(bool value) {
+    return value ? "True" : "False";
+}
 
 /// A string value, none when the key is absent; false when present with another type.
 bool readOptString(const Json& object, const char* key, OptString& out) {
@@ -63,8 +65,10 @@ std::string maskTopOnAppId(const std::string& appId) {
     const auto bar = appId.find('|');
     if (bar == std::string::npos) return appId;
     const auto keyEnd = appId.find('|', bar + 1);
-    const std::string key = appId.substr(bar + 1, keyEnd == std::string::npos ? std::string::npos : keyEnd - bar - 1);
-    return appId.substr(0, bar + 1) + maskSecret(key) + (keyEnd == std::string::npos ? "" : appId.substr(keyEnd));
+    const std::string key =
+        appId.substr(bar + 1, keyEnd == std::string::npos ? std::string::npos : keyEnd - bar - 1);
+    return appId.substr(0, bar + 1) + maskSecret(key) +
+           (keyEnd == std::string::npos ? "" : appId.substr(keyEnd));
 }
 
 /// The configuration text with every TopOn app key masked, for the log.
@@ -76,7 +80,8 @@ std::string maskConfigText(std::string text, const Json& config) {
         if (!vendor.is_object()) continue;
         const auto name = vendor.find(AdvertManager::CFG_TAG_NAME);
         const auto appid = vendor.find(AdvertManager::CFG_TAG_APPID);
-        if (name == vendor.end() || appid == vendor.end() || !name->is_string() || !appid->is_string()) continue;
+        if (name == vendor.end() || appid == vendor.end() || !name->is_string() || !appid->is_string())
+            continue;
         if (*name != AdvertManager::ADSOURCE_TOPON) continue;
         const std::string raw = appid->get<std::string>();
         const std::string masked = maskTopOnAppId(raw);
@@ -90,7 +95,8 @@ std::string maskConfigText(std::string text, const Json& config) {
 } // namespace
 
 AdvertManager::AdvertManager(const OptString& appName, const OptString& appDesc, bool ifDebug)
-    : m_appName(appName.value_or(std::string())), m_appDesc(appDesc.value_or(std::string())), m_ifDebug(ifDebug) {
+    : m_appName(appName.value_or(std::string())), m_appDesc(appDesc.value_or(std::string())),
+      m_ifDebug(ifDebug) {
     m_localPath = ghost::Engine::current().app().persistentDataPath() / LOCALPATHNAME;
     std::error_code ec;
     if (!std::filesystem::exists(m_localPath, ec)) std::filesystem::create_directories(m_localPath, ec);
@@ -99,7 +105,9 @@ AdvertManager::AdvertManager(const OptString& appName, const OptString& appDesc,
 
 AdvertManager::~AdvertManager() = default;
 
-void AdvertManager::log(int type, const std::string& message) const { TARNUtil::TARNLog(type, TAG, message); }
+void AdvertManager::log(int type, const std::string& message) const {
+    TARNUtil::TARNLog(type, TAG, message);
+}
 
 AdvertManager* AdvertManager::getInstance(const OptString& appName, const OptString& appDesc, bool ifDebug) {
     if (m_Instance.load() == nullptr) {
@@ -202,7 +210,8 @@ bool AdvertManager::libInitByJConfig(const Json& config) {
         m_bkplacementList = std::make_unique<PlacementMap>(std::move(m_placementList));
         m_placementList = PlacementMap();
     }
-    for (const auto& place : *places) applyPlace(place);
+    for (const auto& place : *places)
+        applyPlace(place);
     return true;
 }
 
@@ -222,17 +231,19 @@ void AdvertManager::applyPlace(const Json& place) {
     if (!readOptString(place, CFG_TAG_PLACEMENTPLAYMODEL, model)) model.reset();
     int32_t launchTime = 0;
     if (!readInt32(place, CFG_TAG_PLACEMENTLAUNCHTIME, launchTime)) {
-        log(TARNUtil::LOG_TYPE_ERROR, "libInitByJConfig place " + *name + " skipped: launchTime missing or not an integer");
+        log(TARNUtil::LOG_TYPE_ERROR,
+            "libInitByJConfig place " + *name + " skipped: launchTime missing or not an integer");
         return;
     }
     const auto show = place.find(CFG_TAG_PLACEMENTIFSHOW);
     if (show == place.end() || !show->is_boolean()) {
-        log(TARNUtil::LOG_TYPE_ERROR, "libInitByJConfig place " + *name + " skipped: show missing or not a boolean");
+        log(TARNUtil::LOG_TYPE_ERROR,
+            "libInitByJConfig place " + *name + " skipped: show missing or not a boolean");
         return;
     }
 
-    AdvertPlacement* placement = createPlacement(getPlaceTypeByConfig(type), name, getPlayModelByConfig(model),
-                                                 launchTime, show->get<bool>());
+    AdvertPlacement* placement = createPlacement(getPlaceTypeByConfig(type), name,
+                                                 getPlayModelByConfig(model), launchTime, show->get<bool>());
     if (placement == nullptr) return;
     const auto adList = place.find(CFG_TAG_ADLIST);
     if (adList == place.end()) {
@@ -240,13 +251,15 @@ void AdvertManager::applyPlace(const Json& place) {
         return;
     }
     if (!adList->is_array()) {
-        log(TARNUtil::LOG_TYPE_ERROR, "libInitByJConfig place " + *name + " adlist is not an array, no controller");
+        log(TARNUtil::LOG_TYPE_ERROR,
+            "libInitByJConfig place " + *name + " adlist is not an array, no controller");
         return;
     }
     for (const auto& entry : *adList) {
         OptString source;
         if (entry.is_object() && !readOptString(entry, CFG_TAG_ADSOURCE, source)) {
-            log(TARNUtil::LOG_TYPE_ERROR, "libInitByJConfig place " + *name + " entry skipped: source is not a string");
+            log(TARNUtil::LOG_TYPE_ERROR,
+                "libInitByJConfig place " + *name + " entry skipped: source is not a string");
             continue;
         }
         placement->addAdvertController(entry, source);
@@ -271,20 +284,27 @@ int32_t AdvertManager::getPlayModelByConfig(const OptString& model) {
 
 std::string AdvertManager::getAdTtypeString(int32_t adtype) {
     switch (adtype) {
-    case ADTYPE_SPLASH: return "Splash";
-    case ADTYPE_BANNER: return "Banner";
-    case ADTYPE_INTERSTITIAL: return "Interstitial";
-    case ADTYPE_REWARDVIDEO: return "RewardVideo";
-    case ADTYPE_FULLVIDEO: return "FullVideo";
-    default: return "UnknowType";
+    case ADTYPE_SPLASH:
+        return "Splash";
+    case ADTYPE_BANNER:
+        return "Banner";
+    case ADTYPE_INTERSTITIAL:
+        return "Interstitial";
+    case ADTYPE_REWARDVIDEO:
+        return "RewardVideo";
+    case ADTYPE_FULLVIDEO:
+        return "FullVideo";
+    default:
+        return "UnknowType";
     }
 }
 
 void AdvertManager::initVendorByAppID(const OptString& source, const OptString& appId, bool notinit) {
     const bool isTopOn = source && *source == ADSOURCE_TOPON;
-    const std::string shownId = isTopOn ? maskTopOnAppId(appId.value_or(std::string())) : appId.value_or(std::string());
-    log(TARNUtil::LOG_TYPE_DEBUG, "initVendor source " + source.value_or(std::string()) + " appId " + shownId +
-                                      " notinit " + boolText(notinit));
+    const std::string shownId =
+        isTopOn ? maskTopOnAppId(appId.value_or(std::string())) : appId.value_or(std::string());
+    log(TARNUtil::LOG_TYPE_DEBUG, "initVendor source " + source.value_or(std::string()) + " appId " +
+                                      shownId + " notinit " + boolText(notinit));
     if (TARNUtil::isNullorEmptyString(source)) {
         log(TARNUtil::LOG_TYPE_ERROR, "initVendor error source");
         return;
@@ -295,7 +315,8 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
             const auto bar = text.find('|');
             if (bar == std::string::npos) {
                 // Without both parts the client cannot start; recording it would accept its units.
-                log(TARNUtil::LOG_TYPE_ERROR, "initVendor TopOn appid needs app id and app key joined by |, skipped");
+                log(TARNUtil::LOG_TYPE_ERROR,
+                    "initVendor TopOn appid needs app id and app key joined by |, skipped");
                 return;
             }
             const auto keyEnd = text.find('|', bar + 1);
@@ -306,8 +327,9 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
             ghost::topon::ATSDK::setChannel(channel);
             ghost::topon::ATSDK::setLogDebug(m_ifDebug);
             ghost::topon::ATSDK::initSDK(id, key);
-            log(TARNUtil::LOG_TYPE_DEBUG, "initVendor init TopOn channel " + channel + " appid " + id + " appkey " +
-                                              maskSecret(key) + " ifdebug " + boolText(m_ifDebug));
+            log(TARNUtil::LOG_TYPE_DEBUG, "initVendor init TopOn channel " + channel + " appid " + id +
+                                              " appkey " + maskSecret(key) + " ifdebug " +
+                                              boolText(m_ifDebug));
         } else if (*source == ADSOURCE_UNITY) {
             ghost::unityads::Advertisement::initialize(appId.value_or(std::string()), m_ifDebug);
         } else if (*source == ADSOURCE_ADMOB) {
@@ -316,7 +338,8 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
                 std::string text = status.toString();
                 if (auto* engine = ghost::Engine::currentOrNull())
                     engine->post([text = std::move(text)] {
-                        TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "initVendor init admob status " + text);
+                        TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
+                                          "initVendor init admob status " + text);
                     });
             });
         } else {
@@ -349,7 +372,9 @@ AdvertPlacement* AdvertManager::createPlacement(int32_t type, const OptString& p
         return nullptr;
     }
     auto& slot = m_placementList[*position];
-    if (!slot) slot = std::make_unique<AdvertPlacement>(type, *position, showType, validLaunchTimes, ifShow, m_ifDebug);
+    if (!slot)
+        slot =
+            std::make_unique<AdvertPlacement>(type, *position, showType, validLaunchTimes, ifShow, m_ifDebug);
     return slot.get();
 }
 
@@ -375,14 +400,17 @@ int32_t AdvertManager::MinValidLaunchtime() const {
     return minimum;
 }
 
-void AdvertManager::addNeededPermission(std::vector<std::string>& permissionList, const std::string& permission) {
+void AdvertManager::addNeededPermission(std::vector<std::string>& permissionList,
+                                        const std::string& permission) {
     if (std::find(permissionList.begin(), permissionList.end(), permission) == permissionList.end())
         permissionList.push_back(permission);
 }
 
-void AdvertManager::getNeededPermissionByAdSource(const OptString& source, std::vector<std::string>& permissionList) {
+void AdvertManager::getNeededPermissionByAdSource(const OptString& source,
+                                                  std::vector<std::string>& permissionList) {
     if (TARNUtil::AppRunCount() < MinValidLaunchtime()) {
-        log(TARNUtil::LOG_TYPE_DEBUG, "getNeededPermissionByAdSource launchtime lower then min valid launch time");
+        log(TARNUtil::LOG_TYPE_DEBUG,
+            "getNeededPermissionByAdSource launchtime lower then min valid launch time");
         return;
     }
     if (source && (*source == ADSOURCE_VIVO || *source == ADSOURCE_GDT || *source == ADSOURCE_TT)) {
@@ -409,13 +437,14 @@ ghost::Task AdvertManager::LoadAndShowSplash(ghost::ObjectRef gameObject, Advert
 }
 
 ghost::Task AdvertManager::LoadSetupBanner(ghost::ObjectRef gameObject, AdvertListener* listener) {
-    return startupPlacementTask(ADPOSITION_DEFSETUPBANNER, "LoadBanner can not find placement", std::move(gameObject),
-                                listener);
+    return startupPlacementTask(ADPOSITION_DEFSETUPBANNER, "LoadBanner can not find placement",
+                                std::move(gameObject), listener);
 }
 
 ghost::Task AdvertManager::LoadSetupInterstitial(ghost::ObjectRef gameObject, AdvertListener* listener) {
-    return startupPlacementTask(ADPOSITION_DEFSETUPRETINTERSTITIAL, "LoadSetupInterstitial can not find placement",
-                                std::move(gameObject), listener);
+    return startupPlacementTask(ADPOSITION_DEFSETUPRETINTERSTITIAL,
+                                "LoadSetupInterstitial can not find placement", std::move(gameObject),
+                                listener);
 }
 
 bool AdvertManager::closeSplash() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -26,8 +26,10 @@ public:
     static constexpr const char* LOCALPATHNAME = "Tarn/";
     static constexpr const char* PERMISSION_INTERNET = "android.permission.INTERNET";
     static constexpr const char* PERMISSION_READ_PHONE_STATE = "android.permission.READ_PHONE_STATE";
-    static constexpr const char* PERMISSION_READ_EXTERNAL_STORAGE = "android.permission.READ_EXTERNAL_STORAGE";
-    static constexpr const char* PERMISSION_WRITE_EXTERNAL_STORAGE = "android.permission.WRITE_EXTERNAL_STORAGE";
+    static constexpr const char* PERMISSION_READ_EXTERNAL_STORAGE =
+        "android.permission.READ_EXTERNAL_STORAGE";
+    static constexpr const char* PERMISSION_WRITE_EXTERNAL_STORAGE =
+        "android.permission.WRITE_EXTERNAL_STORAGE";
     static constexpr int32_t ADTYPE_SPLASH = 1;
     static constexpr int32_t ADTYPE_BANNER = 2;
     static constexpr int32_t ADTYPE_INTERSTITIAL = 3;
@@ -85,7 +87,8 @@ public:
     virtual const std::string& AppDesc() const { return m_appDesc; }
     static std::string getAdTtypeString(int32_t adtype);
     /// Extends permissionList in place with what the source's network needs.
-    virtual void getNeededPermissionByAdSource(const OptString& source, std::vector<std::string>& permissionList);
+    virtual void getNeededPermissionByAdSource(const OptString& source,
+                                               std::vector<std::string>& permissionList);
 
     /// Start-up placements: each task looks its placement up and loads and shows it at its
     /// first step, and ends at the next.
@@ -114,8 +117,8 @@ private:
     static int32_t getPlaceTypeByConfig(const OptString& type);
     static int32_t getPlayModelByConfig(const OptString& model);
     void applyPlace(const Json& place);
-    ghost::Task startupPlacementTask(const char* position, const char* missingLine, ghost::ObjectRef gameObject,
-                                     AdvertListener* listener);
+    ghost::Task startupPlacementTask(const char* position, const char* missingLine,
+                                     ghost::ObjectRef gameObject, AdvertListener* listener);
     void log(int type, const std::string& message) const;
 
     std::filesystem::path m_localPath;

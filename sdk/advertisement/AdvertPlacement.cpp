@@ -4,10 +4,10 @@
 
 #include "engine/Engine.h"
 #include "sdk/TARNUtil.h"
-#include "sdk/advertisement/AdvertManager.h"
 #include "sdk/advertisement/Admob/AdvertAdmobBannerController.h"
 #include "sdk/advertisement/Admob/AdvertAdmobInterstitialController.h"
 #include "sdk/advertisement/Admob/AdvertAdmobRewardedVideoController.h"
+#include "sdk/advertisement/AdvertManager.h"
 #include "sdk/advertisement/TopOn/AdvertTopOnBannerController.h"
 #include "sdk/advertisement/TopOn/AdvertTopOnInterstitialController.h"
 #include "sdk/advertisement/TopOn/AdvertTopOnRewardedVideoController.h"
@@ -38,14 +38,16 @@ std::unique_ptr<AdvertBaseController> buildFor(int32_t type, const Json& cfgObj,
 
 } // namespace
 
-AdvertPlacement::AdvertPlacement(int32_t type, std::string position, int32_t showType, int32_t validLaunchTimes,
-                                 bool ifShow, bool ifDebug)
-    : m_type(type), m_position(std::move(position)), m_showType(showType), m_validLaunchTimes(validLaunchTimes),
-      m_ifShow(ifShow), m_ifDebug(ifDebug) {}
+AdvertPlacement::AdvertPlacement(int32_t type, std::string position, int32_t showType,
+                                 int32_t validLaunchTimes, bool ifShow, bool ifDebug)
+    : m_type(type), m_position(std::move(position)), m_showType(showType),
+      m_validLaunchTimes(validLaunchTimes), m_ifShow(ifShow), m_ifDebug(ifDebug) {}
 
 AdvertPlacement::~AdvertPlacement() = default;
 
-void AdvertPlacement::log(int type, const std::string& message) const { TARNUtil::TARNLog(type, TAG, message); }
+void AdvertPlacement::log(int type, const std::string& message) const {
+    TARNUtil::TARNLog(type, TAG, message);
+}
 
 AdvertListener* AdvertPlacement::listener() const {
     return m_listenerLifetime.expired() ? nullptr : m_listener;
@@ -76,25 +78,29 @@ void AdvertPlacement::addAdvertController(const Json& cfgObj, const OptString& s
     if (*source == AdvertManager::ADSOURCE_TOPON) {
         network = "TopOn";
         if (valid)
-            controller = buildFor<TopOn::AdvertTopOnBannerController, TopOn::AdvertTopOnInterstitialController,
-                                  TopOn::AdvertTopOnRewardedVideoController>(m_type, cfgObj, *manager, m_ifDebug);
+            controller =
+                buildFor<TopOn::AdvertTopOnBannerController, TopOn::AdvertTopOnInterstitialController,
+                         TopOn::AdvertTopOnRewardedVideoController>(m_type, cfgObj, *manager, m_ifDebug);
     } else if (*source == AdvertManager::ADSOURCE_ADMOB) {
         network = "Admob";
         if (valid)
-            controller = buildFor<Admob::AdvertAdmobBannerController, Admob::AdvertAdmobInterstitialController,
-                                  Admob::AdvertAdmobRewardedVideoController>(m_type, cfgObj, *manager, m_ifDebug);
+            controller =
+                buildFor<Admob::AdvertAdmobBannerController, Admob::AdvertAdmobInterstitialController,
+                         Admob::AdvertAdmobRewardedVideoController>(m_type, cfgObj, *manager, m_ifDebug);
     } else if (*source == AdvertManager::ADSOURCE_UNITY) {
         network = "Unity";
         if (valid)
-            controller = buildFor<Unity::AdvertUnityBannerController, Unity::AdvertUnityInterstitialController,
-                                  Unity::AdvertUnityRewardedVideoController>(m_type, cfgObj, *manager, m_ifDebug);
+            controller =
+                buildFor<Unity::AdvertUnityBannerController, Unity::AdvertUnityInterstitialController,
+                         Unity::AdvertUnityRewardedVideoController>(m_type, cfgObj, *manager, m_ifDebug);
     } else {
         log(TARNUtil::LOG_TYPE_ERROR, "addAdvertController unknow source " + *source);
         return;
     }
 
-    const bool knownType = m_type == AdvertManager::ADTYPE_BANNER || m_type == AdvertManager::ADTYPE_INTERSTITIAL ||
-                           m_type == AdvertManager::ADTYPE_FULLVIDEO || m_type == AdvertManager::ADTYPE_REWARDVIDEO;
+    const bool knownType =
+        m_type == AdvertManager::ADTYPE_BANNER || m_type == AdvertManager::ADTYPE_INTERSTITIAL ||
+        m_type == AdvertManager::ADTYPE_FULLVIDEO || m_type == AdvertManager::ADTYPE_REWARDVIDEO;
     if (!knownType) {
         log(TARNUtil::LOG_TYPE_ERROR,
             std::string("addAdvertController ") + network + " unknow type " + std::to_string(m_type));
@@ -102,8 +108,8 @@ void AdvertPlacement::addAdvertController(const Json& cfgObj, const OptString& s
     }
     if (!valid) {
         // An entry the controller cannot be built from is dropped alone; the rest still apply.
-        log(TARNUtil::LOG_TYPE_ERROR, "addAdvertController placement " + m_position + " " + network +
-                                          " entry skipped: " + problem);
+        log(TARNUtil::LOG_TYPE_ERROR,
+            "addAdvertController placement " + m_position + " " + network + " entry skipped: " + problem);
         return;
     }
     m_controllerList.push_back(std::move(controller));
@@ -134,7 +140,8 @@ std::string AdvertPlacement::launchText(const char* what) const {
            std::to_string(m_validLaunchTimes) + " launchtimes " + std::to_string(TARNUtil::AppRunCount());
 }
 
-bool AdvertPlacement::internalLoad(ghost::ObjectRef gameObject, AdvertListener* listener, bool ifLoadAndShow) {
+bool AdvertPlacement::internalLoad(ghost::ObjectRef gameObject, AdvertListener* listener,
+                                   bool ifLoadAndShow) {
     if (!m_ifShow) {
         log(TARNUtil::LOG_TYPE_ERROR, "AdvertPlacement loadAndShow with ifShow false");
         return false;
@@ -198,21 +205,25 @@ bool AdvertPlacement::show(ghost::ObjectRef gameObject, AdvertListener* listener
             m_lastIndex = index;
             return controller.show(gameObject, this);
         }
-        log(TARNUtil::LOG_TYPE_DEBUG, "AdvertPlacement show index " + std::to_string(index) + " Loaded false");
+        log(TARNUtil::LOG_TYPE_DEBUG,
+            "AdvertPlacement show index " + std::to_string(index) + " Loaded false");
         controller.load(gameObject, this);
         index = getNextControllerIndex(index);
     }
-    log(TARNUtil::LOG_TYPE_ERROR, "AdvertPlacement show isLoaded true but nothing isloaded, maybe some cache timeout");
+    log(TARNUtil::LOG_TYPE_ERROR,
+        "AdvertPlacement show isLoaded true but nothing isloaded, maybe some cache timeout");
     return false;
 }
 
 bool AdvertPlacement::close() {
-    for (const auto& controller : m_controllerList) controller->close();
+    for (const auto& controller : m_controllerList)
+        controller->close();
     return true;
 }
 
 bool AdvertPlacement::hide() {
-    for (const auto& controller : m_controllerList) controller->hide();
+    for (const auto& controller : m_controllerList)
+        controller->hide();
     return true;
 }
 

@@ -25,8 +25,8 @@ public:
     static constexpr int32_t SHOWTYPE_RANDOM = 2;
 
     /// validLaunchTimes: the launch count from which the placement is active; <= 0 always.
-    AdvertPlacement(int32_t type, std::string position, int32_t showType, int32_t validLaunchTimes, bool ifShow,
-                    bool ifDebug);
+    AdvertPlacement(int32_t type, std::string position, int32_t showType, int32_t validLaunchTimes,
+                    bool ifShow, bool ifDebug);
     ~AdvertPlacement() override;
     AdvertPlacement(const AdvertPlacement&) = delete;
     AdvertPlacement& operator=(const AdvertPlacement&) = delete;

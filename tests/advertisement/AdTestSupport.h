@@ -26,12 +26,18 @@ class RecordingListener : public Tarn::advertisement::AdvertListener {
 public:
     void onAdLoaded(int32_t type, const std::string& position) override { add("onAdLoaded", type, position); }
     void onAdShowed(int32_t type, const std::string& position) override { add("onAdShowed", type, position); }
-    void onAdClicked(int32_t type, const std::string& position) override { add("onAdClicked", type, position); }
-    void onAdRewarded(int32_t type, const std::string& position) override { add("onAdRewarded", type, position); }
+    void onAdClicked(int32_t type, const std::string& position) override {
+        add("onAdClicked", type, position);
+    }
+    void onAdRewarded(int32_t type, const std::string& position) override {
+        add("onAdRewarded", type, position);
+    }
     void onAdError(int32_t type, const std::string& position, const Tarn::OptString&) override {
         add("onAdError", type, position);
     }
-    void onAdFinished(int32_t type, const std::string& position) override { add("onAdFinished", type, position); }
+    void onAdFinished(int32_t type, const std::string& position) override {
+        add("onAdFinished", type, position);
+    }
 
     std::vector<std::string> calls;
 
@@ -95,12 +101,15 @@ protected:
         return out;
     }
 
-    size_t calls(const char* network, const char* operation) const { return m_script->count(network, operation); }
+    size_t calls(const char* network, const char* operation) const {
+        return m_script->count(network, operation);
+    }
     std::vector<std::string> callArgs(const char* network, const char* operation) const {
         std::vector<std::string> out;
         for (const auto& c : m_script->calls(network, operation)) {
             std::string joined;
-            for (const auto& a : c.args) joined += (joined.empty() ? "" : ",") + a;
+            for (const auto& a : c.args)
+                joined += (joined.empty() ? "" : ",") + a;
             out.push_back(joined);
         }
         return out;
@@ -125,7 +134,8 @@ inline Json unit(const std::string& source, const std::string& adid, int loadSec
 /// One place object.
 inline Json place(const std::string& name, const std::string& type, const std::string& playModel, Json adList,
                   int launchTime = 0, bool show = true) {
-    return Json{{"name", name},           {"type", type}, {"playModel", playModel}, {"launchTime", launchTime},
+    return Json{{"name", name},           {"type", type},
+                {"playModel", playModel}, {"launchTime", launchTime},
                 {"show", show},           {"adList", std::move(adList)}};
 }
 

@@ -17,7 +17,8 @@ class AdmobControllersTest : public AdTest {
 protected:
     /// A placement "p" of the given type with one AdMob unit "unit-a".
     AdvertPlacement& placement(const char* type, bool ifDebug = false, int showTimes = 0) {
-        auto& m = manager(config(Json::array({place("p", type, "Priority", Json::array({unit("Admob", "unit-a", 0, showTimes)}))})),
+        auto& m = manager(config(Json::array({place("p", type, "Priority",
+                                                    Json::array({unit("Admob", "unit-a", 0, showTimes)}))})),
                           ifDebug);
         AdvertPlacement* p = m.getPlacement(std::string("p"));
         EXPECT_NE(p, nullptr);
@@ -25,8 +26,7 @@ protected:
         p->load({}, &game);
         return *p;
     }
-    template <class T>
-    T& controller(AdvertPlacement& p) {
+    template <class T> T& controller(AdvertPlacement& p) {
         auto* c = dynamic_cast<T*>(p.controller(0));
         EXPECT_NE(c, nullptr);
         return *c;
@@ -54,13 +54,16 @@ TEST_F(AdmobControllersTest, DebugModeUsesThePublicTestUnitsEverywhere) {
         const auto created = callArgs("admob", row.create);
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created[0].substr(0, created[0].find(',')), row.unit);
-        EXPECT_NE(analytics().back().find(std::string("|ad-id,") + row.unit + "|event-name,request"), std::string::npos);
+        EXPECT_NE(analytics().back().find(std::string("|ad-id,") + row.unit + "|event-name,request"),
+                  std::string::npos);
     }
-    EXPECT_TRUE(log().contains("TARNMSG AdmobRewaredController TARNAdAdmobRewardVideoController load with unit-a"));
+    EXPECT_TRUE(
+        log().contains("TARNMSG AdmobRewaredController TARNAdAdmobRewardVideoController load with unit-a"));
 }
 
 TEST_F(AdmobControllersTest, BannerIsAStandardBottomViewThatShowsHidesAndClosesOnlyWhileItExists) {
-    auto& m = manager(config(Json::array({place("p", "Banner", "Priority", Json::array({unit("Admob", "unit-a")}))})));
+    auto& m = manager(
+        config(Json::array({place("p", "Banner", "Priority", Json::array({unit("Admob", "unit-a")}))})));
     AdvertPlacement& p = *m.getPlacement(std::string("p"));
     auto& banner = controller<AdvertAdmobBannerController>(p);
     EXPECT_FALSE(banner.show({}, nullptr)); // ready by the banner rule, but no view yet
@@ -103,7 +106,8 @@ TEST_F(AdmobControllersTest, BannerEventsMapToTheBaseWithItsOwnTexts) {
     EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdLoaded 2 p", "onAdShowed 2 p", "onAdClicked 2 p",
                                                     "onAdFinished 2 p"}));
     EXPECT_TRUE(log().contains("Banner HandleOnAdLeavingApplication message"));
-    EXPECT_EQ(analytics().back(), "Admob-Banner reporter,unity|ad-id,unit-a|event-name,onAdClosed|event-value,AdEventArgs");
+    EXPECT_EQ(analytics().back(),
+              "Admob-Banner reporter,unity|ad-id,unit-a|event-name,onAdClosed|event-value,AdEventArgs");
 }
 
 TEST_F(AdmobControllersTest, InterstitialLoadsOnceAtATimeAndShowsOnlyWhenTheClientHasIt) {
@@ -161,11 +165,13 @@ TEST_F(AdmobControllersTest, RewardedVideoRewardsThenClosesAndAShowFailureIsAnEr
                                                     "onAdFinished 5 p"}));
     EXPECT_TRUE(p.ifRewarded());
     EXPECT_EQ(p.lastError(), Tarn::OptString("already shown"));
-    EXPECT_TRUE(log().contains("TARNMSG AdmobRewaredController Rewardvideo onErrorShow message already shown"));
+    EXPECT_TRUE(
+        log().contains("TARNMSG AdmobRewaredController Rewardvideo onErrorShow message already shown"));
     const auto events = analytics();
-    EXPECT_NE(std::find(events.begin(), events.end(),
-                        "Admob-RewardVideo reporter,unity|ad-id,unit-a|event-name,onAdClosed|event-value,AdClosed"),
-              events.end());
+    EXPECT_NE(
+        std::find(events.begin(), events.end(),
+                  "Admob-RewardVideo reporter,unity|ad-id,unit-a|event-name,onAdClosed|event-value,AdClosed"),
+        events.end());
 
     p.load({}, &game); // replaced, never destroyed
     EXPECT_EQ(admob::script::objectsMade("unit-a"), 2u);
@@ -183,8 +189,8 @@ TEST_F(AdmobControllersTest, FullVideoPlacementGetsAnInterstitialButTheGameHears
 }
 
 TEST_F(AdmobControllersTest, EventsOfAControllerThatIsGoneAreDropped) {
-    auto gone = std::make_unique<AdvertAdmobInterstitialController>(unit("Admob", "unit-b"), std::string("app"),
-                                                                    std::string("desc"), false);
+    auto gone = std::make_unique<AdvertAdmobInterstitialController>(
+        unit("Admob", "unit-b"), std::string("app"), std::string("desc"), false);
     gone->load({}, nullptr);
     admob::script::raiseLoaded(gone->interstitial());
     ASSERT_TRUE(admob::script::waitForDelivery()); // posted to the main thread, not yet run

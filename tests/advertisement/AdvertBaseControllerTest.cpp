@@ -42,8 +42,12 @@ public:
     void onAdLoaded(AdvertBaseController* c) override { add("loaded", c); }
     void onAdShowed(AdvertBaseController* c) override { add("showed", c); }
     void onAdClicked(AdvertBaseController* c) override { add("clicked", c); }
-    void onAdRewarded(AdvertBaseController* c, const OptString& m) override { add("rewarded " + m.value_or("-"), c); }
-    void onAdError(AdvertBaseController* c, const OptString& e) override { add("error " + e.value_or("-"), c); }
+    void onAdRewarded(AdvertBaseController* c, const OptString& m) override {
+        add("rewarded " + m.value_or("-"), c);
+    }
+    void onAdError(AdvertBaseController* c, const OptString& e) override {
+        add("error " + e.value_or("-"), c);
+    }
     void onAdFinish(AdvertBaseController* c) override { add("finish", c); }
     std::vector<std::string> calls;
     std::vector<bool> ownerHeld;
@@ -81,7 +85,8 @@ TEST_F(AdvertBaseControllerTest, CacheExpiresOnlyAfterWholeSecondsBeyondLoadSeco
         {1, 30, 1e6, true},
     }};
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.loadSecond) + "/" + std::to_string(row.after));
+        SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.loadSecond) + "/" +
+                     std::to_string(row.after));
         FakeController c(cfg(row.loadSecond, 0), row.type);
         c.load({}, &spy);
         c.baseOnLoaded();
@@ -89,7 +94,8 @@ TEST_F(AdvertBaseControllerTest, CacheExpiresOnlyAfterWholeSecondsBeyondLoadSeco
         log().clear();
         EXPECT_EQ(c.Loaded(), row.loaded);
         EXPECT_EQ(c.requests, row.loaded ? 1 : 2);
-        EXPECT_EQ(log().count("FakeController ID unit-1 source Admob CacheTime touch, reload"), row.loaded ? 0u : 1u);
+        EXPECT_EQ(log().count("FakeController ID unit-1 source Admob CacheTime touch, reload"),
+                  row.loaded ? 0u : 1u);
     }
 }
 
@@ -100,7 +106,8 @@ TEST_F(AdvertBaseControllerTest, NeverLoadedFullScreenControllerIsExpiredAndStar
     EXPECT_EQ(c.state(), AdvertBaseController::STATE_LOADING);
     size_t errors = 0;
     for (const auto& e : log().entries())
-        if (e.text.find("CacheTime touch, reload") != std::string::npos && e.severity == Severity::Error) ++errors;
+        if (e.text.find("CacheTime touch, reload") != std::string::npos && e.severity == Severity::Error)
+            ++errors;
     EXPECT_EQ(errors, 1u);
 }
 
@@ -120,11 +127,13 @@ TEST_F(AdvertBaseControllerTest, ShowCountTriggersReloadOnlyForFullScreenWithPos
         {2, 1, 3, 0},
     }};
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.showTimes) + "/" + std::to_string(row.shows));
+        SCOPED_TRACE(std::to_string(row.type) + "/" + std::to_string(row.showTimes) + "/" +
+                     std::to_string(row.shows));
         FakeController c(cfg(0, row.showTimes), row.type);
         c.load({}, &spy);
         c.baseOnLoaded();
-        for (int i = 0; i < row.shows; ++i) c.baseOnShowed();
+        for (int i = 0; i < row.shows; ++i)
+            c.baseOnShowed();
         EXPECT_EQ(c.requests, 1 + row.reloads);
         EXPECT_EQ(c.showTimes(), row.shows);
     }
@@ -155,26 +164,28 @@ TEST_F(AdvertBaseControllerTest, EntriesCallListenerThenClearFieldsThenReport) {
     c.baseOnError(std::string("no fill"));
 
     EXPECT_EQ(spy.calls, (std::vector<std::string>{"loaded", "showed", "clicked", "rewarded coins", "finish",
-                                                    "error no fill"}));
+                                                   "error no fill"}));
     // The owner object is still held while the listener runs and dropped after.
     EXPECT_EQ(spy.ownerHeld, (std::vector<bool>{true, true, true, true, true, true}));
     EXPECT_FALSE(c.gameObject());
     EXPECT_EQ(c.state(), AdvertBaseController::STATE_ERROR);
 
     const std::string head = "Admob-Interstitial reporter,unity|ad-id,unit-1|event-name,";
-    EXPECT_EQ(analytics(), (std::vector<std::string>{head + "request", head + "onAdReady", head + "onAdShow",
-                                                      head + "onAdClick", head + "onAdRewarded",
-                                                      head + "onAdClosed|event-value,AdClosed", head + "request",
-                                                      head + "onAdFailed|event-value,no fill"}));
-    EXPECT_TRUE(log().contains("TARNMSG AdvertBaseController FakeController ID unit-1 source Admob baseOnError no fill"));
+    EXPECT_EQ(analytics(), (std::vector<std::string>{
+                               head + "request", head + "onAdReady", head + "onAdShow", head + "onAdClick",
+                               head + "onAdRewarded", head + "onAdClosed|event-value,AdClosed",
+                               head + "request", head + "onAdFailed|event-value,no fill"}));
+    EXPECT_TRUE(log().contains(
+        "TARNMSG AdvertBaseController FakeController ID unit-1 source Admob baseOnError no fill"));
 }
 
 TEST_F(AdvertBaseControllerTest, EventsAreReportedWithoutListener) {
     FakeController c(cfg(0, 0), 5);
     c.baseOnLoaded();
     c.baseOnError(std::nullopt);
-    EXPECT_EQ(analytics(), (std::vector<std::string>{"Admob-RewardVideo reporter,unity|ad-id,unit-1|event-name,onAdReady",
-                                                      "Admob-RewardVideo reporter,unity|ad-id,unit-1|event-name,onAdFailed"}));
+    EXPECT_EQ(analytics(), (std::vector<std::string>{
+                               "Admob-RewardVideo reporter,unity|ad-id,unit-1|event-name,onAdReady",
+                               "Admob-RewardVideo reporter,unity|ad-id,unit-1|event-name,onAdFailed"}));
 }
 
 TEST_F(AdvertBaseControllerTest, DislikeWithoutInfoKeepsOwnerAndSkipsListener) {
@@ -186,8 +197,9 @@ TEST_F(AdvertBaseControllerTest, DislikeWithoutInfoKeepsOwnerAndSkipsListener) {
     c.baseOnDislike(std::string("ugly"));
     EXPECT_EQ(spy.calls, std::vector<std::string>{"finish"});
     EXPECT_FALSE(c.gameObject());
-    EXPECT_EQ(analytics().back(),
-              "Admob-Interstitial reporter,unity|ad-id,unit-1|event-name,onSelected dislike|event-value,ugly");
+    EXPECT_EQ(
+        analytics().back(),
+        "Admob-Interstitial reporter,unity|ad-id,unit-1|event-name,onSelected dislike|event-value,ugly");
 }
 
 TEST_F(AdvertBaseControllerTest, LoadAndShowCompletesOnLoadUnlessTheLoadFailed) {

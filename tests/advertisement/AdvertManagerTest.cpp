@@ -31,7 +31,8 @@ TEST_F(AdvertManagerTest, PackagedConfigurationIsReadWhenNothingIsStoredAndItsKe
     const Json cfg = Json::parse(*packaged);
     std::string key;
     for (const auto& v : cfg["vendorList"])
-        if (v["name"] == "TopOn") key = v["appid"].get<std::string>().substr(v["appid"].get<std::string>().find('|') + 1);
+        if (v["name"] == "TopOn")
+            key = v["appid"].get<std::string>().substr(v["appid"].get<std::string>().find('|') + 1);
     ASSERT_GT(key.size(), 4u);
     EXPECT_EQ(log().count(key), 0u) << "the TopOn app key must never reach the log";
     EXPECT_EQ(callArgs("topon", "initSDK").size(), 1u);
@@ -56,7 +57,8 @@ TEST_F(AdvertManagerTest, PackagedConfigurationIsReadWhenNothingIsStoredAndItsKe
 
 class AdvertManagerWithoutAssetsTest : public AdTest {
 protected:
-    AdvertManagerWithoutAssetsTest() : AdTest(testing::HeadlessOptions{.assetsDir = "no-such-assets-folder"}) {}
+    AdvertManagerWithoutAssetsTest()
+        : AdTest(testing::HeadlessOptions{.assetsDir = "no-such-assets-folder"}) {}
 };
 
 TEST_F(AdvertManagerWithoutAssetsTest, NoConfigurationAnywhereServesNoPlacements) {
@@ -83,30 +85,36 @@ TEST_F(AdvertManagerTest, MalformedConfigurationsApplyWhatIsSoundAndNeverThrow) 
     };
     constexpr size_t NONE = ~size_t{0};
     const Json goodPlace = place("levelend_it", "Interstitial", "Priority", Json::array({good}));
-    Json badEntries = Json::array({good, Json{{"source", "Admob"}, {"adid", "a2"}, {"loadSecond", "30"}, {"showTimes", 1}},
-                                   Json{{"source", "Admob"}, {"adid", "a3"}, {"loadSecond", 30}}, 42,
-                                   Json{{"source", 7}}, unit("Admob", "a4")});
+    Json badEntries =
+        Json::array({good, Json{{"source", "Admob"}, {"adid", "a2"}, {"loadSecond", "30"}, {"showTimes", 1}},
+                     Json{{"source", "Admob"}, {"adid", "a3"}, {"loadSecond", 30}}, 42, Json{{"source", 7}},
+                     unit("Admob", "a4")});
     const std::array<Row, 12> rows{{
         {"not an object", Json::array({1, 2}), false, "libInitByJConfig param is not a JSON object", NONE},
         {"null", Json(), false, "libInitByJConfig param null", NONE},
-        {"no vendors", Json{{"placeList", Json::array({goodPlace})}}, false, "libInitByJConfig vendorlist null", NONE},
+        {"no vendors", Json{{"placeList", Json::array({goodPlace})}}, false,
+         "libInitByJConfig vendorlist null", NONE},
         {"no places", Json{{"vendorList", allVendors()}}, false, "libInitByJConfig placelist null", NONE},
         {"places not array", Json{{"vendorList", allVendors()}, {"placeList", "x"}}, false,
          "libInitByJConfig placelist is not an array", NONE},
         {"vendors not array", Json{{"vendorList", 3}, {"placeList", Json::array({goodPlace})}}, true,
          "libInitByJConfig vendorlist is not an array", 0},
-        {"bad entries skipped", config(Json::array({place("levelend_it", "Interstitial", "Priority", badEntries)})),
-         true, "entry skipped: loadSecond missing or not an integer", 2},
-        {"adList not array", config(Json::array({place("levelend_it", "Interstitial", "Priority", Json{{"a", 1}})})),
-         true, "libInitByJConfig place levelend_it adlist is not an array", 0},
+        {"bad entries skipped",
+         config(Json::array({place("levelend_it", "Interstitial", "Priority", badEntries)})), true,
+         "entry skipped: loadSecond missing or not an integer", 2},
+        {"adList not array",
+         config(Json::array({place("levelend_it", "Interstitial", "Priority", Json{{"a", 1}})})), true,
+         "libInitByJConfig place levelend_it adlist is not an array", 0},
         {"place without launchTime",
-         config(Json::array({Json{{"name", "levelend_it"}, {"show", true}, {"adList", Json::array({good})}}})), true,
-         "libInitByJConfig place levelend_it skipped: launchTime missing", NONE},
+         config(
+             Json::array({Json{{"name", "levelend_it"}, {"show", true}, {"adList", Json::array({good})}}})),
+         true, "libInitByJConfig place levelend_it skipped: launchTime missing", NONE},
         {"show not bool",
-         config(Json::array({Json{{"name", "levelend_it"}, {"launchTime", 0}, {"show", "yes"}}, goodPlace})), true,
-         "libInitByJConfig place levelend_it skipped: show missing or not a boolean", 1},
+         config(Json::array({Json{{"name", "levelend_it"}, {"launchTime", 0}, {"show", "yes"}}, goodPlace})),
+         true, "libInitByJConfig place levelend_it skipped: show missing or not a boolean", 1},
         {"TopOn id without key",
-         config(Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({unit("TopOn", "t1"), good}))}),
+         config(Json::array({place("levelend_it", "Interstitial", "Priority",
+                                   Json::array({unit("TopOn", "t1"), good}))}),
                 Json::array({vendor("TopOn", "only-an-id"), vendor("Admob", "x")})),
          true, "initVendor TopOn appid needs app id and app key", 1},
         {"nameless place and vendor",
@@ -142,10 +150,10 @@ TEST_F(AdvertManagerTest, EntriesTheLayerCannotServeAreRefusedOneByOne) {
         place("levelend_it", "Banner", "Rotate", Json::array({unit("TopOn", "t1")}), 9, false),
     });
     AdvertManager& m = manager(config(places, Json::array({vendor("Admob", "x"), vendor("Unity", "y"),
-                                                            vendor("TopOn", "id|key"), vendor("GDT", "z")})));
+                                                           vendor("TopOn", "id|key"), vendor("GDT", "z")})));
     EXPECT_TRUE(log().contains("addAdvertController unknow source GDT"));
     EXPECT_TRUE(log().contains("initVendor unknow adname GDT"));
-    EXPECT_TRUE(log().contains("addAdvertController not init"));    // vivo was never listed
+    EXPECT_TRUE(log().contains("addAdvertController not init"));      // vivo was never listed
     EXPECT_TRUE(log().contains("addAdvertController param invalid")); // no source
     EXPECT_TRUE(log().contains("addAdvertController Admob unknow type 1"));
 
@@ -187,13 +195,15 @@ TEST_F(AdvertManagerTest, PlaceWordsMapToCodesExactly) {
         EXPECT_EQ(p->Type(), rows[i].typeCode) << rows[i].type;
         EXPECT_EQ(p->showType(), rows[i].showType) << rows[i].model;
     }
-    const std::array<const char*, 8> names{"UnknowType", "Splash", "Banner", "Interstitial",
+    const std::array<const char*, 8> names{"UnknowType", "Splash",      "Banner",    "Interstitial",
                                            "UnknowType", "RewardVideo", "FullVideo", "UnknowType"};
-    for (int32_t code = 0; code < 8; ++code) EXPECT_EQ(AdvertManager::getAdTtypeString(code), names[code]);
+    for (int32_t code = 0; code < 8; ++code)
+        EXPECT_EQ(AdvertManager::getAdTtypeString(code), names[code]);
 }
 
 TEST_F(AdvertManagerTest, SecondApplicationReplacesThePlacementsAndAThirdChangesNothing) {
-    const Json first = config(Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({unit("Admob", "a1")}))}));
+    const Json first = config(
+        Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({unit("Admob", "a1")}))}));
     AdvertManager& m = manager(first);
     AdvertPlacement* original = m.getPlacement(std::string("levelend_it"));
     ASSERT_NE(original, nullptr);
@@ -220,9 +230,9 @@ TEST_F(AdvertManagerTest, SecondApplicationReplacesThePlacementsAndAThirdChanges
 TEST_F(AdvertManagerTest, NotInitVendorIsRecordedButNotStarted) {
     Json topon = vendor("TopOn", "id|key-123456");
     topon["notinit"] = true;
-    AdvertManager& m = manager(config(Json::array({place("levelend_it", "Interstitial", "Priority",
-                                                         Json::array({unit("TopOn", "t1")}))}),
-                                      Json::array({topon})));
+    AdvertManager& m = manager(config(
+        Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")}))}),
+        Json::array({topon})));
     EXPECT_EQ(calls("topon", "initSDK"), 0u);
     EXPECT_EQ(m.getAppId(std::string("TopOn")), OptString("id|key-123456"));
     EXPECT_EQ(controllers(m, "levelend_it"), 1u);
@@ -238,7 +248,8 @@ TEST_F(AdvertManagerTest, VendorsStartWithTheirIdsAndTheDebugFlag) {
     EXPECT_EQ(callArgs("topon", "initSDK"), std::vector<std::string>{"topon-app,topon-key-0042"});
     EXPECT_EQ(callArgs("unityads", "initialize"), std::vector<std::string>{"unity-game,true"});
     EXPECT_EQ(calls("admob", "initialize"), 1u);
-    EXPECT_TRUE(log().contains("initVendor init TopOn channel desktop appid topon-app appkey ****0042 ifdebug True"));
+    EXPECT_TRUE(
+        log().contains("initVendor init TopOn channel desktop appid topon-app appkey ****0042 ifdebug True"));
 
     admob::script::completeInitialization("Admob: Ready");
     ASSERT_TRUE(admob::script::waitForDelivery());
@@ -249,7 +260,7 @@ TEST_F(AdvertManagerTest, VendorsStartWithTheirIdsAndTheDebugFlag) {
 
 TEST_F(AdvertManagerTest, PermissionsFollowTheLowestLaunchTime) {
     AdvertManager& m = manager(config(Json::array({place("a", "Banner", "Priority", Json::array(), 3),
-                                                  place("b", "Banner", "Priority", Json::array(), 1)})));
+                                                   place("b", "Banner", "Priority", Json::array(), 1)})));
     TARNUtil::AppRunCount(1);
     std::vector<std::string> list{AdvertManager::PERMISSION_READ_PHONE_STATE};
     m.getNeededPermissionByAdSource(std::string("GDT"), list);
@@ -266,8 +277,8 @@ TEST_F(AdvertManagerTest, PermissionsFollowTheLowestLaunchTime) {
 }
 
 TEST_F(AdvertManagerTest, StartupPlacementTasksLoadAndShowOrLogTheMissingPlacement) {
-    AdvertManager& m = manager(config(Json::array({place("setupbanner_position", "Banner", "Priority",
-                                                         Json::array({unit("TopOn", "b1")}))})));
+    AdvertManager& m = manager(config(Json::array(
+        {place("setupbanner_position", "Banner", "Priority", Json::array({unit("TopOn", "b1")}))})));
     headless().engine().startTask(m.LoadAndShowSplash({}, nullptr));
     headless().engine().startTask(m.LoadSetupBanner({}, nullptr));
     headless().step(3);

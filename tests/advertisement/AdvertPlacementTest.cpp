@@ -12,16 +12,19 @@ using Tarn::TARNUtil;
 /// one recorded "show" call.
 class AdvertPlacementTest : public AdTest {
 protected:
-    AdvertPlacement& placement(const std::string& model, size_t controllers, int launchTime = 0, bool show = true,
-                               int loadSecond = 0) {
+    AdvertPlacement& placement(const std::string& model, size_t controllers, int launchTime = 0,
+                               bool show = true, int loadSecond = 0) {
         Json adList = Json::array();
-        for (size_t i = 0; i < controllers; ++i) adList.push_back(unit("Unity", "u" + std::to_string(i + 1), loadSecond));
-        auto& m = manager(config(Json::array({place("levelend_it", "Interstitial", model, adList, launchTime, show)})));
+        for (size_t i = 0; i < controllers; ++i)
+            adList.push_back(unit("Unity", "u" + std::to_string(i + 1), loadSecond));
+        auto& m = manager(
+            config(Json::array({place("levelend_it", "Interstitial", model, adList, launchTime, show)})));
         return *m.getPlacement(std::string("levelend_it"));
     }
     void ready(std::initializer_list<bool> mask) {
         int i = 1;
-        for (bool r : mask) unityads::script::setReady("u" + std::to_string(i++), r);
+        for (bool r : mask)
+            unityads::script::setReady("u" + std::to_string(i++), r);
     }
     std::vector<std::string> shown() const { return callArgs("unityads", "show"); }
     int32_t storedRotation() const { return TARNUtil::getPreferenceInt("last_show_index_levelend_it"); }
@@ -49,7 +52,8 @@ TEST_F(AdvertPlacementTest, ShowWalksFromTheShowTypesStartAndSkipsControllersNot
         restart();
         if (row.stored >= 0) TARNUtil::setPreferenceInt("last_show_index_levelend_it", row.stored);
         AdvertPlacement& p = placement(row.model, row.ready.size());
-        for (size_t i = 0; i < row.ready.size(); ++i) unityads::script::setReady("u" + std::to_string(i + 1), row.ready[i]);
+        for (size_t i = 0; i < row.ready.size(); ++i)
+            unityads::script::setReady("u" + std::to_string(i + 1), row.ready[i]);
         log().clear();
 
         EXPECT_TRUE(p.show({}, nullptr));
@@ -85,7 +89,8 @@ TEST_F(AdvertPlacementTest, RotationResumesOneBehindTheLastPickInTheNextRun) {
 
     // The next run builds the placement afresh over the same preferences.
     AdvertPlacement next(3, "levelend_it", AdvertPlacement::SHOWTYPE_ROTATE, 0, true, false);
-    for (int i = 1; i <= 3; ++i) next.addAdvertController(unit("Unity", "u" + std::to_string(i)), std::string("Unity"));
+    for (int i = 1; i <= 3; ++i)
+        next.addAdvertController(unit("Unity", "u" + std::to_string(i)), std::string("Unity"));
     script().clear();
     ready({true, true, true});
     EXPECT_TRUE(next.show({}, nullptr));
@@ -117,7 +122,8 @@ TEST_F(AdvertPlacementTest, LaunchTimeAndSwitchGateLoadAndShow) {
         const char* line;
     };
     const std::array<Row, 6> rows{{
-        {3, true, 1, false, "AdvertPlacement loadAndShow with invalid launch time, validtime 3 launchtimes 1"},
+        {3, true, 1, false,
+         "AdvertPlacement loadAndShow with invalid launch time, validtime 3 launchtimes 1"},
         {3, true, 2, false, "AdvertPlacement show with invalid launch time, validtime 3 launchtimes 2"},
         {3, true, 3, true, nullptr},
         {0, true, 0, true, nullptr},
@@ -154,7 +160,8 @@ TEST_F(AdvertPlacementTest, ControllerEventsReachTheGameWithThePlacementsTypeBut
     unityads::script::raiseFinish("u1", unityads::ShowResult::Finished);
     unityads::script::raiseError("network down");
     headless().step();
-    EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdShowed 3 levelend_it", "onAdFinished 3 levelend_it"}));
+    EXPECT_EQ(game.calls,
+              (std::vector<std::string>{"onAdShowed 3 levelend_it", "onAdFinished 3 levelend_it"}));
     EXPECT_EQ(p.lastError(), Tarn::OptString("network down"));
     EXPECT_TRUE(log().contains("AdvertPlacement adver  placement levelend_it onAdError network down"));
 }
@@ -172,7 +179,8 @@ TEST_F(AdvertPlacementTest, AListenerDestroyedMeanwhileIsNotCalled) {
 }
 
 TEST_F(AdvertPlacementTest, PlacementWithoutControllersRefusesButClosesQuietly) {
-    auto& m = manager(config(Json::array({Json{{"name", "empty"}, {"type", "Banner"}, {"launchTime", 0}, {"show", true}}})));
+    auto& m = manager(config(
+        Json::array({Json{{"name", "empty"}, {"type", "Banner"}, {"launchTime", 0}, {"show", true}}})));
     AdvertPlacement* p = m.getPlacement(std::string("empty"));
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->load({}, nullptr));

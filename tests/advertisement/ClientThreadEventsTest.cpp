@@ -28,8 +28,8 @@ using ClientThreadEventsTest = AdTest;
 // AdMob and TopOn raise events on their own threads; run under ThreadSanitizer this shows that
 // no controller, placement or game listener is touched there while the main thread shows.
 TEST_F(ClientThreadEventsTest, EventsRaisedWhileTheMainThreadShowsAreHandledOnTheMainThread) {
-    auto& m = manager(config(Json::array({place("p", "Interstitial", "Priority",
-                                               Json::array({unit("TopOn", "t1"), unit("Admob", "a1")}))})));
+    auto& m = manager(config(Json::array(
+        {place("p", "Interstitial", "Priority", Json::array({unit("TopOn", "t1"), unit("Admob", "a1")}))})));
     AdvertPlacement& p = *m.getPlacement(std::string("p"));
     ThreadCheckingListener game;
     p.load({}, &game);
@@ -57,7 +57,8 @@ TEST_F(ClientThreadEventsTest, EventsRaisedWhileTheMainThreadShowsAreHandledOnTh
     };
     EXPECT_EQ(count("onAdShowed 3 p"), 2 * ROUNDS);
     EXPECT_EQ(count("onAdFinished 3 p"), 2 * ROUNDS);
-    for (const auto& id : game.threads) ASSERT_EQ(id, std::this_thread::get_id());
+    for (const auto& id : game.threads)
+        ASSERT_EQ(id, std::this_thread::get_id());
 }
 
 } // namespace

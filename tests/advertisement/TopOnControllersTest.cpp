@@ -15,7 +15,8 @@ using namespace ghost::topon;
 class TopOnControllersTest : public AdTest {
 protected:
     AdvertPlacement& placement(const char* type, Json entry = unit("TopOn", "t1")) {
-        auto& m = manager(config(Json::array({place("p", type, "Priority", Json::array({std::move(entry)}))})));
+        auto& m =
+            manager(config(Json::array({place("p", type, "Priority", Json::array({std::move(entry)}))})));
         AdvertPlacement* p = m.getPlacement(std::string("p"));
         EXPECT_NE(p, nullptr);
         EXPECT_EQ(p->controllerCount(), 1u);
@@ -92,13 +93,16 @@ TEST_F(TopOnControllersTest, BannerLoadAndShowAsksForTwoShowsAndImpressionsAreOn
     deliver();
     EXPECT_TRUE(log().contains("TARNMSG TopOnBannerController adver Developer callback onAdImpress :t1"));
     EXPECT_TRUE(log().contains("Developer callback onAdAutoRefreshFail : t1--code:42--msg:timeout"));
-    EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdLoaded 2 p", "onAdClicked 2 p", "onAdFinished 2 p"}));
-    for (const auto& e : analytics()) EXPECT_EQ(e.find("onAdShow"), std::string::npos) << e;
+    EXPECT_EQ(game.calls,
+              (std::vector<std::string>{"onAdLoaded 2 p", "onAdClicked 2 p", "onAdFinished 2 p"}));
+    for (const auto& e : analytics())
+        EXPECT_EQ(e.find("onAdShow"), std::string::npos) << e;
 }
 
 TEST_F(TopOnControllersTest, OnlyTheNewestControllerOfAFormatHearsNotices) {
-    auto& m = manager(config(Json::array({place("a", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")})),
-                                          place("b", "Interstitial", "Priority", Json::array({unit("TopOn", "t2")}))})));
+    auto& m = manager(
+        config(Json::array({place("a", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")})),
+                            place("b", "Interstitial", "Priority", Json::array({unit("TopOn", "t2")}))})));
     AdvertPlacement& a = *m.getPlacement(std::string("a"));
     AdvertPlacement& b = *m.getPlacement(std::string("b"));
     a.load({}, &game);
@@ -129,7 +133,8 @@ TEST_F(TopOnControllersTest, InterstitialShowFailuresAreOnlyLogged) {
     EXPECT_EQ(p.controller(0)->state(), AdvertBaseController::STATE_LOADED);
     EXPECT_FALSE(p.lastError());
     EXPECT_TRUE(log().contains("Developer callback onInterstitialAdFailedToShow :t1"));
-    EXPECT_TRUE(log().contains("Developer callback onInterstitialAdFailedToPlayVideo :t1--code:7--msg:codec"));
+    EXPECT_TRUE(
+        log().contains("Developer callback onInterstitialAdFailedToPlayVideo :t1--code:7--msg:codec"));
     EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdLoaded 3 p", "onAdShowed 3 p", "onAdClicked 3 p",
                                                     "onAdFinished 3 p"}));
     EXPECT_EQ(calls("topon", "hasInterstitialAdReady"), 0u); // readiness is the controller's own state
@@ -157,9 +162,11 @@ TEST_F(TopOnControllersTest, RewardComesOnlyFromTheRewardNotice) {
                                                     "onAdRewarded 5 p"}));
     EXPECT_EQ(p.lastError(), Tarn::OptString("decoder"));
     const auto events = analytics();
-    EXPECT_NE(std::find(events.begin(), events.end(),
-                        "TopOn-RewardVideo reporter,unity|ad-id,t1|event-name,onAdClosed|event-value,onRewardedVideoAdPlayClosed"),
-              events.end());
+    EXPECT_NE(
+        std::find(events.begin(), events.end(),
+                  "TopOn-RewardVideo "
+                  "reporter,unity|ad-id,t1|event-name,onAdClosed|event-value,onRewardedVideoAdPlayClosed"),
+        events.end());
 }
 
 TEST_F(TopOnControllersTest, RewardedReadinessLogsItsStateOnEveryQuery) {
@@ -168,7 +175,8 @@ TEST_F(TopOnControllersTest, RewardedReadinessLogsItsStateOnEveryQuery) {
     const auto expectQuery = [&](int32_t state, bool ready) {
         log().clear();
         EXPECT_EQ(c->Loaded(), ready);
-        EXPECT_TRUE(log().contains("TARNMSG TopOnRewaredController adver TARNTopOnRewardVideoController ID t1 isLoaded called state " +
+        EXPECT_TRUE(log().contains("TARNMSG TopOnRewaredController adver TARNTopOnRewardVideoController ID "
+                                   "t1 isLoaded called state " +
                                    std::to_string(state)));
     };
     expectQuery(0, false);
@@ -177,7 +185,8 @@ TEST_F(TopOnControllersTest, RewardedReadinessLogsItsStateOnEveryQuery) {
     topon::script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded("t1"); });
     deliver();
     expectQuery(2, true);
-    topon::script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoadFailed("t1", "1", "x"); });
+    topon::script::raiseRewardedVideo(
+        [](ATRewardedVideoListener& l) { l.onRewardedVideoLoadFailed("t1", "1", "x"); });
     deliver();
     expectQuery(-1, false);
 }

@@ -20,7 +20,9 @@ protected:
             place("b", "Banner", "Priority", Json::array({unit("Unity", "ub")})),
         })));
     }
-    AdvertPlacement& get(const char* name) { return *AdvertManager::Instance()->getPlacement(std::string(name)); }
+    AdvertPlacement& get(const char* name) {
+        return *AdvertManager::Instance()->getPlacement(std::string(name));
+    }
     RecordingListener game;
 };
 
@@ -38,7 +40,7 @@ TEST_F(UnityControllersTest, FullScreenLoadOnlyMarksLoadedAndReadinessIsTheClien
     EXPECT_TRUE(log().contains("UnityIntersController adver ID ui source Unity load called"));
     EXPECT_FALSE(log().contains("baseOnRequest"));
     EXPECT_TRUE(script().calls().empty()); // nothing is asked of the client
-    EXPECT_FALSE(i.isLoaded()); // the client has no ad for the unit
+    EXPECT_FALSE(i.isLoaded());            // the client has no ad for the unit
     unityads::script::setReady("ui", true);
     EXPECT_TRUE(i.show({}, &game));
     EXPECT_EQ(callArgs("unityads", "show"), std::vector<std::string>{"ui"});
@@ -53,12 +55,27 @@ TEST_F(UnityControllersTest, FinishedShowsMapByResultAndOnlyAFullFinishRewards) 
         const char* value;
     };
     const std::array<Row, 6> rows{{
-        {"i", "ui", ShowResult::Finished, {"onAdFinished 3 i"}, "onAdClosed|event-value,AdvertUnityInterstitial Finished"},
-        {"i", "ui", ShowResult::Skipped, {"onAdFinished 3 i"}, "onAdClosed|event-value,AdvertUnityInterstitial Skipped"},
-        {"i", "ui", ShowResult::Failed, {}, "onAdFailed|event-value,AdvertUnityInterstitial Failed"},
-        {"r", "ur", ShowResult::Finished, {"onAdRewarded 5 r", "onAdFinished 5 r"},
+        {"i",
+         "ui",
+         ShowResult::Finished,
+         {"onAdFinished 3 i"},
          "onAdClosed|event-value,AdvertUnityInterstitial Finished"},
-        {"r", "ur", ShowResult::Skipped, {"onAdFinished 5 r"}, "onAdClosed|event-value,AdvertUnityInterstitial Skipped"},
+        {"i",
+         "ui",
+         ShowResult::Skipped,
+         {"onAdFinished 3 i"},
+         "onAdClosed|event-value,AdvertUnityInterstitial Skipped"},
+        {"i", "ui", ShowResult::Failed, {}, "onAdFailed|event-value,AdvertUnityInterstitial Failed"},
+        {"r",
+         "ur",
+         ShowResult::Finished,
+         {"onAdRewarded 5 r", "onAdFinished 5 r"},
+         "onAdClosed|event-value,AdvertUnityInterstitial Finished"},
+        {"r",
+         "ur",
+         ShowResult::Skipped,
+         {"onAdFinished 5 r"},
+         "onAdClosed|event-value,AdvertUnityInterstitial Skipped"},
         {"r", "other", ShowResult::Finished, {}, nullptr}, // another unit: ignored
     }};
     for (const auto& row : rows) {
@@ -76,7 +93,8 @@ TEST_F(UnityControllersTest, FinishedShowsMapByResultAndOnlyAFullFinishRewards) 
             EXPECT_EQ(events.size(), before);
         } else {
             ASSERT_GT(events.size(), before);
-            EXPECT_NE(events.back().find(std::string("|event-name,") + row.value), std::string::npos) << events.back();
+            EXPECT_NE(events.back().find(std::string("|event-name,") + row.value), std::string::npos)
+                << events.back();
         }
     }
 }
@@ -135,11 +153,14 @@ TEST_F(UnityControllersTest, BannerLoadsAtTopCentreAndItsCallbacksMapToTheBase) 
     headless().step();
     EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdLoaded 2 b", "onAdShowed 2 b", "onAdFinished 2 b"}));
     EXPECT_TRUE(log().contains("TARNMSG UnityBannerController adver no banner fill"));
-    EXPECT_EQ(analytics().back(), "Unity-Banner reporter,unity|ad-id,ub|event-name,onAdFailed|event-value,no banner fill");
+    EXPECT_EQ(analytics().back(),
+              "Unity-Banner reporter,unity|ad-id,ub|event-name,onAdFailed|event-value,no banner fill");
     const auto events = analytics();
-    EXPECT_NE(std::find(events.begin(), events.end(),
-                        "Unity-Banner reporter,unity|ad-id,ub|event-name,onAdClosed|event-value,AdverUnityBanner On Finish"),
-              events.end());
+    EXPECT_NE(
+        std::find(events.begin(), events.end(),
+                  "Unity-Banner reporter,unity|ad-id,ub|event-name,onAdClosed|event-value,AdverUnityBanner "
+                  "On Finish"),
+        events.end());
 }
 
 } // namespace

@@ -76,7 +76,9 @@ bool AdvertAdmobBannerController::hide() {
     return true;
 }
 
-void AdvertAdmobBannerController::HandleOnAdLoaded() { baseOnLoaded(); }
+void AdvertAdmobBannerController::HandleOnAdLoaded() {
+    baseOnLoaded();
+}
 
 void AdvertAdmobBannerController::HandleOnAdFailedToLoad(const std::string& message) {
     const std::string error = "errcode " + message;
@@ -84,9 +86,13 @@ void AdvertAdmobBannerController::HandleOnAdFailedToLoad(const std::string& mess
     baseOnError(error);
 }
 
-void AdvertAdmobBannerController::HandleOnAdOpened() { baseOnShowed(); }
+void AdvertAdmobBannerController::HandleOnAdOpened() {
+    baseOnShowed();
+}
 
-void AdvertAdmobBannerController::HandleOnAdClosed(const std::string& args) { baseOnFinish(args); }
+void AdvertAdmobBannerController::HandleOnAdClosed(const std::string& args) {
+    baseOnFinish(args);
+}
 
 void AdvertAdmobBannerController::HandleOnAdLeavingApplication() {
     TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "Banner HandleOnAdLeavingApplication message");

@@ -22,7 +22,8 @@ AdvertAdmobInterstitialController::~AdvertAdmobInterstitialController() {
     if (m_InterstitialAd) m_InterstitialAd->destroy();
 }
 
-bool AdvertAdmobInterstitialController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertAdmobInterstitialController::load(ghost::ObjectRef gameObject,
+                                             AdvertControllerListener* listener) {
     AdvertBaseController::load(std::move(gameObject), listener);
     if (m_state == STATE_LOADING) return true;
     m_state = STATE_LOADING;
@@ -36,9 +37,10 @@ bool AdvertAdmobInterstitialController::load(ghost::ObjectRef gameObject, Advert
     m_InterstitialAd->OnAdLoaded += [this, alive](const AdObject&, const AdEventArgs&) {
         postToMainThread(alive, [this] { HandleOnAdLoaded(); });
     };
-    m_InterstitialAd->OnAdFailedToLoad += [this, alive](const AdObject&, const AdFailedToLoadEventArgs& args) {
-        postToMainThread(alive, [this, message = args.message] { HandleOnAdFailedToLoad(message); });
-    };
+    m_InterstitialAd->OnAdFailedToLoad +=
+        [this, alive](const AdObject&, const AdFailedToLoadEventArgs& args) {
+            postToMainThread(alive, [this, message = args.message] { HandleOnAdFailedToLoad(message); });
+        };
     m_InterstitialAd->OnAdOpening += [this, alive](const AdObject&, const AdEventArgs&) {
         postToMainThread(alive, [this] { HandleOnAdOpened(); });
     };
@@ -57,7 +59,8 @@ bool AdvertAdmobInterstitialController::Loaded() {
     return AdvertBaseController::Loaded() && m_InterstitialAd && m_InterstitialAd->isLoaded();
 }
 
-bool AdvertAdmobInterstitialController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertAdmobInterstitialController::show(ghost::ObjectRef gameObject,
+                                             AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
     m_InterstitialAd->show();
     return true;

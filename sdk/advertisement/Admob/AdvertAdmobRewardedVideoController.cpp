@@ -20,7 +20,8 @@ AdvertAdmobRewardedVideoController::AdvertAdmobRewardedVideoController(Json cfgO
 
 AdvertAdmobRewardedVideoController::~AdvertAdmobRewardedVideoController() = default;
 
-bool AdvertAdmobRewardedVideoController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertAdmobRewardedVideoController::load(ghost::ObjectRef gameObject,
+                                              AdvertControllerListener* listener) {
     AdvertBaseController::load(std::move(gameObject), listener);
     if (m_state == STATE_LOADING) return true;
     m_state = STATE_LOADING;
@@ -57,7 +58,8 @@ bool AdvertAdmobRewardedVideoController::Loaded() {
     return AdvertBaseController::Loaded() && m_RewardedAd && m_RewardedAd->isLoaded();
 }
 
-bool AdvertAdmobRewardedVideoController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertAdmobRewardedVideoController::show(ghost::ObjectRef gameObject,
+                                              AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
     m_RewardedAd->show();
     return true;

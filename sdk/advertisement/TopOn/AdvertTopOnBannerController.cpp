@@ -14,14 +14,17 @@ using namespace ghost::topon;
 
 AdvertTopOnBannerController::AdvertTopOnBannerController(Json cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug), m_alive(lifetime()) {
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
+      m_alive(lifetime()) {
     m_type = AdvertManager::ADTYPE_BANNER;
     m_source = AdvertManager::ADSOURCE_TOPON;
     m_controllerName = TAG;
     ATBannerAd::setListener(this);
 }
 
-AdvertTopOnBannerController::~AdvertTopOnBannerController() { ATBannerAd::removeListener(this); }
+AdvertTopOnBannerController::~AdvertTopOnBannerController() {
+    ATBannerAd::removeListener(this);
+}
 
 void AdvertTopOnBannerController::log(int type, const std::string& message) const {
     TARNUtil::TARNLog(type, TAG, message);
@@ -41,7 +44,9 @@ bool AdvertTopOnBannerController::load(ghost::ObjectRef gameObject, AdvertContro
     return true;
 }
 
-bool AdvertTopOnBannerController::Loaded() { return AdvertBaseController::Loaded() && m_state == STATE_LOADED; }
+bool AdvertTopOnBannerController::Loaded() {
+    return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
+}
 
 bool AdvertTopOnBannerController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
@@ -79,7 +84,8 @@ void AdvertTopOnBannerController::onBannerLoaded(const std::string& /*unitId*/) 
     });
 }
 
-void AdvertTopOnBannerController::onBannerLoadFailed(const std::string& /*unitId*/, const std::string& /*code*/,
+void AdvertTopOnBannerController::onBannerLoadFailed(const std::string& /*unitId*/,
+                                                     const std::string& /*code*/,
                                                      const std::string& message) {
     postToMainThread(m_alive, [this, message] {
         log(TARNUtil::LOG_TYPE_ERROR, "Banner onAdFailed message " + message);
@@ -87,23 +93,30 @@ void AdvertTopOnBannerController::onBannerLoadFailed(const std::string& /*unitId
     });
 }
 
-void AdvertTopOnBannerController::onBannerImpression(const std::string& unitId, const ATCallbackInfo& /*info*/) {
-    postToMainThread(m_alive, [this, unitId] { log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdImpress :" + unitId); });
+void AdvertTopOnBannerController::onBannerImpression(const std::string& unitId,
+                                                     const ATCallbackInfo& /*info*/) {
+    postToMainThread(m_alive, [this, unitId] {
+        log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdImpress :" + unitId);
+    });
 }
 
-void AdvertTopOnBannerController::onBannerClicked(const std::string& /*unitId*/, const ATCallbackInfo& /*info*/) {
+void AdvertTopOnBannerController::onBannerClicked(const std::string& /*unitId*/,
+                                                  const ATCallbackInfo& /*info*/) {
     postToMainThread(m_alive, [this] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Banner HandleOnAdLeavingApplication message");
         baseOnClicked();
     });
 }
 
-void AdvertTopOnBannerController::onBannerAutoRefreshed(const std::string& unitId, const ATCallbackInfo& /*info*/) {
-    postToMainThread(m_alive,
-                     [this, unitId] { log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdAutoRefresh :" + unitId); });
+void AdvertTopOnBannerController::onBannerAutoRefreshed(const std::string& unitId,
+                                                        const ATCallbackInfo& /*info*/) {
+    postToMainThread(m_alive, [this, unitId] {
+        log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdAutoRefresh :" + unitId);
+    });
 }
 
-void AdvertTopOnBannerController::onBannerAutoRefreshFailed(const std::string& unitId, const std::string& code,
+void AdvertTopOnBannerController::onBannerAutoRefreshFailed(const std::string& unitId,
+                                                            const std::string& code,
                                                             const std::string& message) {
     postToMainThread(m_alive, [this, unitId, code, message] {
         log(TARNUtil::LOG_TYPE_ERROR,

@@ -33,14 +33,16 @@ public:
     bool ifHided() const { return m_ifHided; }
 
     void onBannerLoaded(const std::string& unitId) override;
-    void onBannerLoadFailed(const std::string& unitId, const std::string& code, const std::string& message) override;
+    void onBannerLoadFailed(const std::string& unitId, const std::string& code,
+                            const std::string& message) override;
     void onBannerImpression(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
     void onBannerClicked(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
     void onBannerAutoRefreshed(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
     void onBannerAutoRefreshFailed(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
     void onBannerClosed(const std::string& unitId) override;
-    void onBannerCloseButtonTapped(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
+    void onBannerCloseButtonTapped(const std::string& unitId,
+                                   const ghost::topon::ATCallbackInfo& info) override;
 
 private:
     void log(int type, const std::string& message) const;

@@ -12,20 +12,24 @@ using namespace ghost::topon;
 
 AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(Json cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug), m_alive(lifetime()) {
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
+      m_alive(lifetime()) {
     m_type = AdvertManager::ADTYPE_INTERSTITIAL;
     m_source = AdvertManager::ADSOURCE_TOPON;
     m_controllerName = TAG;
     ATInterstitialAd::setListener(this);
 }
 
-AdvertTopOnInterstitialController::~AdvertTopOnInterstitialController() { ATInterstitialAd::removeListener(this); }
+AdvertTopOnInterstitialController::~AdvertTopOnInterstitialController() {
+    ATInterstitialAd::removeListener(this);
+}
 
 void AdvertTopOnInterstitialController::log(int type, const std::string& message) const {
     TARNUtil::TARNLog(type, TAG, message);
 }
 
-bool AdvertTopOnInterstitialController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertTopOnInterstitialController::load(ghost::ObjectRef gameObject,
+                                             AdvertControllerListener* listener) {
     AdvertBaseController::load(std::move(gameObject), listener);
     if (m_state == STATE_LOADING) return true;
     m_state = STATE_LOADING;
@@ -40,7 +44,8 @@ bool AdvertTopOnInterstitialController::Loaded() {
     return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
 }
 
-bool AdvertTopOnInterstitialController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertTopOnInterstitialController::show(ghost::ObjectRef gameObject,
+                                             AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
     ATInterstitialAd::showAd(ID().value_or(std::string()));
     return true;
@@ -69,7 +74,8 @@ void AdvertTopOnInterstitialController::onInterstitialLoadFailed(const std::stri
     });
 }
 
-void AdvertTopOnInterstitialController::onInterstitialShown(const std::string& unitId, const ATCallbackInfo&) {
+void AdvertTopOnInterstitialController::onInterstitialShown(const std::string& unitId,
+                                                            const ATCallbackInfo&) {
     postToMainThread(m_alive, [this, unitId] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdShow " + unitId);
         baseOnShowed();
@@ -82,33 +88,38 @@ void AdvertTopOnInterstitialController::onInterstitialFailedToShow(const std::st
     });
 }
 
-void AdvertTopOnInterstitialController::onInterstitialClosed(const std::string& unitId, const ATCallbackInfo&) {
+void AdvertTopOnInterstitialController::onInterstitialClosed(const std::string& unitId,
+                                                             const ATCallbackInfo&) {
     postToMainThread(m_alive, [this, unitId] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdClosed " + unitId);
         baseOnFinish(std::string("AdClosed"));
     });
 }
 
-void AdvertTopOnInterstitialController::onInterstitialClicked(const std::string& unitId, const ATCallbackInfo&) {
+void AdvertTopOnInterstitialController::onInterstitialClicked(const std::string& unitId,
+                                                              const ATCallbackInfo&) {
     postToMainThread(m_alive, [this, unitId] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdLeftApplication " + unitId);
         baseOnClicked();
     });
 }
 
-void AdvertTopOnInterstitialController::onInterstitialVideoStarted(const std::string& unitId, const ATCallbackInfo&) {
+void AdvertTopOnInterstitialController::onInterstitialVideoStarted(const std::string& unitId,
+                                                                   const ATCallbackInfo&) {
     postToMainThread(m_alive, [this, unitId] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdStartPlayingVideo :" + unitId);
     });
 }
 
-void AdvertTopOnInterstitialController::onInterstitialVideoEnded(const std::string& unitId, const ATCallbackInfo&) {
+void AdvertTopOnInterstitialController::onInterstitialVideoEnded(const std::string& unitId,
+                                                                 const ATCallbackInfo&) {
     postToMainThread(m_alive, [this, unitId] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdEndPlayingVideo :" + unitId);
     });
 }
 
-void AdvertTopOnInterstitialController::onInterstitialVideoFailed(const std::string& unitId, const std::string& code,
+void AdvertTopOnInterstitialController::onInterstitialVideoFailed(const std::string& unitId,
+                                                                  const std::string& code,
                                                                   const std::string& message) {
     postToMainThread(m_alive, [this, unitId, code, message] {
         log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToPlayVideo :" + unitId +

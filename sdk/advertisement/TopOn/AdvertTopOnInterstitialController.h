@@ -10,7 +10,8 @@ namespace Tarn::advertisement::TopOn {
 /// A TopOn interstitial unit (also serves full-screen-video placements); readiness is its
 /// own state. The newest interstitial controller is the client's interstitial listener;
 /// notices arrive on the client's thread and are handled on the main thread.
-class AdvertTopOnInterstitialController : public AdvertBaseController, public ghost::topon::ATInterstitialListener {
+class AdvertTopOnInterstitialController : public AdvertBaseController,
+                                          public ghost::topon::ATInterstitialListener {
 public:
     static constexpr const char* TAG = "TopOnIntersController adver";
 
@@ -29,8 +30,10 @@ public:
     void onInterstitialFailedToShow(const std::string& unitId) override;
     void onInterstitialClosed(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
     void onInterstitialClicked(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
-    void onInterstitialVideoStarted(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
-    void onInterstitialVideoEnded(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
+    void onInterstitialVideoStarted(const std::string& unitId,
+                                    const ghost::topon::ATCallbackInfo& info) override;
+    void onInterstitialVideoEnded(const std::string& unitId,
+                                  const ghost::topon::ATCallbackInfo& info) override;
     void onInterstitialVideoFailed(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
 

@@ -12,20 +12,24 @@ using namespace ghost::topon;
 
 AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(Json cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug), m_alive(lifetime()) {
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
+      m_alive(lifetime()) {
     m_type = AdvertManager::ADTYPE_REWARDVIDEO;
     m_source = AdvertManager::ADSOURCE_TOPON;
     m_controllerName = TAG;
     ATRewardedVideo::setListener(this);
 }
 
-AdvertTopOnRewardedVideoController::~AdvertTopOnRewardedVideoController() { ATRewardedVideo::removeListener(this); }
+AdvertTopOnRewardedVideoController::~AdvertTopOnRewardedVideoController() {
+    ATRewardedVideo::removeListener(this);
+}
 
 void AdvertTopOnRewardedVideoController::log(int type, const std::string& message) const {
     TARNUtil::TARNLog(type, TAG, message);
 }
 
-bool AdvertTopOnRewardedVideoController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertTopOnRewardedVideoController::load(ghost::ObjectRef gameObject,
+                                              AdvertControllerListener* listener) {
     AdvertBaseController::load(std::move(gameObject), listener);
     if (m_state == STATE_LOADING) return true;
     m_state = STATE_LOADING;
@@ -42,7 +46,8 @@ bool AdvertTopOnRewardedVideoController::Loaded() {
     return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
 }
 
-bool AdvertTopOnRewardedVideoController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertTopOnRewardedVideoController::show(ghost::ObjectRef gameObject,
+                                              AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
     ATRewardedVideo::showAd(ID().value_or(std::string()));
     return true;
@@ -79,7 +84,8 @@ void AdvertTopOnRewardedVideoController::onRewardedVideoPlayStarted(const std::s
     });
 }
 
-void AdvertTopOnRewardedVideoController::onRewardedVideoPlayEnded(const std::string& unitId, const ATCallbackInfo&) {
+void AdvertTopOnRewardedVideoController::onRewardedVideoPlayEnded(const std::string& unitId,
+                                                                  const ATCallbackInfo&) {
     postToMainThread(m_alive, [this, unitId] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Developer onRewardedVideoAdPlayEnd------ " + unitId);
     });
@@ -102,14 +108,16 @@ void AdvertTopOnRewardedVideoController::onRewardedVideoClosed(const std::string
     });
 }
 
-void AdvertTopOnRewardedVideoController::onRewardedVideoClicked(const std::string& unitId, const ATCallbackInfo&) {
+void AdvertTopOnRewardedVideoController::onRewardedVideoClicked(const std::string& unitId,
+                                                                const ATCallbackInfo&) {
     postToMainThread(m_alive, [this, unitId] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClicked " + unitId);
         baseOnClicked();
     });
 }
 
-void AdvertTopOnRewardedVideoController::onRewardedVideoReward(const std::string& unitId, const ATCallbackInfo&) {
+void AdvertTopOnRewardedVideoController::onRewardedVideoReward(const std::string& unitId,
+                                                               const ATCallbackInfo&) {
     postToMainThread(m_alive, [this, unitId] {
         log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdReward " + unitId);
         baseOnRewarded(std::string("onReward"));

@@ -10,7 +10,8 @@ namespace Tarn::advertisement::TopOn {
 /// A TopOn rewarded-video unit; readiness is its own state. The newest rewarded controller
 /// is the client's rewarded-video listener; notices arrive on the client's thread and are
 /// handled on the main thread.
-class AdvertTopOnRewardedVideoController : public AdvertBaseController, public ghost::topon::ATRewardedVideoListener {
+class AdvertTopOnRewardedVideoController : public AdvertBaseController,
+                                           public ghost::topon::ATRewardedVideoListener {
 public:
     static constexpr const char* TAG = "TopOnRewaredController adver";
 
@@ -25,8 +26,10 @@ public:
     void onRewardedVideoLoaded(const std::string& unitId) override;
     void onRewardedVideoLoadFailed(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
-    void onRewardedVideoPlayStarted(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
-    void onRewardedVideoPlayEnded(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
+    void onRewardedVideoPlayStarted(const std::string& unitId,
+                                    const ghost::topon::ATCallbackInfo& info) override;
+    void onRewardedVideoPlayEnded(const std::string& unitId,
+                                  const ghost::topon::ATCallbackInfo& info) override;
     void onRewardedVideoPlayFailed(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
     void onRewardedVideoClosed(const std::string& unitId, bool rewarded,

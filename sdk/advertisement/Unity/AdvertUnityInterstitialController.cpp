@@ -19,14 +19,17 @@ AdvertUnityInterstitialController::AdvertUnityInterstitialController(Json cfgObj
     Advertisement::addListener(this);
 }
 
-AdvertUnityInterstitialController::~AdvertUnityInterstitialController() { Advertisement::removeListener(this); }
+AdvertUnityInterstitialController::~AdvertUnityInterstitialController() {
+    Advertisement::removeListener(this);
+}
 
 bool AdvertUnityInterstitialController::isOwnUnit(const std::string& unitId) const {
     const OptString own = ID();
     return own && *own == unitId;
 }
 
-bool AdvertUnityInterstitialController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertUnityInterstitialController::load(ghost::ObjectRef gameObject,
+                                             AdvertControllerListener* listener) {
     m_state = STATE_LOADED;
     AdvertBaseController::load(std::move(gameObject), listener);
     return true;
@@ -36,7 +39,8 @@ bool AdvertUnityInterstitialController::Loaded() {
     return AdvertBaseController::Loaded() && Advertisement::isReady(ID().value_or(std::string()));
 }
 
-bool AdvertUnityInterstitialController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertUnityInterstitialController::show(ghost::ObjectRef gameObject,
+                                             AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
     Advertisement::show(ID().value_or(std::string()));
     return true;

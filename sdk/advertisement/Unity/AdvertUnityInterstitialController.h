@@ -7,10 +7,11 @@
 
 namespace Tarn::advertisement::Unity {
 
-/// A Unity Ads interstitial unit (also serves full-screen-video placements). The client makes units ready by itself,
-/// so load only marks the controller loaded. It listens to every client notice from the
-/// frame loop (main thread) and keeps those of its own unit, and every error notice.
-class AdvertUnityInterstitialController : public AdvertBaseController, public ghost::unityads::IUnityAdsListener {
+/// A Unity Ads interstitial unit (also serves full-screen-video placements). The client makes units ready by
+/// itself, so load only marks the controller loaded. It listens to every client notice from the frame loop
+/// (main thread) and keeps those of its own unit, and every error notice.
+class AdvertUnityInterstitialController : public AdvertBaseController,
+                                          public ghost::unityads::IUnityAdsListener {
 public:
     static constexpr const char* TAG = "UnityIntersController adver";
 

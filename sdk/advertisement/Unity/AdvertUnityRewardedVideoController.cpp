@@ -11,7 +11,7 @@ using ghost::unityads::Advertisement;
 using ghost::unityads::ShowResult;
 
 AdvertUnityRewardedVideoController::AdvertUnityRewardedVideoController(Json cfgObj, OptString appName,
-                                                                     OptString appDesc, bool ifDebug)
+                                                                       OptString appDesc, bool ifDebug)
     : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     m_type = AdvertManager::ADTYPE_REWARDVIDEO;
     m_source = AdvertManager::ADSOURCE_UNITY;
@@ -19,14 +19,17 @@ AdvertUnityRewardedVideoController::AdvertUnityRewardedVideoController(Json cfgO
     Advertisement::addListener(this);
 }
 
-AdvertUnityRewardedVideoController::~AdvertUnityRewardedVideoController() { Advertisement::removeListener(this); }
+AdvertUnityRewardedVideoController::~AdvertUnityRewardedVideoController() {
+    Advertisement::removeListener(this);
+}
 
 bool AdvertUnityRewardedVideoController::isOwnUnit(const std::string& unitId) const {
     const OptString own = ID();
     return own && *own == unitId;
 }
 
-bool AdvertUnityRewardedVideoController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertUnityRewardedVideoController::load(ghost::ObjectRef gameObject,
+                                              AdvertControllerListener* listener) {
     m_state = STATE_LOADED;
     AdvertBaseController::load(std::move(gameObject), listener);
     return true;
@@ -36,7 +39,8 @@ bool AdvertUnityRewardedVideoController::Loaded() {
     return AdvertBaseController::Loaded() && Advertisement::isReady(ID().value_or(std::string()));
 }
 
-bool AdvertUnityRewardedVideoController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+bool AdvertUnityRewardedVideoController::show(ghost::ObjectRef gameObject,
+                                              AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
     Advertisement::show(ID().value_or(std::string()));
     return true;

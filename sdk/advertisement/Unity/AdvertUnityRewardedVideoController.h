@@ -10,7 +10,8 @@ namespace Tarn::advertisement::Unity {
 /// A Unity Ads rewarded-video unit. The client makes units ready by itself,
 /// so load only marks the controller loaded. It listens to every client notice from the
 /// frame loop (main thread) and keeps those of its own unit, and every error notice.
-class AdvertUnityRewardedVideoController : public AdvertBaseController, public ghost::unityads::IUnityAdsListener {
+class AdvertUnityRewardedVideoController : public AdvertBaseController,
+                                           public ghost::unityads::IUnityAdsListener {
 public:
     static constexpr const char* TAG = "UnityRewardController adver";
 

@@ -29,8 +29,8 @@ int32_t readInt32(const Json& cfgObj, const char* key) {
 } // namespace
 
 AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug)
-    : m_cfgObj(std::move(cfgObj)), m_appName(appName.value_or(std::string())),
-      m_appDesc(appDesc.value_or(std::string())), m_lifetime(std::make_shared<char>()) {
+    : m_cfgObj(std::move(cfgObj)), m_appName(std::move(appName).value_or(std::string())),
+      m_appDesc(std::move(appDesc).value_or(std::string())), m_lifetime(std::make_shared<char>()) {
     if (m_cfgObj.is_object()) {
         const auto it = m_cfgObj.find(CFG_TAG_ADID);
         if (it != m_cfgObj.end() && it->is_string()) m_id = it->get<std::string>();

@@ -28,19 +28,21 @@ void BM_FrameLoop(benchmark::State& state) {
         object->addComponent<Ticker>();
     }
     h.step(); // start phase out of the way
-    for (auto _ : state) h.engine().runFrame();
+    for (auto _ : state)
+        h.engine().runFrame();
     if (components > 0) {
         // Inverted rate: nanoseconds per component per frame.
-        state.counters["ns_per_component"] = benchmark::Counter(
-            static_cast<double>(components) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+        state.counters["ns_per_component"] =
+            benchmark::Counter(static_cast<double>(components) * 1e-9,
+                               benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 }
 BENCHMARK(BM_FrameLoop)->Arg(0)->Arg(100)->Arg(1000);
 
 std::vector<std::string> keys(int n) {
     std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back("key" + std::to_string(i));
+    for (int i = 0; i < n; ++i)
+        out.push_back("key" + std::to_string(i));
     return out;
 }
 
@@ -51,7 +53,8 @@ void BM_PreferenceSetThousandThenFrameWrite(benchmark::State& state) {
     const auto k = keys(1000);
     int32_t value = 0;
     for (auto _ : state) {
-        for (const auto& key : k) p.setInt(key, ++value);
+        for (const auto& key : k)
+            p.setInt(key, ++value);
         p.endFrame();
     }
 }
@@ -85,7 +88,8 @@ void BM_PreferenceSet(benchmark::State& state) {
     ghost::PreferenceStore& p = h.engine().preferences();
     const auto k = keys(1000);
     size_t i = 0;
-    for (auto _ : state) p.setString(k[i++ % k.size()], "value");
+    for (auto _ : state)
+        p.setString(k[i++ % k.size()], "value");
 }
 BENCHMARK(BM_PreferenceSet);
 
@@ -93,10 +97,12 @@ void BM_PreferenceGet(benchmark::State& state) {
     HeadlessEngine h;
     ghost::PreferenceStore& p = h.engine().preferences();
     const auto k = keys(1000);
-    for (const auto& key : k) p.setInt(key, 1);
+    for (const auto& key : k)
+        p.setInt(key, 1);
     p.flush();
     size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(p.getInt(k[i++ % k.size()], -1));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(p.getInt(k[i++ % k.size()], -1));
 }
 BENCHMARK(BM_PreferenceGet);
 
@@ -106,7 +112,8 @@ void BM_LogLineToFile(benchmark::State& state) {
     ghost::Log::clearSinks();
     ghost::Log::addSink(std::make_shared<ghost::FileSink>(h.dataDir() / "bench.log"));
     const std::string line = "TARNMSG AdvertPlacement adver levelend_it show request accepted";
-    for (auto _ : state) ghost::Log::message(line);
+    for (auto _ : state)
+        ghost::Log::message(line);
     ghost::Log::reset();
 }
 BENCHMARK(BM_LogLineToFile);

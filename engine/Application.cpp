@@ -174,7 +174,8 @@ const std::string& Application::deviceUniqueIdentifier() {
     const std::filesystem::path file = m_config.dataDir / "device_id";
     if (auto stored = readTextFile(file)) {
         std::string id = *stored;
-        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+        while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back())))
+            id.pop_back();
         if (isDeviceId(id)) {
             m_deviceId = id;
             return m_deviceId;
@@ -243,8 +244,10 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     while (ok && !rest.empty()) {
         ssize_t n = ::write(fd, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        else rest.remove_prefix(static_cast<size_t>(n));
+        if (n < 0)
+            ok = false;
+        else
+            rest.remove_prefix(static_cast<size_t>(n));
     }
     if (ok && ::fsync(fd) != 0) ok = false;
     if (::close(fd) != 0) ok = false;

@@ -34,7 +34,8 @@ BridgeClass* BridgeRegistry::find(std::string_view className) const {
     return it == m_classes.end() ? nullptr : it->second.get();
 }
 
-void BridgeRegistry::callStatic(std::string_view className, std::string_view method, const BridgeArgs& args) const {
+void BridgeRegistry::callStatic(std::string_view className, std::string_view method,
+                                const BridgeArgs& args) const {
     auto it = m_classes.find(className);
     if (it == m_classes.end()) {
         Log::error("bridge class " + std::string(className) + " is not registered");
@@ -45,6 +46,8 @@ void BridgeRegistry::callStatic(std::string_view className, std::string_view met
     cls->callStatic(method, args);
 }
 
-void BridgeRegistry::clear() { m_classes.clear(); }
+void BridgeRegistry::clear() {
+    m_classes.clear();
+}
 
 } // namespace ghost

@@ -20,7 +20,9 @@ int64_t steadyNanos() {
 
 SystemClock::SystemClock() : m_startNanos(steadyNanos()) {}
 
-double SystemClock::monotonicSeconds() const { return static_cast<double>(steadyNanos() - m_startNanos) * 1e-9; }
+double SystemClock::monotonicSeconds() const {
+    return static_cast<double>(steadyNanos() - m_startNanos) * 1e-9;
+}
 
 int64_t SystemClock::localTicks() const {
     auto now = std::chrono::system_clock::now();

@@ -40,31 +40,50 @@ Civil civilFromDays(int64_t z) {
     return {static_cast<int>(y + (m <= 2)), static_cast<int>(m), static_cast<int>(d)};
 }
 
-int64_t floorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t floorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
-int64_t totalSeconds(int64_t ticks) { return floorDiv(ticks, DateTime::TICKS_PER_SECOND); }
+int64_t totalSeconds(int64_t ticks) {
+    return floorDiv(ticks, DateTime::TICKS_PER_SECOND);
+}
 
 int64_t secondOfDay(int64_t ticks) {
     const int64_t s = totalSeconds(ticks);
     return s - floorDiv(s, SECONDS_PER_DAY) * SECONDS_PER_DAY;
 }
 
-Civil civil(int64_t ticks) { return civilFromDays(floorDiv(totalSeconds(ticks), SECONDS_PER_DAY) - UNIX_EPOCH_DAYS); }
+Civil civil(int64_t ticks) {
+    return civilFromDays(floorDiv(totalSeconds(ticks), SECONDS_PER_DAY) - UNIX_EPOCH_DAYS);
+}
 
 } // namespace
 
 DateTime DateTime::fromCivil(int year, int month, int day, int hour, int minute, int second) {
-    const int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + UNIX_EPOCH_DAYS;
+    const int64_t days =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) + UNIX_EPOCH_DAYS;
     const int64_t seconds = days * SECONDS_PER_DAY + hour * 3600LL + minute * 60LL + second;
     return DateTime{seconds * TICKS_PER_SECOND};
 }
 
-int DateTime::year() const { return civil(ticks).year; }
-int DateTime::month() const { return civil(ticks).month; }
-int DateTime::day() const { return civil(ticks).day; }
-int DateTime::hour() const { return static_cast<int>(secondOfDay(ticks) / 3600); }
-int DateTime::minute() const { return static_cast<int>(secondOfDay(ticks) / 60 % 60); }
-int DateTime::second() const { return static_cast<int>(secondOfDay(ticks) % 60); }
+int DateTime::year() const {
+    return civil(ticks).year;
+}
+int DateTime::month() const {
+    return civil(ticks).month;
+}
+int DateTime::day() const {
+    return civil(ticks).day;
+}
+int DateTime::hour() const {
+    return static_cast<int>(secondOfDay(ticks) / 3600);
+}
+int DateTime::minute() const {
+    return static_cast<int>(secondOfDay(ticks) / 60 % 60);
+}
+int DateTime::second() const {
+    return static_cast<int>(secondOfDay(ticks) % 60);
+}
 
 DateTime DateTime::addSeconds(double seconds) const {
     return DateTime{ticks + std::llround(seconds * static_cast<double>(TICKS_PER_SECOND))};

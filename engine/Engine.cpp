@@ -15,10 +15,11 @@ namespace ghost {
 namespace {
 Engine* g_current = nullptr;
 
-uint64_t seedFrom(uint64_t seed) { return seed != 0 ? seed : std::random_device{}(); }
+uint64_t seedFrom(uint64_t seed) {
+    return seed != 0 ? seed : std::random_device{}();
+}
 
-template <class F>
-void guarded(const char* what, F&& f) {
+template <class F> void guarded(const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -31,21 +32,20 @@ void guarded(const char* what, F&& f) {
 // The object and every descendant, parents before children.
 void collectSubtree(GameObject* root, std::vector<GameObject*>& out) {
     out.push_back(root);
-    for (GameObject* child : root->children()) collectSubtree(child, out);
+    for (GameObject* child : root->children())
+        collectSubtree(child, out);
 }
 
 GameObject* rootOf(GameObject* object) {
-    while (object->parent()) object = object->parent();
+    while (object->parent())
+        object = object->parent();
     return object;
 }
 } // namespace
 
 Engine::Impl::Impl(EngineOptions&& opts)
-    : options(std::move(opts)),
-      clock(options.clock ? options.clock : std::make_shared<SystemClock>()),
-      app(options.app),
-      http(options.http),
-      random(seedFrom(options.randomSeed)) {}
+    : options(std::move(opts)), clock(options.clock ? options.clock : std::make_shared<SystemClock>()),
+      app(options.app), http(options.http), random(seedFrom(options.randomSeed)) {}
 
 Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
     m_impl->startSeconds = m_impl->clock->monotonicSeconds();
@@ -54,7 +54,8 @@ Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(
 }
 
 Engine::~Engine() {
-    for (const auto& system : m_systems) guarded("system unload", [&] { system->onSceneUnload(*this); });
+    for (const auto& system : m_systems)
+        guarded("system unload", [&] { system->onSceneUnload(*this); });
     // Objects go first, while every service they may call in onDestroy still stands.
     std::vector<GameObject*> all;
     for (const auto& o : m_impl->objects)
@@ -79,7 +80,9 @@ Engine& Engine::current() {
     return *g_current;
 }
 
-Engine* Engine::currentOrNull() { return g_current; }
+Engine* Engine::currentOrNull() {
+    return g_current;
+}
 
 void Engine::runFrame() {
     Impl& d = *m_impl;
@@ -154,21 +157,37 @@ uint64_t Engine::run(std::optional<uint64_t> maxFrames) {
     return frames;
 }
 
-void Engine::quit() { m_impl->quit = true; }
+void Engine::quit() {
+    m_impl->quit = true;
+}
 
-bool Engine::quitRequested() const { return m_impl->quit; }
+bool Engine::quitRequested() const {
+    return m_impl->quit;
+}
 
-const FrameTime& Engine::time() const { return m_impl->time; }
+const FrameTime& Engine::time() const {
+    return m_impl->time;
+}
 
-Clock& Engine::clock() { return *m_impl->clock; }
+Clock& Engine::clock() {
+    return *m_impl->clock;
+}
 
-DateTime Engine::now() const { return DateTime{m_impl->clock->localTicks()}; }
+DateTime Engine::now() const {
+    return DateTime{m_impl->clock->localTicks()};
+}
 
-int64_t Engine::nowTicks() const { return m_impl->clock->localTicks(); }
+int64_t Engine::nowTicks() const {
+    return m_impl->clock->localTicks();
+}
 
-void Engine::registerScene(const std::string& name, SceneBuilder builder) { m_impl->scenes[name] = std::move(builder); }
+void Engine::registerScene(const std::string& name, SceneBuilder builder) {
+    m_impl->scenes[name] = std::move(builder);
+}
 
-bool Engine::hasScene(const std::string& name) const { return m_impl->scenes.count(name) > 0; }
+bool Engine::hasScene(const std::string& name) const {
+    return m_impl->scenes.count(name) > 0;
+}
 
 void Engine::loadScene(const std::string& name) {
     if (!hasScene(name)) {
@@ -193,7 +212,9 @@ void Engine::loadSceneNow(const std::string& name) {
     switchScene(name);
 }
 
-const std::string& Engine::activeSceneName() const { return m_impl->activeScene; }
+const std::string& Engine::activeSceneName() const {
+    return m_impl->activeScene;
+}
 
 GameObject& Engine::createObject(std::string name, GameObject* parent) {
     auto object = std::make_shared<GameObject>(*this, std::move(name));
@@ -207,11 +228,14 @@ void Engine::destroy(GameObject& object) {
     if (object.m_destroyPending) return;
     std::vector<GameObject*> subtree;
     collectSubtree(&object, subtree);
-    for (GameObject* o : subtree) o->m_destroyPending = true;
+    for (GameObject* o : subtree)
+        o->m_destroyPending = true;
     m_impl->pendingDestroy.push_back(&object);
 }
 
-void Engine::dontDestroyOnLoad(GameObject& object) { rootOf(&object)->m_surviveSceneLoad = true; }
+void Engine::dontDestroyOnLoad(GameObject& object) {
+    rootOf(&object)->m_surviveSceneLoad = true;
+}
 
 size_t Engine::countActiveWithTag(std::string_view tag) const {
     size_t n = 0;
@@ -241,11 +265,17 @@ std::vector<GameObject*> Engine::allObjects() const {
     return out;
 }
 
-TaskHandle Engine::startTask(Task task) { return m_impl->scheduler.start(std::move(task), nullptr); }
+TaskHandle Engine::startTask(Task task) {
+    return m_impl->scheduler.start(std::move(task), nullptr);
+}
 
-void Engine::post(std::function<void()> work) { m_impl->queue.post(std::move(work)); }
+void Engine::post(std::function<void()> work) {
+    m_impl->queue.post(std::move(work));
+}
 
-MainThreadQueue& Engine::mainThreadQueue() { return m_impl->queue; }
+MainThreadQueue& Engine::mainThreadQueue() {
+    return m_impl->queue;
+}
 
 int Engine::addFrameHook(std::function<void()> hook) {
     const int id = m_impl->nextHookId++;
@@ -261,11 +291,21 @@ void Engine::addSystem(std::shared_ptr<EngineSystem> system) {
     if (system) m_systems.push_back(std::move(system));
 }
 
-Application& Engine::app() { return m_impl->app; }
-PreferenceStore& Engine::preferences() { return *m_impl->preferences; }
-HttpClient& Engine::http() { return m_impl->http; }
-BridgeRegistry& Engine::bridge() { return m_impl->bridge; }
-Random& Engine::random() { return m_impl->random; }
+Application& Engine::app() {
+    return m_impl->app;
+}
+PreferenceStore& Engine::preferences() {
+    return *m_impl->preferences;
+}
+HttpClient& Engine::http() {
+    return m_impl->http;
+}
+BridgeRegistry& Engine::bridge() {
+    return m_impl->bridge;
+}
+Random& Engine::random() {
+    return m_impl->random;
+}
 
 void Engine::removeDestroyed() {
     Impl& d = *m_impl;

@@ -9,7 +9,6 @@
 
 namespace ghost {
 
-
 GameObject::GameObject(Engine& engine, std::string name) : m_engine(&engine), m_name(std::move(name)) {}
 
 GameObject::~GameObject() {
@@ -55,8 +54,8 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
         m_transform.setEulerAngles(worldEuler);
         Vec3 parentScale = parent ? parent->m_transform.lossyScale() : Vec3::one();
         auto div = [](float a, float b) { return b != 0.0f ? a / b : a; };
-        m_transform.setLocalScale(
-            {div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y), div(worldScale.z, parentScale.z)});
+        m_transform.setLocalScale({div(worldScale.x, parentScale.x), div(worldScale.y, parentScale.y),
+                                   div(worldScale.z, parentScale.z)});
     }
     if (!wasActive && activeInHierarchy()) awakeHierarchy();
 }
@@ -81,7 +80,8 @@ void GameObject::awakeHierarchy() {
         std::shared_ptr<Component> c = m_components[i];
         awakeComponent(*c);
     }
-    for (size_t i = 0; i < m_children.size(); ++i) m_children[i]->awakeHierarchy();
+    for (size_t i = 0; i < m_children.size(); ++i)
+        m_children[i]->awakeHierarchy();
 }
 
 void GameObject::awakeComponent(Component& component) {

@@ -77,7 +77,8 @@ struct HttpClient::Impl {
             transfer->postFields = *form;
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
             curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->postFields.c_str());
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer->postFields.size()));
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(transfer->postFields.size()));
         }
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             curl_easy_cleanup(easy);
@@ -106,7 +107,8 @@ struct HttpClient::Impl {
             r.m_body.clear();
         } else if (result != CURLE_OK) {
             r.m_failed = true;
-            r.m_error = t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(result));
+            r.m_error =
+                t.errorBuffer[0] ? std::string(t.errorBuffer) : std::string(curl_easy_strerror(result));
         } else if (status >= 400) {
             r.m_failed = true;
             r.m_error = "HTTP " + std::to_string(status);
@@ -137,7 +139,9 @@ HttpClient::~HttpClient() {
     if (m_impl->multi) curl_multi_cleanup(m_impl->multi);
 }
 
-HttpRequestPtr HttpClient::get(const std::string& url) { return m_impl->start(url, nullptr); }
+HttpRequestPtr HttpClient::get(const std::string& url) {
+    return m_impl->start(url, nullptr);
+}
 
 HttpRequestPtr HttpClient::postForm(const std::string& url, const FormFields& fields) {
     const std::string form = encodeForm(fields);
@@ -154,11 +158,17 @@ void HttpClient::poll() {
     }
 }
 
-size_t HttpClient::inFlight() const { return m_impl->transfers.size(); }
+size_t HttpClient::inFlight() const {
+    return m_impl->transfers.size();
+}
 
-void HttpClient::setSettings(HttpSettings settings) { m_impl->settings = settings; }
+void HttpClient::setSettings(HttpSettings settings) {
+    m_impl->settings = settings;
+}
 
-const HttpSettings& HttpClient::settings() const { return m_impl->settings; }
+const HttpSettings& HttpClient::settings() const {
+    return m_impl->settings;
+}
 
 std::string HttpClient::encodeForm(const FormFields& fields) {
     std::string out;
@@ -176,8 +186,8 @@ std::string HttpClient::percentEncode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~') {
             out += static_cast<char>(c);
         } else {
             out += '%';

@@ -79,7 +79,9 @@ FileSink::~FileSink() {
     if (m_impl->fd >= 0) ::close(m_impl->fd);
 }
 
-bool FileSink::isOpen() const { return m_impl->fd >= 0; }
+bool FileSink::isOpen() const {
+    return m_impl->fd >= 0;
+}
 
 void FileSink::write(Severity severity, std::string_view line) {
     if (m_impl->fd >= 0) writeAll(m_impl->fd, formatLine(severity, line));
@@ -99,7 +101,8 @@ std::vector<std::string> CaptureSink::lines() const {
     std::lock_guard lock(m_mutex);
     std::vector<std::string> out;
     out.reserve(m_entries.size());
-    for (const auto& e : m_entries) out.push_back(e.text);
+    for (const auto& e : m_entries)
+        out.push_back(e.text);
     return out;
 }
 
@@ -111,7 +114,9 @@ std::vector<std::string> CaptureSink::linesContaining(std::string_view needle) c
     return out;
 }
 
-bool CaptureSink::contains(std::string_view needle) const { return count(needle) > 0; }
+bool CaptureSink::contains(std::string_view needle) const {
+    return count(needle) > 0;
+}
 
 size_t CaptureSink::count(std::string_view needle) const {
     std::lock_guard lock(m_mutex);
@@ -128,7 +133,8 @@ void CaptureSink::clear() {
 void Log::write(Severity severity, std::string_view message) {
     LogState& state = logState();
     std::lock_guard lock(state.mutex);
-    for (const auto& sink : state.sinks) sink->write(severity, message);
+    for (const auto& sink : state.sinks)
+        sink->write(severity, message);
 }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) {

@@ -55,7 +55,8 @@ Mat4 Mat4::operator*(const Mat4& o) const {
     for (int col = 0; col < 4; ++col) {
         for (int row = 0; row < 4; ++row) {
             float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * o.m[col * 4 + k];
+            for (int k = 0; k < 4; ++k)
+                sum += m[k * 4 + row] * o.m[col * 4 + k];
             r.m[col * 4 + row] = sum;
         }
     }
@@ -112,7 +113,8 @@ Mat4 Mat4::inverse() const {
     // A singular matrix (a zero scale) has no inverse; identity keeps callers finite.
     if (std::fabs(det) < 1e-12f) return r;
     const float invDet = 1.0f / det;
-    for (int i = 0; i < 16; ++i) r.m[i] = inv[i] * invDet;
+    for (int i = 0; i < 16; ++i)
+        r.m[i] = inv[i] * invDet;
     return r;
 }
 

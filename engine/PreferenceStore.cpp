@@ -24,7 +24,9 @@ std::string timestamp() {
     return buf;
 }
 
-bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 } // namespace
 
@@ -62,7 +64,8 @@ struct PreferenceStore::Impl {
             return false;
         }
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+            SQLITE_OK) {
             error = lastError();
             close();
             return false;
@@ -129,7 +132,8 @@ struct PreferenceStore::Impl {
         // The journal files belong to the broken store; a fresh store must not replay them.
         for (const char* suffix : {"-wal", "-shm", "-journal"}) {
             std::filesystem::path side = path.string() + suffix;
-            if (std::filesystem::exists(side, ec)) std::filesystem::rename(side, target.string() + suffix, ec);
+            if (std::filesystem::exists(side, ec))
+                std::filesystem::rename(side, target.string() + suffix, ec);
         }
     }
 
@@ -155,7 +159,8 @@ struct PreferenceStore::Impl {
             return;
         }
         // Values stay in memory and pending; the next frame tries again. One line per failure run.
-        if (!writeFailing) Log::error("preference store " + file.string() + " could not be written: " + lastError());
+        if (!writeFailing)
+            Log::error("preference store " + file.string() + " could not be written: " + lastError());
         writeFailing = true;
     }
 
@@ -203,9 +208,13 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : m_impl(std::make_
     m_impl->open(":memory:", again);
 }
 
-PreferenceStore::~PreferenceStore() { flush(); }
+PreferenceStore::~PreferenceStore() {
+    flush();
+}
 
-bool PreferenceStore::hasKey(const std::string& key) const { return m_impl->values.count(key) > 0; }
+bool PreferenceStore::hasKey(const std::string& key) const {
+    return m_impl->values.count(key) > 0;
+}
 
 std::optional<std::string> PreferenceStore::getString(const std::string& key) const {
     auto it = m_impl->values.find(key);
@@ -247,12 +256,20 @@ void PreferenceStore::deleteAll() {
     m_impl->clearPending = true;
 }
 
-void PreferenceStore::flush() { m_impl->report(m_impl->write(true)); }
+void PreferenceStore::flush() {
+    m_impl->report(m_impl->write(true));
+}
 
-void PreferenceStore::endFrame() { m_impl->report(m_impl->write(false)); }
+void PreferenceStore::endFrame() {
+    m_impl->report(m_impl->write(false));
+}
 
-size_t PreferenceStore::pendingChanges() const { return m_impl->pending.size() + (m_impl->clearPending ? 1 : 0); }
+size_t PreferenceStore::pendingChanges() const {
+    return m_impl->pending.size() + (m_impl->clearPending ? 1 : 0);
+}
 
-const std::filesystem::path& PreferenceStore::file() const { return m_impl->file; }
+const std::filesystem::path& PreferenceStore::file() const {
+    return m_impl->file;
+}
 
 } // namespace ghost

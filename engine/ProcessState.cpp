@@ -35,7 +35,8 @@ void ProcessState::resetAll() {
     {
         Hooks& h = hooks();
         std::lock_guard lock(h.mutex);
-        for (auto it = h.list.rbegin(); it != h.list.rend(); ++it) toRun.push_back(it->second);
+        for (auto it = h.list.rbegin(); it != h.list.rend(); ++it)
+            toRun.push_back(it->second);
     }
     // Run outside the lock: a hook may register hooks of its own.
     for (auto& hook : toRun)

@@ -28,9 +28,13 @@ Task::~Task() {
     if (m_handle) m_handle.destroy();
 }
 
-bool Task::done() const { return !m_handle || m_handle.done(); }
+bool Task::done() const {
+    return !m_handle || m_handle.done();
+}
 
-bool TaskHandle::running() const { return detail::taskRunning(m_state); }
+bool TaskHandle::running() const {
+    return detail::taskRunning(m_state);
+}
 
 void TaskHandle::stop() {
     if (auto state = m_state.lock()) state->scheduler->stop(*state);
@@ -102,7 +106,9 @@ bool taskRunning(const std::weak_ptr<TaskState>& state) {
 
 } // namespace detail
 
-TaskScheduler::~TaskScheduler() { stopAll(); }
+TaskScheduler::~TaskScheduler() {
+    stopAll();
+}
 
 TaskHandle TaskScheduler::start(Task task, const Component* owner) {
     if (!task.valid() || task.done()) return {};
@@ -185,7 +191,8 @@ void TaskScheduler::stopOwnedBy(const Component* owner) {
     std::vector<std::shared_ptr<TaskState>> owned;
     for (const auto& state : m_tasks)
         if (state->owner == owner) owned.push_back(state);
-    for (const auto& state : owned) stop(*state);
+    for (const auto& state : owned)
+        stop(*state);
 }
 
 void TaskScheduler::stopAll() {

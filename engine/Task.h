@@ -160,11 +160,10 @@ struct Task::promise_type {
     UntilAwaiter await_transform(const WaitUntil& w) { return {w.condition}; }
     RequestAwaiter await_transform(const WaitRequest& w) { return {w.request}; }
     template <class A>
-        requires(!std::is_same_v<std::remove_cvref_t<A>, NextFrame> &&
-                 !std::is_same_v<std::remove_cvref_t<A>, WaitSeconds> &&
-                 !std::is_same_v<std::remove_cvref_t<A>, WaitUntil> &&
-                 !std::is_same_v<std::remove_cvref_t<A>, WaitRequest>)
-    A&& await_transform(A&& awaitable) {
+    requires(!std::is_same_v<std::remove_cvref_t<A>, NextFrame> &&
+             !std::is_same_v<std::remove_cvref_t<A>, WaitSeconds> &&
+             !std::is_same_v<std::remove_cvref_t<A>, WaitUntil> &&
+             !std::is_same_v<std::remove_cvref_t<A>, WaitRequest>) A && await_transform(A&& awaitable) {
         return std::forward<A>(awaitable);
     }
 };
@@ -180,8 +179,12 @@ struct Task::Awaiter {
     void await_resume() const {}
 };
 
-inline Task::Awaiter Task::operator co_await() && { return Awaiter{m_handle}; }
-inline Task::Awaiter Task::operator co_await() & { return Awaiter{m_handle}; }
+inline Task::Awaiter Task::operator co_await() && {
+    return Awaiter{m_handle};
+}
+inline Task::Awaiter Task::operator co_await() & {
+    return Awaiter{m_handle};
+}
 
 struct TaskHandle::Awaiter {
     std::weak_ptr<TaskState> other;
@@ -190,6 +193,8 @@ struct TaskHandle::Awaiter {
     void await_resume() const {}
 };
 
-inline TaskHandle::Awaiter TaskHandle::operator co_await() const { return Awaiter{m_state}; }
+inline TaskHandle::Awaiter TaskHandle::operator co_await() const {
+    return Awaiter{m_state};
+}
 
 } // namespace ghost

@@ -17,7 +17,8 @@ Mat4 Transform::localToWorld() const {
 }
 
 Vec3 Transform::position() const {
-    if (const Transform* p = parentTransform(*m_owner)) return p->localToWorld().transformPoint(m_localPosition);
+    if (const Transform* p = parentTransform(*m_owner))
+        return p->localToWorld().transformPoint(m_localPosition);
     return m_localPosition;
 }
 
@@ -31,7 +32,8 @@ void Transform::setPosition(Vec3 world) {
 
 Vec3 Transform::eulerAngles() const {
     Vec3 e = m_localEuler;
-    for (const GameObject* o = m_owner->parent(); o; o = o->parent()) e += o->transform().localEulerAngles();
+    for (const GameObject* o = m_owner->parent(); o; o = o->parent())
+        e += o->transform().localEulerAngles();
     return e;
 }
 
@@ -41,7 +43,9 @@ void Transform::setEulerAngles(Vec3 worldDegrees) {
     m_localEuler = worldDegrees - parentEuler;
 }
 
-Vec3 Transform::forward() const { return localToWorld().transformVector({0.0f, 0.0f, 1.0f}).normalized(); }
+Vec3 Transform::forward() const {
+    return localToWorld().transformVector({0.0f, 0.0f, 1.0f}).normalized();
+}
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = m_localScale;

@@ -36,9 +36,7 @@ std::filesystem::path makeTempDir() {
 } // namespace
 
 HeadlessEngine::HeadlessEngine(HeadlessOptions options)
-    : m_options(std::move(options)),
-      m_dataDir(makeTempDir()),
-      m_clock(std::make_shared<ManualClock>()),
+    : m_options(std::move(options)), m_dataDir(makeTempDir()), m_clock(std::make_shared<ManualClock>()),
       m_log(std::make_shared<CaptureSink>()) {
     installSinks();
 
@@ -98,6 +96,8 @@ void resetProcessState() {
     if (g_live) g_live->installSinks();
 }
 
-std::filesystem::path sourceAssetsDir() { return GHOST_SOURCE_ASSETS_DIR; }
+std::filesystem::path sourceAssetsDir() {
+    return GHOST_SOURCE_ASSETS_DIR;
+}
 
 } // namespace ghost::testing

@@ -38,13 +38,14 @@ protected:
     RunResult run(std::vector<std::string> args) {
         args.insert(args.begin(), GHOST_EXE);
         std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         const fs::path errFile = m_dir / "stderr.txt";
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         pid_t pid = 0;
         RunResult result;
@@ -68,12 +69,14 @@ protected:
 
 size_t lineCount(const std::string& text) {
     size_t n = 0;
-    for (char c : text) n += c == '\n';
+    for (char c : text)
+        n += c == '\n';
     return n;
 }
 
 TEST_F(GhostRun, HeadlessFramesExitCleanly) {
-    RunResult r = run({"--headless", "--frames", "3", "--data-dir", dataDir(), "--log", (m_dir / "log.txt").string()});
+    RunResult r =
+        run({"--headless", "--frames", "3", "--data-dir", dataDir(), "--log", (m_dir / "log.txt").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(fs::path(dataDir()) / "prefs.db"));
     EXPECT_TRUE(fs::exists(m_dir / "log.txt"));

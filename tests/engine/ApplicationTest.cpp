@@ -33,7 +33,8 @@ TEST(Application, LanguageFromLocaleNamesAndFlags) {
         {"", SystemLanguage::Unknown},
         {"zhx", SystemLanguage::Unknown},
     }};
-    for (const auto& row : rows) EXPECT_EQ(ghost::parseLanguage(row.text), row.language) << row.text;
+    for (const auto& row : rows)
+        EXPECT_EQ(ghost::parseLanguage(row.text), row.language) << row.text;
 }
 
 TEST(Application, DeviceIdentifierIsMadeOnceAndKept) {
@@ -80,7 +81,8 @@ TEST(Application, AtomicWriteReplacesWholeAndReadTextFileRefusesFolders) {
     EXPECT_EQ(ghost::readTextFile(h.dataDir()), std::nullopt);
     EXPECT_EQ(ghost::readTextFile(h.dataDir() / "missing"), std::nullopt);
     size_t entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path())) ++entries;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path()))
+        ++entries;
     EXPECT_EQ(entries, 1u); // no temporary left behind
 }
 
@@ -106,8 +108,10 @@ TEST(Application, DefaultsFollowTheEnvironment) {
     ::setenv("XDG_DATA_HOME", "relative", 1);
     EXPECT_EQ(ghost::ApplicationConfig::defaults().dataDir.filename(), "ghost");
     EXPECT_TRUE(ghost::ApplicationConfig::defaults().dataDir.is_absolute());
-    if (oldXdg) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else ::unsetenv("XDG_DATA_HOME");
+    if (oldXdg)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
     const auto d = ghost::ApplicationConfig::defaults();
     EXPECT_FALSE(d.identifier.empty());
     EXPECT_FALSE(d.version.empty());

@@ -195,7 +195,8 @@ TEST(FrameLoop, CountsOnlyActiveObjectsWithTheTag) {
     HeadlessEngine h;
     Engine& e = h.engine();
     GameObject& root = e.createObject("root");
-    for (int i = 0; i < 3; ++i) e.createObject("hunter", &root).setTag("Enemy");
+    for (int i = 0; i < 3; ++i)
+        e.createObject("hunter", &root).setTag("Enemy");
     e.createObject("coin").setTag("Coin");
     root.child(0)->setActive(false);
     EXPECT_EQ(e.countActiveWithTag("Enemy"), 2u);

@@ -27,7 +27,8 @@ public:
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
     }
     ~LocalServer() {
         release();
@@ -35,7 +36,9 @@ public:
         m_thread.join();
     }
     httplib::Server& server() { return m_server; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
 
     /// Blocks a handler until release() (or a generous bound), to hold a request open.
     void hold() {
@@ -202,7 +205,8 @@ TEST(Http, PercentEncodingKeepsOnlyUnreservedCharacters) {
         {"\n/?#", "%0A%2F%3F%23"},
         {"", ""},
     }};
-    for (const auto& row : rows) EXPECT_EQ(HttpClient::percentEncode(row.in), row.out) << row.in;
+    for (const auto& row : rows)
+        EXPECT_EQ(HttpClient::percentEncode(row.in), row.out) << row.in;
     EXPECT_EQ(HttpClient::encodeForm({{"a", "1"}, {"b", "x y"}}), "a=1&b=x%20y");
 }
 

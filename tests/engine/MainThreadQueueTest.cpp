@@ -21,18 +21,22 @@ TEST(MainThreadQueue, WorkFromSeveralThreadsRunsOnceInPostedOrderPerThread) {
             ++ready;
             while (ready.load() < THREADS) {
             }
-            for (int i = 0; i < PER_THREAD; ++i) h.engine().post([&seen, t, i] { seen[t].push_back(i); });
+            for (int i = 0; i < PER_THREAD; ++i)
+                h.engine().post([&seen, t, i] { seen[t].push_back(i); });
         });
     }
     // Frames run while the threads post: the queue is drained under contention.
     while (ready.load() < THREADS) {
     }
-    for (int frame = 0; frame < 5; ++frame) h.step();
-    for (auto& p : posters) p.join();
+    for (int frame = 0; frame < 5; ++frame)
+        h.step();
+    for (auto& p : posters)
+        p.join();
     h.step();
     for (int t = 0; t < THREADS; ++t) {
         ASSERT_EQ(seen[t].size(), static_cast<size_t>(PER_THREAD)) << "thread " << t;
-        for (int i = 0; i < PER_THREAD; ++i) ASSERT_EQ(seen[t][i], i);
+        for (int i = 0; i < PER_THREAD; ++i)
+            ASSERT_EQ(seen[t][i], i);
     }
     EXPECT_EQ(h.engine().mainThreadQueue().pending(), 0u);
 }

@@ -115,8 +115,11 @@ TEST(PreferenceStore, CorruptFileIsMovedAsideAndAFreshStoreWorks) {
     };
     const std::array<Case, 3> cases{{
         {"garbage bytes",
-         [](const fs::path& f) { std::ofstream(f, std::ios::binary) << std::string(4096, '\x5a') << "not sqlite"; }},
-        {"truncated header", [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "SQLite format 3"; }},
+         [](const fs::path& f) {
+             std::ofstream(f, std::ios::binary) << std::string(4096, '\x5a') << "not sqlite";
+         }},
+        {"truncated header",
+         [](const fs::path& f) { std::ofstream(f, std::ios::binary) << "SQLite format 3"; }},
         {"directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
     }};
     for (const auto& c : cases) {

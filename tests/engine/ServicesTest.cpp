@@ -33,7 +33,8 @@ TEST(Log, FileLinesStayWholeUnderManyThreads) {
                 ghost::Log::write(i % 2 ? ghost::Severity::Warning : ghost::Severity::Error, payload);
         });
     }
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     ghost::Log::removeSink(sink);
     std::ifstream in(file);
     std::string line;
@@ -69,7 +70,8 @@ TEST(Bridge, RegisteredClassGetsTheCallAndAnUnknownOneIsOneErrorLine) {
     };
     auto recorder = std::make_shared<Recorder>();
     h.engine().bridge().registerClass("com.example.Bridge", recorder);
-    ghost::BridgeHandle("com.example.Bridge").callStatic("send", {std::string("x"), int32_t{3}, std::monostate{}});
+    ghost::BridgeHandle("com.example.Bridge")
+        .callStatic("send", {std::string("x"), int32_t{3}, std::monostate{}});
     EXPECT_EQ(recorder->method, "send");
     ASSERT_EQ(recorder->args.size(), 3u);
     EXPECT_EQ(std::get<int32_t>(recorder->args[1]), 3);

@@ -88,9 +88,8 @@ TEST(Tasks, AwaitingAHandleResumesWhenThatTaskEnds) {
     HeadlessEngine h;
     bool released = false;
     uint64_t continuedAt = 0;
-    ghost::TaskHandle worker = h.engine().startTask([](bool& r) -> Task {
-        co_await ghost::WaitUntil{[&r] { return r; }};
-    }(released));
+    ghost::TaskHandle worker = h.engine().startTask(
+        [](bool& r) -> Task { co_await ghost::WaitUntil{[&r] { return r; }}; }(released));
     h.engine().startTask([](ghost::TaskHandle w, uint64_t& at, ghost::Engine& e) -> Task {
         co_await w;
         at = e.time().frameCount;

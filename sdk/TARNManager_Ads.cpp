@@ -1,6 +1,7 @@
 #include <cctype>
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
@@ -85,7 +86,7 @@ bool TARNManager::loadAdvertment(const OptString& placementname, ghost::ObjectRe
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
-    return placement->internalLoad(owner, listener, false);
+    return placement->internalLoad(std::move(owner), listener, false);
 }
 
 bool TARNManager::showAdvertment(const OptString& placementname, ghost::ObjectRef owner,
@@ -94,7 +95,7 @@ bool TARNManager::showAdvertment(const OptString& placementname, ghost::ObjectRe
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
-    return placement->show(owner, listener);
+    return placement->show(std::move(owner), listener);
 }
 
 bool TARNManager::closeAdvertment(const OptString& placementname) {
@@ -118,10 +119,10 @@ bool TARNManager::showOrLoadAdvertment(const OptString& placement, ghost::Object
     const std::string name = placement.value_or("");
     if (isLoadAdvertment(placement)) {
         TARNReport::reportEvent("ADSHOW_" + name + "_show");
-        return showAdvertment(placement, owner, listener);
+        return showAdvertment(placement, std::move(owner), listener);
     }
     TARNReport::reportEvent("ADSHOW_" + name + "_load");
-    loadAdvertment(placement, owner, listener);
+    loadAdvertment(placement, std::move(owner), listener);
     return false;
 }
 
@@ -129,7 +130,7 @@ bool TARNManager::loadAdvertmentIfNot(const OptString& placement, ghost::ObjectR
                                       AdvertListener* listener) {
     if (!adManagerReady(placement)) return false;
     if (isLoadAdvertment(placement)) return true;
-    loadAdvertment(placement, owner, listener);
+    loadAdvertment(placement, std::move(owner), listener);
     return false;
 }
 
@@ -222,7 +223,7 @@ bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost:
         TARNUtil::setPreferenceInt(counterKey, 1);
         return false;
     }
-    if (!showOrLoadAdvertment(placement, owner, nullptr)) {
+    if (!showOrLoadAdvertment(placement, std::move(owner), nullptr)) {
         TARNUtil::setPreferenceInt(counterKey, c);
         return false;
     }

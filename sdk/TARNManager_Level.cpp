@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "engine/Engine.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNReport.h"
@@ -30,7 +32,7 @@ void levelEnd(const LevelEndTexts& texts, ghost::ObjectRef owner, OptString leve
     TARNReport::reportEvent("level" + *level + texts.eventSuffix);
     if (!ifShowAd) return;
     TARNReport::reportEvent("iner_arrive");
-    if (TARNManager::showOrLoadAdvertmentByParam(TARNManager::AD_LEVELEND_INTERTISITIAL, owner, levelNum))
+    if (TARNManager::showOrLoadAdvertmentByParam(TARNManager::AD_LEVELEND_INTERTISITIAL, std::move(owner), levelNum))
         TARNReport::reportEvent("iner_trigger");
 }
 
@@ -43,7 +45,7 @@ void TARNManager::levelStart(ghost::ObjectRef owner, const OptString& level, int
     if (!m_levelTimeDic) m_levelTimeDic.emplace();
     (*m_levelTimeDic)[level.value_or("")] = ghost::Engine::current().now();
     m_levelNum = levelNum;
-    loadAdvertmentIfNot(AD_LEVELEND_INTERTISITIAL, owner);
+    loadAdvertmentIfNot(AD_LEVELEND_INTERTISITIAL, std::move(owner));
     TARNReport::reportLevel(level, TARNReport::LEVEL_STATUS_ENTER, "0", user_level);
     TARNReport::reportEvent("level" + level.value_or("") + "_enter");
 }

@@ -89,10 +89,13 @@ void FrontEnd::finishSetup() {
     m_scene = std::make_unique<SceneRenderer>(*m_painter, *m_text);
     m_ads = std::make_shared<SdlAdSurface>(m_options.adCloseDelay);
     ads::setCurrentSurface(m_ads);
+    // The ads keep the engine's frame time, however the frames are driven.
+    m_adClockHook = m_engine.addFrameHook([this] { m_ads->tick(m_engine.time().time); });
     resized();
 }
 
 FrontEnd::~FrontEnd() {
+    if (m_adClockHook >= 0) m_engine.removeFrameHook(m_adClockHook);
     if (m_ads) ads::setCurrentSurface(nullptr);
     if (m_audio) Audio::setBackend(nullptr);
     if (m_haptics) Haptics::setBackend(nullptr);

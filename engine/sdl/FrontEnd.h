@@ -89,6 +89,7 @@ private:
     SDL_Renderer* m_renderer = nullptr;
     bool m_videoInit = false;
     bool m_pointerToAd = false;
+    int m_adClockHook = -1;
     Vec2 m_windowToPixels{1.0f, 1.0f};
     std::unique_ptr<Painter> m_painter;
     std::unique_ptr<TextRenderer> m_text;

@@ -18,7 +18,7 @@ class TextRenderer;
 /// close button becomes active after a moment, a rewarded video that counts down and then
 /// grants its reward, and banner strips at the top or bottom edge. While a full-screen ad
 /// is up it takes every press, so the game under it gets none. Time is the engine's frame
-/// time, handed in by tick(). Main thread only.
+/// time, handed in by tick() (the front end does so every frame). Main thread only.
 class SdlAdSurface final : public ads::AdSurface {
 public:
     /// closeDelaySeconds: how long an interstitial's close button stays inactive.

@@ -62,7 +62,6 @@ TEST_P(PlayerJourney, WinsSeesAnInterstitialClosesItThenBuysAndSelectsACharacter
     auto step = [&] {
         h.step();
         auto& ads = fe->adSurface();
-        ads.tick(h.engine().time().time);
         if (++frame % 20 == 0 || ads.fullScreenAdShowing()) fe->draw();
         if (ads.fullScreenAdShowing() && ads.closeActive()) {
             Vec2 close = ads.closeButtonRect(fe->screenSize())->center();
@@ -111,7 +110,11 @@ TEST_P(PlayerJourney, WinsSeesAnInterstitialClosesItThenBuysAndSelectsACharacter
 
 INSTANTIATE_TEST_SUITE_P(EnglishLandscapeChinesePortrait, PlayerJourney,
                          ::testing::Values(Journey{SystemLanguage::English, 1280, 720},
-                                           Journey{SystemLanguage::Chinese, 720, 1280}));
+                                           Journey{SystemLanguage::Chinese, 720, 1280}),
+                         [](const ::testing::TestParamInfo<Journey>& row) {
+                             return row.param.language == SystemLanguage::Chinese ? std::string("ChinesePortrait")
+                                                                                    : std::string("EnglishLandscape");
+                         });
 
 } // namespace
 } // namespace ghost::sdl

@@ -152,6 +152,29 @@ TEST(Tasks, ExceptionIsLoggedAndEndsTheWholeTask) {
     EXPECT_EQ(h.log().count("broken wait"), 1u);
 }
 
+TEST(Tasks, EngineTaskOutlivesSceneLoadsButComponentTasksDoNot) {
+    HeadlessEngine h;
+    h.engine().registerScene("A", [](ghost::Engine&) {});
+    h.engine().registerScene("B", [](ghost::Engine&) {});
+    h.engine().loadSceneNow("A");
+    int engineTicks = 0, componentTicks = 0;
+    auto ticker = [](int& n) -> Task {
+        for (;;) {
+            ++n;
+            co_await ghost::NextFrame{};
+        }
+    };
+    ghost::TaskHandle engineTask = h.engine().startTask(ticker(engineTicks));
+    auto& c = h.engine().createObject("scene object").addComponent<Waiter>();
+    ghost::TaskHandle componentTask = c.startTask(ticker(componentTicks));
+    h.engine().loadScene("B");
+    h.step(3);
+    EXPECT_TRUE(engineTask.running());
+    EXPECT_FALSE(componentTask.running());
+    EXPECT_EQ(engineTicks, 4);
+    EXPECT_EQ(componentTicks, 2);
+}
+
 TEST(Tasks, ComponentStoppingItsOwnTaskFromInsideIsSafe) {
     HeadlessEngine h;
     struct SelfStopper : ghost::Component {

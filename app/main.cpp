@@ -1,8 +1,10 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "app/AppContext.h"
@@ -25,6 +27,19 @@ EngineOptions engineOptions(const AppContext& ctx) {
     if (ctx.language) options.app.language = parseLanguage(*ctx.language);
     if (ctx.headless) options.fixedDeltaTime = ctx.frameSeconds;
     return options;
+}
+
+// Every run also logs to "ghost.log" in the data folder; the previous run's log is kept as
+// "ghost.log.1", so the file never grows past two runs.
+void addRunLog(const std::filesystem::path& dataDir) {
+    const std::filesystem::path file = dataDir / "ghost.log";
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, dataDir / "ghost.log.1", ec);
+    auto sink = std::make_shared<FileSink>(file);
+    if (sink->isOpen())
+        Log::addSink(sink);
+    else
+        Log::warning("cannot write the run log " + file.string());
 }
 
 // Without a frame limit the headless loop keeps to real time, so waits last as long as they say.
@@ -85,7 +100,9 @@ int main(int argc, char** argv) {
         Log::addSink(sink);
     }
 
-    Engine engine(engineOptions(ctx));
+    EngineOptions options = engineOptions(ctx);
+    addRunLog(options.app.dataDir);
+    Engine engine(std::move(options));
     ctx.engine = &engine;
     registerGame(engine);
 

@@ -80,6 +80,12 @@ TEST_F(GhostRun, HeadlessFramesExitCleanly) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(fs::path(dataDir()) / "prefs.db"));
     EXPECT_TRUE(fs::exists(m_dir / "log.txt"));
+    EXPECT_TRUE(fs::exists(fs::path(dataDir()) / "ghost.log"));
+    // The run log keeps the previous run, no more.
+    ASSERT_EQ(run({"--headless", "--frames", "1", "--data-dir", dataDir()}).status, 0);
+    ASSERT_EQ(run({"--headless", "--frames", "1", "--data-dir", dataDir()}).status, 0);
+    EXPECT_TRUE(fs::exists(fs::path(dataDir()) / "ghost.log.1"));
+    EXPECT_FALSE(fs::exists(fs::path(dataDir()) / "ghost.log.2"));
 }
 
 TEST_F(GhostRun, BadArgumentsExitNonZeroWithOneLine) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/Engine.h"
@@ -39,8 +40,17 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    fe->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                    options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A portrait phone shape is taller than many desktops: shrink it, keeping its shape, to
+    // fit the usable part of the display.
+    int width = options.width, height = options.height;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        double fit = std::min({1.0, 0.95 * usable.w / width, 0.95 * usable.h / height});
+        width = std::max(1, static_cast<int>(width * fit));
+        height = std::max(1, static_cast<int>(height * fit));
+    }
+    fe->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                    height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (fe->m_window == nullptr) {
         Log::error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
         return nullptr;

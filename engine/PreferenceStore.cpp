@@ -42,6 +42,8 @@ struct PreferenceStore::Impl {
     bool writeFailing = false;
     /// Frames committed since the last sync to the disk.
     bool unsynced = false;
+    /// Set by a failed open when the file is not a usable store at all.
+    bool damaged = false;
 
     ~Impl() { close(); }
 
@@ -55,19 +57,28 @@ struct PreferenceStore::Impl {
 
     std::string lastError() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 
+    /// Records why opening failed and whether the file itself is broken (as opposed to
+    /// busy, locked or not permitted, where moving it aside could lose a good store).
+    void fail(std::string& error) {
+        error = lastError();
+        const int code = db ? (sqlite3_extended_errcode(db) & 0xff) : SQLITE_NOMEM;
+        damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+        close();
+    }
+
     /// Opens the file and reads every value; false when it is not a usable store.
     bool open(const std::filesystem::path& path, std::string& error) {
         values.clear();
         std::error_code ec;
         if (std::filesystem::exists(path, ec) && !std::filesystem::is_regular_file(path, ec)) {
             error = "not a regular file";
+            damaged = true;
             return false;
         }
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK) {
-            error = lastError();
-            close();
+            fail(error);
             return false;
         }
         sqlite3_busy_timeout(db, 2000);
@@ -75,14 +86,12 @@ struct PreferenceStore::Impl {
         // flush pays for the sync to the disk.
         if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=NORMAL") ||
             !exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)")) {
-            error = lastError();
-            close();
+            fail(error);
             return false;
         }
         sqlite3_stmt* select = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) != SQLITE_OK) {
-            error = lastError();
-            close();
+            fail(error);
             return false;
         }
         int rc = SQLITE_ROW;
@@ -108,15 +117,13 @@ struct PreferenceStore::Impl {
         }
         sqlite3_finalize(select);
         if (rc != SQLITE_DONE) {
-            error = lastError();
-            close();
+            fail(error);
             return false;
         }
         if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &upsert,
                                nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr) != SQLITE_OK) {
-            error = lastError();
-            close();
+            fail(error);
             return false;
         }
         return true;
@@ -197,6 +204,12 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : m_impl(std::make_
     m_impl->file = std::move(file);
     std::string error;
     if (m_impl->open(m_impl->file, error)) return;
+    if (!m_impl->damaged) {
+        Log::error("preference store " + m_impl->file.string() + " cannot be opened (" + error +
+                   "); left as it is, values last for this run only");
+        m_impl->open(":memory:", error);
+        return;
+    }
     Log::error("preference store " + m_impl->file.string() + " is unreadable (" + error +
                "); moved aside, starting a fresh store");
     m_impl->moveAside(m_impl->file);

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sqlite3.h>
+
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "testing/HeadlessEngine.h"
@@ -142,6 +144,31 @@ TEST(PreferenceStore, CorruptFileIsMovedAsideAndAFreshStoreWorks) {
         EXPECT_EQ(again.getInt("COINS", 0), 5);
         EXPECT_EQ(h.log().count("preference store"), 1u);
     }
+}
+
+TEST(PreferenceStore, StoreLockedByAnotherProgramIsLeftAlone) {
+    HeadlessEngine h;
+    const fs::path file = h.dataDir() / "locked" / "prefs.db";
+    fs::create_directories(file.parent_path());
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value);"
+                           "INSERT INTO prefs VALUES ('COINS', 40);"
+                           "BEGIN EXCLUSIVE;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    {
+        PreferenceStore store(file); // waits out its busy time-out, then gives up on the file
+        EXPECT_EQ(h.log().count("left as it is"), 1u);
+        store.setInt("COINS", 1);
+        store.flush();
+    }
+    sqlite3_exec(other, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_TRUE(movedAside(file.parent_path()).empty());
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.getInt("COINS", 0), 40);
 }
 
 TEST(PreferenceStore, UnusableFolderKeepsValuesForTheRun) {

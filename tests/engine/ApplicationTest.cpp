@@ -97,6 +97,12 @@ TEST(Application, OpenUrlGoesThroughTheReplaceableOpener) {
         &opened);
     EXPECT_TRUE(h.engine().app().openURL("mailto:a@b.c?subject=x%20y"));
     EXPECT_EQ(opened, std::vector<std::string>{"mailto:a@b.c?subject=x%20y"});
+
+    // The system opener refuses, before starting anything, an address it would read as an option.
+    h.engine().app().setUrlOpener(nullptr, nullptr);
+    EXPECT_FALSE(h.engine().app().openURL("--help"));
+    EXPECT_FALSE(h.engine().app().openURL(""));
+    EXPECT_EQ(h.log().count("refusing to open address"), 2u);
 }
 
 TEST(Application, DefaultsFollowTheEnvironment) {

@@ -17,8 +17,26 @@ namespace {
 using namespace ghost;
 using namespace ghost::app;
 
-EngineOptions engineOptions(const AppContext& ctx) {
+// Headless frames run on a fixed step, often faster than real time; the wall clock then
+// follows the frames, so level durations and ad cooling times read as the player lived them.
+class FrameWallClock final : public Clock {
+public:
+    double monotonicSeconds() const override { return m_system.monotonicSeconds(); }
+    int64_t localTicks() const override {
+        const double elapsed = m_engine ? m_engine->time().time : 0.0;
+        return m_startTicks + static_cast<int64_t>(elapsed * DateTime::TICKS_PER_SECOND);
+    }
+    void attach(const Engine& engine) { m_engine = &engine; }
+
+private:
+    SystemClock m_system;
+    int64_t m_startTicks = m_system.localTicks();
+    const Engine* m_engine = nullptr;
+};
+
+EngineOptions engineOptions(const AppContext& ctx, const std::shared_ptr<FrameWallClock>& headlessClock) {
     EngineOptions options;
+    if (ctx.headless) options.clock = headlessClock;
     if (ctx.dataDir) options.app.dataDir = *ctx.dataDir;
     if (ctx.assetsDir) {
         options.app.assetsDir = *ctx.assetsDir;
@@ -100,9 +118,11 @@ int main(int argc, char** argv) {
         Log::addSink(sink);
     }
 
-    EngineOptions options = engineOptions(ctx);
+    auto headlessClock = std::make_shared<FrameWallClock>();
+    EngineOptions options = engineOptions(ctx, headlessClock);
     addRunLog(options.app.dataDir);
     Engine engine(std::move(options));
+    headlessClock->attach(engine);
     ctx.engine = &engine;
     registerGame(engine);
 

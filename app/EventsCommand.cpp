@@ -37,6 +37,8 @@ void addEventsCommand(CLI::App& cli, AppContext& ctx) {
     auto last = std::make_shared<int>(20);
     events->add_option("--last", *last, "How many events to print (default 20)")
         ->check(CLI::Range(0, 1'000'000));
+    // "ghost events --data-dir DIR" reads as naturally as "ghost --data-dir DIR events".
+    events->fallthrough();
     events->callback([&ctx, last] {
         ctx.command = [last](AppContext& context) {
             return printEvents(context, static_cast<size_t>(*last));

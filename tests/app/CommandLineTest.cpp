@@ -20,7 +20,15 @@ namespace fs = std::filesystem;
 struct RunResult {
     int status = -1;
     std::string err;
+    std::string out;
 };
+
+std::string readWhole(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 /// Runs the built ghost with the arguments, stderr captured, in a data folder of its own.
 class GhostRun : public ::testing::Test {
@@ -46,7 +54,9 @@ protected:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const fs::path outFile = m_dir / "stdout.txt";
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t pid = 0;
         RunResult result;
         if (posix_spawn(&pid, GHOST_EXE, &actions, nullptr, argv.data(), environ) == 0) {
@@ -55,10 +65,8 @@ protected:
             result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         posix_spawn_file_actions_destroy(&actions);
-        std::ifstream in(errFile);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        result.err = ss.str();
+        result.err = readWhole(errFile);
+        result.out = readWhole(m_dir / "stdout.txt");
         return result;
     }
 
@@ -111,3 +119,20 @@ TEST_F(GhostRun, HelpListsTheOptions) {
 }
 
 } // namespace
+
+TEST_F(GhostRun, EventsShowsWhatAPlayedLevelReported) {
+    RunResult play = run({"--headless", "--autoplay", "--levels", "1", "--data-dir", dataDir()});
+    ASSERT_EQ(play.status, 0) << play.err;
+    EXPECT_NE(play.out.find("level 1: won"), std::string::npos) << play.out;
+
+    // Options may follow the subcommand as well as precede it.
+    RunResult all = run({"events", "--last", "1000", "--data-dir", dataDir()});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find(" umeng level0_enter reporter,unity\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find(" umeng level0_success reporter,unity\n"), std::string::npos) << all.out;
+
+    RunResult last = run({"--data-dir", dataDir(), "events", "--last", "2"});
+    ASSERT_EQ(last.status, 0) << last.err;
+    EXPECT_EQ(lineCount(last.out), 2u) << last.out;
+    EXPECT_NE(all.out.find(last.out), std::string::npos) << "the newest two close the full list";
+}

@@ -1,3 +1,6 @@
+#include <cstdint>
+#include <limits>
+
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -35,7 +38,9 @@ bool TARNManager::init() {
     logDebug("TARNManager init");
     if (m_ifInit) return false;
     registerResetHook();
-    TARNUtil::AppRunCount(TARNUtil::AppRunCount() + 1);
+    // A counter already at the top (only a damaged store holds one) stays there instead of overflowing.
+    const int32_t runs = TARNUtil::AppRunCount();
+    TARNUtil::AppRunCount(runs == std::numeric_limits<int32_t>::max() ? runs : runs + 1);
 
     OptString stored = TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG);
     logDebug("TARNManager read localCFG " + stored.value_or(""));
@@ -56,7 +61,9 @@ bool TARNManager::init() {
             const OptString packagedChannel = channelOf(*packaged);
             logDebug("TARNManager read localChannel " + storedChannel.value_or("") + " assetsChannel " +
                      packagedChannel.value_or(""));
-            if (storedChannel && packagedChannel && *storedChannel == *packagedChannel) {
+            // An empty channel names no channel, so it never matches, not even another empty one.
+            if (!TARNUtil::isNullorEmptyString(storedChannel) &&
+                !TARNUtil::isNullorEmptyString(packagedChannel) && *storedChannel == *packagedChannel) {
                 chosen = stored;
             } else {
                 logError("Init with diff channel local " + storedChannel.value_or("") + " assets " +

@@ -1,4 +1,6 @@
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,8 @@ const std::string PACKAGED_A =
 const std::string PACKAGED_B = R"({"appname":"Packaged","appdesc":"from assets","channel":"B"})";
 const std::string STORED_A = R"({"appname":"Stored","appdesc":"from service","channel":"A","extra":1})";
 const std::string STORED_NO_CHANNEL = R"({"appname":"Stored"})";
+const std::string STORED_EMPTY_CHANNEL = R"({"appname":"Stored","channel":""})";
+const std::string PACKAGED_EMPTY_CHANNEL = R"({"appname":"Packaged","channel":""})";
 
 TEST(Startup, FreshInstallCountsOneLaunchAppliesThePackagedCopyAndRunsOnce) {
     FlowWorld world(PACKAGED_A);
@@ -51,12 +55,14 @@ struct CopyCase {
 };
 
 TEST(Startup, ChoosesBetweenTheStoredAndThePackagedCopy) {
-    const std::array<CopyCase, 7> cases{{
+    const std::array<CopyCase, 8> cases{{
         {"same channel: stored wins", STORED_A, PACKAGED_A, "Stored", nullptr},
         {"other channel: packaged wins", STORED_A, PACKAGED_B, "Packaged",
          "TARNMSG TARNManager adver Init with diff channel local A assets B"},
         {"stored without channel", STORED_NO_CHANNEL, PACKAGED_B, "Packaged",
          "TARNMSG TARNManager adver Init with diff channel local  assets B"},
+        {"empty channels on both sides do not match", STORED_EMPTY_CHANNEL, PACKAGED_EMPTY_CHANNEL,
+         "Packaged", "TARNMSG TARNManager adver Init with diff channel local  assets "},
         {"no packaged copy: stored without comparison", STORED_NO_CHANNEL, std::nullopt, "Stored", nullptr},
         {"empty stored copy counts as none", std::string(), PACKAGED_A, "Packaged", nullptr},
         {"stored copy that is not JSON counts as none", std::string("{broken"), PACKAGED_A, "Packaged",
@@ -97,10 +103,19 @@ TEST(Startup, NoConfigurationAnywhereStillCreatesTheAdManager) {
 }
 
 TEST(Startup, TheLaunchCounterGrowsByOnePerRun) {
-    FlowWorld world(PACKAGED_A);
-    TARNUtil::AppRunCount(6);
-    EXPECT_TRUE(TARNManager::init());
-    EXPECT_EQ(TARNUtil::AppRunCount(), 7);
+    struct Row {
+        int32_t stored;
+        int32_t after;
+    };
+    constexpr std::array rows{Row{6, 7}, Row{-3, 1},
+                              Row{std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max()}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        FlowWorld world(PACKAGED_A);
+        TARNUtil::AppRunCount(row.stored);
+        EXPECT_TRUE(TARNManager::init());
+        EXPECT_EQ(TARNUtil::AppRunCount(), row.after);
+    }
 }
 
 } // namespace

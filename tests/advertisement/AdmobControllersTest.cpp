@@ -1,4 +1,5 @@
 #include <array>
+#include <functional>
 
 #include "sdk/advertisement/Admob/AdvertAdmobBannerController.h"
 #include "sdk/advertisement/Admob/AdvertAdmobInterstitialController.h"
@@ -40,12 +41,17 @@ TEST_F(AdmobControllersTest, DebugModeUsesThePublicTestUnitsEverywhere) {
         bool debug;
         const char* create;
         const char* unit;
+        const char* loadLine; // followed by the unit
     };
     const std::array<Row, 4> rows{{
-        {"Banner", true, "createBannerView", "ca-app-pub-3940256099942544/6300978111"},
-        {"Interstitial", true, "createInterstitialAd", "ca-app-pub-3940256099942544/1033173712"},
-        {"RewardVideo", true, "createRewardedAd", "ca-app-pub-3940256099942544/1033173712"},
-        {"RewardVideo", false, "createRewardedAd", "unit-a"},
+        {"Banner", true, "createBannerView", "ca-app-pub-3940256099942544/6300978111",
+         "TARNMSG AdmobBannerController TARNAdAdmobBannerController show with "},
+        {"Interstitial", true, "createInterstitialAd", "ca-app-pub-3940256099942544/1033173712",
+         "TARNMSG AdmobIntersController TARNAdAdmobInterstitialController load with "},
+        {"RewardVideo", true, "createRewardedAd", "ca-app-pub-3940256099942544/1033173712",
+         "TARNMSG AdmobRewaredController TARNAdAdmobRewardVideoController load with "},
+        {"RewardVideo", false, "createRewardedAd", "unit-a",
+         "TARNMSG AdmobRewaredController TARNAdAdmobRewardVideoController load with "},
     }};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.type) + (row.debug ? " debug" : ""));
@@ -56,9 +62,90 @@ TEST_F(AdmobControllersTest, DebugModeUsesThePublicTestUnitsEverywhere) {
         EXPECT_EQ(created[0].substr(0, created[0].find(',')), row.unit);
         EXPECT_NE(analytics().back().find(std::string("|ad-id,") + row.unit + "|event-name,request"),
                   std::string::npos);
+        EXPECT_EQ(log().count(std::string(row.loadLine) + row.unit), 1u);
     }
-    EXPECT_TRUE(
-        log().contains("TARNMSG AdmobRewaredController TARNAdAdmobRewardVideoController load with unit-a"));
+}
+
+TEST_F(AdmobControllersTest, EveryEventWritesItsLineAndReachesTheBaseOnce) {
+    using Raise = std::function<void(AdvertPlacement&)>;
+    const auto inter = [](AdvertPlacement& p) {
+        return dynamic_cast<AdvertAdmobInterstitialController&>(*p.controller(0)).interstitial();
+    };
+    const auto rewarded = [](AdvertPlacement& p) {
+        return dynamic_cast<AdvertAdmobRewardedVideoController&>(*p.controller(0)).rewardedAd();
+    };
+    struct Row {
+        const char* type;
+        Raise raise;
+        const char* line; // nullptr: the handler writes no line of its own
+        Severity severity;
+        const char* event; // the analytics tail after "event-name,"
+    };
+    const std::vector<Row> rows{
+        {"Banner",
+         [](AdvertPlacement& p) {
+             admob::script::raiseLoaded(
+                 dynamic_cast<AdvertAdmobBannerController&>(*p.controller(0)).bannerView());
+         },
+         nullptr, Severity::Message, "onAdReady"},
+        {"Banner",
+         [](AdvertPlacement& p) {
+             admob::script::raiseOpening(
+                 dynamic_cast<AdvertAdmobBannerController&>(*p.controller(0)).bannerView());
+         },
+         nullptr, Severity::Message, "onAdShow"},
+        {"Interstitial", [&](AdvertPlacement& p) { admob::script::raiseLoaded(inter(p)); },
+         "TARNMSG AdmobIntersController Interstitial onInteractionAdLoad", Severity::Message, "onAdReady"},
+        {"Interstitial", [&](AdvertPlacement& p) { admob::script::raiseFailedToLoad(inter(p), "no fill"); },
+         "TARNMSG AdmobIntersController Interstitial onError message no fill", Severity::Error,
+         "onAdFailed|event-value,no fill"},
+        {"Interstitial", [&](AdvertPlacement& p) { admob::script::raiseOpening(inter(p)); },
+         "TARNMSG AdmobIntersController Interstitial onAdShow", Severity::Message, "onAdShow"},
+        {"Interstitial", [&](AdvertPlacement& p) { admob::script::raiseClosed(inter(p)); },
+         "TARNMSG AdmobIntersController Interstitial onAdClosed", Severity::Message,
+         "onAdClosed|event-value,AdClosed"},
+        {"Interstitial", [&](AdvertPlacement& p) { admob::script::raiseLeavingApplication(inter(p)); },
+         "TARNMSG AdmobIntersController Interstitial onAdLeftApplication", Severity::Message, "onAdClick"},
+        {"RewardVideo", [&](AdvertPlacement& p) { admob::script::raiseLoaded(rewarded(p)); },
+         "TARNMSG AdmobRewaredController RewardVideo onInteractionAdLoad", Severity::Message, "onAdReady"},
+        {"RewardVideo", [&](AdvertPlacement& p) { admob::script::raiseFailedToLoad(rewarded(p), "no fill"); },
+         "TARNMSG AdmobRewaredController RewardVideo onError message no fill", Severity::Error,
+         "onAdFailed|event-value,no fill"},
+        {"RewardVideo", [&](AdvertPlacement& p) { admob::script::raiseOpening(rewarded(p)); },
+         "TARNMSG AdmobRewaredController Rewardvideo onAdShow", Severity::Message, "onAdShow"},
+        {"RewardVideo", [&](AdvertPlacement& p) { admob::script::raiseFailedToShow(rewarded(p), "busy"); },
+         "TARNMSG AdmobRewaredController Rewardvideo onErrorShow message busy", Severity::Error,
+         "onAdFailed|event-value,busy"},
+        {"RewardVideo",
+         [&](AdvertPlacement& p) {
+             admob::script::raiseUserEarnedReward(rewarded(p), admob::Reward{"coins", 10});
+         },
+         "TARNMSG AdmobRewaredController Rewardvideo onAdReward", Severity::Message, "onAdRewarded"},
+        {"RewardVideo", [&](AdvertPlacement& p) { admob::script::raiseClosed(rewarded(p)); },
+         "TARNMSG AdmobRewaredController Rewardvideo onAdClosed", Severity::Message,
+         "onAdClosed|event-value,AdClosed"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + row.event);
+        restart();
+        AdvertPlacement& p = placement(row.type);
+        log().clear();
+        row.raise(p);
+        deliver();
+        const auto events = analytics();
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events.back().substr(events.back().find("|event-name,") + 12), row.event);
+        std::vector<CaptureSink::Entry> own;
+        for (const auto& e : log().entries())
+            if (e.text.find("TARNMSG Admob") != std::string::npos) own.push_back(e);
+        if (row.line == nullptr) {
+            EXPECT_TRUE(own.empty());
+        } else {
+            ASSERT_EQ(own.size(), 1u);
+            EXPECT_EQ(own[0].text.substr(own[0].text.find("TARNMSG ")), row.line);
+            EXPECT_EQ(own[0].severity, row.severity);
+        }
+    }
 }
 
 TEST_F(AdmobControllersTest, BannerIsAStandardBottomViewThatShowsHidesAndClosesOnlyWhileItExists) {

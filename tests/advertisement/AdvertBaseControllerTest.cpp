@@ -1,4 +1,5 @@
 #include <array>
+#include <functional>
 
 #include "tests/advertisement/AdTestSupport.h"
 
@@ -96,6 +97,77 @@ TEST_F(AdvertBaseControllerTest, CacheExpiresOnlyAfterWholeSecondsBeyondLoadSeco
         EXPECT_EQ(c.requests, row.loaded ? 1 : 2);
         EXPECT_EQ(log().count("FakeController ID unit-1 source Admob CacheTime touch, reload"),
                   row.loaded ? 0u : 1u);
+    }
+}
+
+TEST_F(AdvertBaseControllerTest, EveryOperationWritesItsLinesInOrderAtItsLevel) {
+    constexpr Severity M = Severity::Message;
+    constexpr Severity E = Severity::Error;
+    struct Row {
+        const char* name;
+        std::function<void(FakeController&)> op;
+        std::vector<std::pair<std::string, Severity>> lines; // suffixes after "... source Admob"
+    };
+    const std::vector<Row> rows{
+        {"load",
+         [](FakeController& c) { c.load({}, nullptr); },
+         {{" load called", M}, {" baseOnRequest", M}}},
+        {"Loaded", [](FakeController& c) { c.Loaded(); }, {{" isload called", M}}},
+        {"Loaded expired",
+         [this](FakeController& c) {
+             headless().clock().advance(31.0);
+             c.Loaded();
+         },
+         {{" isload called", M},
+          {" CacheTime touch, reload", E},
+          {" load called", M},
+          {" baseOnRequest", M}}},
+        {"show",
+         [](FakeController& c) { c.show({}, nullptr); },
+         {{" show called", M}, {" isload called", M}}},
+        {"loadAndShow",
+         [](FakeController& c) { c.loadAndShow({}, nullptr); },
+         {{" loadandshow called", M}, {" isload called", M}, {" show called", M}, {" isload called", M}}},
+        {"close", [](FakeController& c) { c.close(); }, {{" close called", M}}},
+        {"hide", [](FakeController& c) { c.hide(); }, {{" hide called", M}}},
+        {"baseOnLoaded", [](FakeController& c) { c.baseOnLoaded(); }, {{" baseOnLoaded ", M}}},
+        {"baseOnShowed at the show limit",
+         [](FakeController& c) { c.baseOnShowed(); },
+         {{" baseOnShowed ", M}, {" showDate touch, reload", M}, {" load called", M}, {" baseOnRequest", M}}},
+        {"baseOnClicked", [](FakeController& c) { c.baseOnClicked(); }, {{" baseOnClicked ", M}}},
+        {"baseOnRewarded",
+         [](FakeController& c) { c.baseOnRewarded(std::string("coins")); },
+         {{" baseOnRewarded ", M}}},
+        {"baseOnError",
+         [](FakeController& c) { c.baseOnError(std::string("no fill")); },
+         {{" baseOnError no fill", E}}},
+        {"baseOnError without text",
+         [](FakeController& c) { c.baseOnError(std::nullopt); },
+         {{" baseOnError ", E}}},
+        {"baseOnFinish",
+         [](FakeController& c) { c.baseOnFinish(std::string("AdClosed")); },
+         {{" baseOnFinish AdClosed", M}}},
+        {"baseOnDislike",
+         [](FakeController& c) { c.baseOnDislike(std::string("ugly")); },
+         {{" baseOnDislike ugly", M}}},
+        {"baseOnDislike without info",
+         [](FakeController& c) { c.baseOnDislike(std::nullopt); },
+         {{" baseOnDislike ", M}}},
+    };
+    const std::string head = "TARNMSG AdvertBaseController FakeController ID unit-1 source Admob";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeController c(cfg(30, 1), 3);
+        c.load({}, &spy);
+        c.baseOnLoaded(); // young and loaded: nothing expires unless the row lets time pass
+        log().clear();
+        row.op(c);
+        std::vector<std::pair<std::string, Severity>> written;
+        for (const auto& e : log().entries()) {
+            const auto at = e.text.find(head);
+            if (at != std::string::npos) written.emplace_back(e.text.substr(at + head.size()), e.severity);
+        }
+        EXPECT_EQ(written, row.lines);
     }
 }
 

@@ -281,8 +281,11 @@ TEST_F(AdvertManagerTest, StartupPlacementTasksLoadAndShowOrLogTheMissingPlaceme
         {place("setupbanner_position", "Banner", "Priority", Json::array({unit("TopOn", "b1")}))})));
     headless().engine().startTask(m.LoadAndShowSplash({}, nullptr));
     headless().engine().startTask(m.LoadSetupBanner({}, nullptr));
+    headless().engine().startTask(m.LoadSetupInterstitial({}, nullptr));
     headless().step(3);
     EXPECT_EQ(log().count("TARNMSG AdvertManager LoadAndShowSplash can not find placement"), 1u);
+    EXPECT_EQ(log().count("TARNMSG AdvertManager LoadSetupInterstitial can not find placement"), 1u);
+    EXPECT_EQ(log().count("LoadBanner can not find placement"), 0u);
     EXPECT_EQ(log().count("TopOnBannerController adver ID b1 source TopOn loadandshow called"), 1u);
     EXPECT_EQ(calls("topon", "loadBannerAd"), 1u);
 

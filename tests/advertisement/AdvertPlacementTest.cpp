@@ -163,7 +163,15 @@ TEST_F(AdvertPlacementTest, ControllerEventsReachTheGameWithThePlacementsTypeBut
     EXPECT_EQ(game.calls,
               (std::vector<std::string>{"onAdShowed 3 levelend_it", "onAdFinished 3 levelend_it"}));
     EXPECT_EQ(p.lastError(), Tarn::OptString("network down"));
-    EXPECT_TRUE(log().contains("AdvertPlacement adver  placement levelend_it onAdError network down"));
+    std::vector<std::pair<std::string, Severity>> lines;
+    for (const auto& e : log().entries()) {
+        const auto at = e.text.find("TARNMSG AdvertPlacement adver  placement ");
+        if (at != std::string::npos) lines.emplace_back(e.text.substr(at + 30), e.severity);
+    }
+    EXPECT_EQ(lines, (std::vector<std::pair<std::string, Severity>>{
+                         {" placement levelend_it onAdShowed", Severity::Message},
+                         {" placement levelend_it onAdFinish", Severity::Message},
+                         {" placement levelend_it onAdError network down", Severity::Error}}));
 }
 
 TEST_F(AdvertPlacementTest, AListenerDestroyedMeanwhileIsNotCalled) {

@@ -1,4 +1,5 @@
 #include <array>
+#include <functional>
 
 #include "sdk/advertisement/TopOn/AdvertTopOnBannerController.h"
 #include "sdk/advertisement/TopOn/AdvertTopOnInterstitialController.h"
@@ -54,6 +55,140 @@ TEST_F(TopOnControllersTest, LoadedBannerShowsItselfAtTheConfiguredEdge) {
         bannerLoaded(); // no show was asked for
         EXPECT_EQ(callArgs("topon", "showBannerAd"), std::vector<std::string>{std::string("t1,") + row.edge});
         EXPECT_EQ(game.calls, std::vector<std::string>{"onAdLoaded 2 p"});
+    }
+}
+
+TEST_F(TopOnControllersTest, LoadsAskTheClientThenLogThenReportTheRequest) {
+    struct Row {
+        const char* type;
+        const char* clientCall;
+        const char* line;
+    };
+    const std::array<Row, 3> rows{{
+        {"Banner", "loadBannerAd",
+         "TARNMSG TopOnBannerController adver TARNTopOnBannerController load with t1"},
+        {"Interstitial", "loadInterstitialAd",
+         "TARNMSG TopOnIntersController adver TARNTopOnInterstitialController load with t1"},
+        {"RewardVideo", "loadRewardedVideoAd",
+         "TARNMSG TopOnRewaredController adver TARNTopOnRewardVideoController load with t1"},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        restart();
+        AdvertPlacement& p = placement(row.type);
+        log().clear();
+        EXPECT_TRUE(p.load({}, &game));
+        EXPECT_EQ(calls("topon", row.clientCall), 1u);
+        const auto lines = log().lines();
+        const auto own = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(row.line) != std::string::npos;
+        });
+        const auto request = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("source TopOn baseOnRequest") != std::string::npos;
+        });
+        ASSERT_NE(own, lines.end());
+        ASSERT_NE(request, lines.end());
+        EXPECT_LT(own, request);
+        EXPECT_EQ(analytics().back().substr(analytics().back().find("|event-name,") + 12), "request");
+    }
+}
+
+TEST_F(TopOnControllersTest, EveryNoticeWritesItsLineAndReachesTheBaseAsItsTableSays) {
+    using Banner = std::function<void(ATBannerListener&)>;
+    using Inter = std::function<void(ATInterstitialListener&)>;
+    using Rewarded = std::function<void(ATRewardedVideoListener&)>;
+    constexpr Severity M = Severity::Message;
+    constexpr Severity E = Severity::Error;
+    struct Row {
+        const char* type;
+        std::function<void()> raise;
+        const char* line; // after "TARNMSG <tag> "; nullptr: no line of its own
+        Severity severity;
+        const char* event; // the analytics tail after "event-name,"; nullptr: no event
+    };
+    // The notices carry unit t9, not the controller's t1: lines show the notice's unit.
+    const auto banner = [](Banner n) { return [n] { topon::script::raiseBanner(n); }; };
+    const auto inter = [](Inter n) { return [n] { topon::script::raiseInterstitial(n); }; };
+    const auto rewarded = [](Rewarded n) { return [n] { topon::script::raiseRewardedVideo(n); }; };
+    const std::vector<Row> rows{
+        {"Banner", banner([](auto& l) { l.onBannerLoaded("t9"); }), nullptr, M, "onAdReady"},
+        {"Banner", banner([](auto& l) { l.onBannerLoadFailed("t9", "5", "no fill"); }),
+         "Banner onAdFailed message no fill", E, "onAdFailed|event-value,no fill"},
+        {"Banner", banner([](auto& l) { l.onBannerImpression("t9", {}); }),
+         "Developer callback onAdImpress :t9", M, nullptr},
+        {"Banner", banner([](auto& l) { l.onBannerClicked("t9", {}); }),
+         "Banner HandleOnAdLeavingApplication message", M, "onAdClick"},
+        {"Banner", banner([](auto& l) { l.onBannerAutoRefreshed("t9", {}); }),
+         "Developer callback onAdAutoRefresh :t9", M, nullptr},
+        {"Banner", banner([](auto& l) { l.onBannerAutoRefreshFailed("t9", "5", "late"); }),
+         "Developer callback onAdAutoRefreshFail : t9--code:5--msg:late", E, nullptr},
+        {"Banner", banner([](auto& l) { l.onBannerClosed("t9"); }), nullptr, M,
+         "onAdClosed|event-value,onAdClose"},
+        {"Banner", banner([](auto& l) { l.onBannerCloseButtonTapped("t9", {}); }), nullptr, M,
+         "onAdClosed|event-value,onAdCloseButtonTapped"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialLoaded("t9"); }),
+         "Interstitial onInteractionAdLoad t9", M, "onAdReady"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialLoadFailed("t9", "5", "no fill"); }),
+         "Interstitial onError message no fill", E, "onAdFailed|event-value,no fill"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialShown("t9", {}); }), "Interstitial onAdShow t9",
+         M, "onAdShow"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialFailedToShow("t9"); }),
+         "Developer callback onInterstitialAdFailedToShow :t9", E, nullptr},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialClosed("t9", {}); }),
+         "Interstitial onAdClosed t9", M, "onAdClosed|event-value,AdClosed"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialClicked("t9", {}); }),
+         "Interstitial onAdLeftApplication t9", M, "onAdClick"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoStarted("t9", {}); }),
+         "Developer callback onInterstitialAdStartPlayingVideo :t9", M, nullptr},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoEnded("t9", {}); }),
+         "Developer callback onInterstitialAdEndPlayingVideo :t9", M, nullptr},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoFailed("t9", "5", "codec"); }),
+         "Developer callback onInterstitialAdFailedToPlayVideo :t9--code:5--msg:codec", E, nullptr},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoLoaded("t9"); }),
+         "RewardVideo onInteractionAdLoad t9", M, "onAdReady"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoLoadFailed("t9", "5", "no fill"); }),
+         "RewardVideo onError message no fill", E, "onAdFailed|event-value,no fill"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayStarted("t9", {}); }),
+         "Rewardvideo onAdShow t9", M, "onAdShow"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayEnded("t9", {}); }),
+         "Developer onRewardedVideoAdPlayEnd------ t9", M, nullptr},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayFailed("t9", "5", "decoder"); }),
+         "Rewardvideo onErrorShow message decoder", E, "onAdFailed|event-value,decoder"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoClosed("t9", false, {}); }),
+         "Rewardvideo onAdClosed t9", M, "onAdClosed|event-value,onRewardedVideoAdPlayClosed"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoClicked("t9", {}); }),
+         "Rewardvideo onAdClicked t9", M, "onAdClick"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoReward("t9", {}); }),
+         "Rewardvideo onAdReward t9", M, "onAdRewarded"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " " + (row.line ? row.line : row.event));
+        restart();
+        placement(row.type);
+        const std::string tag = std::string("TARNMSG ") +
+                                (row.type == std::string("Banner")         ? "TopOnBannerController adver "
+                                 : row.type == std::string("Interstitial") ? "TopOnIntersController adver "
+                                                                           : "TopOnRewaredController adver ");
+        log().clear();
+        row.raise();
+        deliver();
+        const auto events = analytics();
+        if (row.event == nullptr) {
+            EXPECT_TRUE(events.empty());
+        } else {
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].substr(events[0].find("|event-name,") + 12), row.event);
+        }
+        std::vector<CaptureSink::Entry> own;
+        for (const auto& e : log().entries())
+            if (e.text.find(tag) != std::string::npos) own.push_back(e);
+        if (row.line == nullptr) {
+            EXPECT_TRUE(own.empty());
+        } else {
+            ASSERT_EQ(own.size(), 1u);
+            EXPECT_EQ(own[0].text.substr(own[0].text.find(tag) + tag.size()), row.line);
+            EXPECT_EQ(own[0].severity, row.severity);
+        }
     }
 }
 

@@ -141,9 +141,11 @@ TEST_F(UnityControllersTest, BannerLoadsAtTopCentreAndItsCallbacksMapToTheBase) 
     unityads::script::setReady("ub", true);
     EXPECT_TRUE(b.show({}, &game));
     EXPECT_EQ(callArgs("unityads", "bannerShow"), std::vector<std::string>{"ub"});
+    EXPECT_TRUE(log().contains("TARNMSG UnityBannerController adver AdvertUnityBanner Show called"));
     unityads::script::bannerShown();
     unityads::script::bannerClicked();
     headless().step();
+    EXPECT_TRUE(log().contains("TARNMSG UnityBannerController adver AdvertUnityBanner On Start"));
     EXPECT_TRUE(b.hide());
     EXPECT_TRUE(b.close());
     EXPECT_EQ(callArgs("unityads", "bannerHide"), (std::vector<std::string>{"keep", "destroy"}));
@@ -152,6 +154,7 @@ TEST_F(UnityControllersTest, BannerLoadsAtTopCentreAndItsCallbacksMapToTheBase) 
     unityads::script::bannerLoadFailed("no banner fill");
     headless().step();
     EXPECT_EQ(game.calls, (std::vector<std::string>{"onAdLoaded 2 b", "onAdShowed 2 b", "onAdFinished 2 b"}));
+    EXPECT_TRUE(log().contains("TARNMSG UnityBannerController adver AdvertUnityBanner On Finish"));
     EXPECT_TRUE(log().contains("TARNMSG UnityBannerController adver no banner fill"));
     EXPECT_EQ(analytics().back(),
               "Unity-Banner reporter,unity|ad-id,ub|event-name,onAdFailed|event-value,no banner fill");

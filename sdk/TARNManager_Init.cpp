@@ -45,15 +45,16 @@ bool TARNManager::init() {
     OptString stored = TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG);
     logDebug("TARNManager read localCFG " + stored.value_or(""));
     stored = dropIfNotObject(std::move(stored), "stored");
-    OptString packaged = TARNUtil::getStringFromStreamingAssets("gbcfg.json");
-    packaged = dropIfNotObject(std::move(packaged), "packaged");
+    // The lines show the packaged text as read, also when it is then refused.
+    const OptString packagedText = TARNUtil::getStringFromStreamingAssets("gbcfg.json");
+    const OptString packaged = dropIfNotObject(packagedText, "packaged");
 
     OptString chosen;
     if (TARNUtil::isNullorEmptyString(stored)) {
-        logDebug("TARNManager read localCFG null use assets " + packaged.value_or(""));
+        logDebug("TARNManager read localCFG null use assets " + packagedText.value_or(""));
         chosen = packaged;
     } else {
-        logDebug("TARNManager read assetsCFG " + packaged.value_or(""));
+        logDebug("TARNManager read assetsCFG " + packagedText.value_or(""));
         if (TARNUtil::isNullorEmptyString(packaged)) {
             chosen = stored;
         } else {

@@ -87,6 +87,12 @@ TEST(Startup, ChoosesBetweenTheStoredAndThePackagedCopy) {
             EXPECT_TRUE(errors.empty());
         // The stored copy is never rewritten by start-up.
         EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), c.stored);
+        // Whichever way it went, one line shows the packaged text as it was read.
+        auto shown = world.headless().log().linesContaining("read assetsCFG ");
+        for (auto& line : world.headless().log().linesContaining("null use assets "))
+            shown.push_back(line);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].ends_with(" " + c.packaged.value_or(""))) << shown[0];
     }
 }
 

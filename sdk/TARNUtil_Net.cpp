@@ -20,7 +20,9 @@ RemoteRefreshStatus& RemoteRefreshStatus::last() {
 ghost::FormFields TARNUtil::getWebRequestParam(const OptString& channel) {
     const std::string did = DeviceID();
     const OptString baseId = TARNManager::getGBConfigString("base_application_id");
-    const std::string packageName = baseId ? *baseId : ghost::Engine::current().app().identifier();
+    // An empty base identifier names no package; the service is asked about this one then.
+    const std::string packageName =
+        isNullorEmptyString(baseId) ? ghost::Engine::current().app().identifier() : *baseId;
     ghost::FormFields form{
         {"did", did},
         {"package_name", packageName},

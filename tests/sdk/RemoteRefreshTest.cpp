@@ -1,3 +1,4 @@
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -223,6 +224,32 @@ TEST_F(RemoteRefresh, ABaseApplicationIdIsSentAsThePackageName) {
               (std::vector<Fields>{expectedForm(identifier), expectedForm("com.studio.base")}));
     EXPECT_EQ(service.forms(1),
               (std::vector<Fields>{expectedForm("com.studio.base"), expectedForm("com.studio.base")}));
+}
+
+TEST(RequestForm, ThePackageNameIsTheBaseApplicationIdWhenOneIsGiven) {
+    struct Row {
+        const char* gbcfg;
+        const char* packageName; ///< null: the application's own identifier
+    };
+    const std::array<Row, 3> rows{{
+        {R"({"channel":"c"})", nullptr},
+        {R"({"channel":"c","base_application_id":"com.studio.base"})", "com.studio.base"},
+        {R"({"channel":"c","base_application_id":""})", nullptr},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.gbcfg);
+        FlowWorld world(row.gbcfg);
+        ASSERT_TRUE(TARNManager::init());
+        const std::string expected = row.packageName ? row.packageName : world.engine().app().identifier();
+        const Fields form = TARNUtil::getWebRequestParam(TARNManager::channel());
+        EXPECT_EQ(form, (Fields{{"did", TARNUtil::DeviceID()},
+                                {"package_name", expected},
+                                {"channel", "c"},
+                                {"os", "Android"}}));
+        EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNUtil getWebRequestParam did " +
+                                                    TARNUtil::DeviceID() + " package_name " + expected +
+                                                    " channel c"));
+    }
 }
 
 TEST_F(RemoteRefresh, AnEmptyGlobalAnswerIsStoredAsEmptyAndAppliesNothing) {

@@ -43,7 +43,12 @@ void CharacterScroller::start() {
 void CharacterScroller::update() {
     auto& input = Input::of(engine());
     double now = engine().time().time;
-    if (input.pointerDown()) {
+    // A press a button took stays the button's until it is released: it neither starts a
+    // swipe nor moves the row from the previous press's starting point.
+    if (input.pointerConsumed()) m_pressTaken = true;
+    if (m_pressTaken) {
+        if (!input.pointerHeld()) m_pressTaken = false;
+    } else if (input.pointerDown()) {
         startPos = input.pointerPosition();
         startTime = now;
         hasMoved = false;

@@ -81,6 +81,7 @@ private:
     static void show(const ObjectRef& object, bool on);
 
     TaskHandle m_snap;
+    bool m_pressTaken = false; ///< the held press was taken by a button
 };
 
 } // namespace ghost::game

@@ -151,6 +151,37 @@ TEST_F(ShopTest, ExitKeepsTheChoiceAndSelectStoresTheCentredCharacter) {
     EXPECT_EQ(CharacterManager::CurrentCharacterIndex(), 0);
 }
 
+TEST_F(ShopTest, PressTakenByAButtonNeitherStartsNorContinuesASwipe) {
+    auto& shop = openShop(1, 50);
+    GameObject* mist = shop.currentCharacter.get();
+    auto& input = Input::of(engine());
+    Vec2 at =
+        *UiSystem::buttonCenter(*engine().findObject("Unlock")->getComponent<Button>(), input.screenSize());
+    // A tap beside the button leaves its starting point behind, level with the button.
+    input.injectTap({at.x + 450.0f, at.y});
+    step(3);
+    std::vector<float> before;
+    for (const auto& model : shop.listCharacter)
+        before.push_back(model->transform().position().x);
+
+    input.injectPointerDown(at);
+    step();
+    ASSERT_EQ(CoinWallet::count(), 0) << "the press should have clicked the unlock button";
+    for (int i = 1; i <= 10; ++i) {
+        input.injectPointerMove({at.x - 40.0f * static_cast<float>(i), at.y});
+        step();
+    }
+    input.injectPointerUp({at.x - 400.0f, at.y});
+    step();
+    EXPECT_FALSE(shop.snapping());
+    EXPECT_EQ(shop.currentCharacter.get(), mist);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(shop.listCharacter[i]->transform().position().x, before[i]) << "model " << i << " moved";
+
+    swipe(shop, 600.0f); // the next press off the buttons swipes again
+    EXPECT_EQ(current(shop).characterSequenceNumber, 0);
+}
+
 TEST_F(ShopTest, StoredChoiceBeyondTheListIsClamped) {
     auto& shop = openShop(99, 0);
     EXPECT_EQ(current(shop).characterSequenceNumber, static_cast<int>(shop.listCharacter.size()) - 1);

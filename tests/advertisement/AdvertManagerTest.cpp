@@ -146,16 +146,22 @@ TEST_F(AdvertManagerTest, EntriesTheLayerCannotServeAreRefusedOneByOne) {
         place("levelend_it", "Interstitial", "Priority",
               Json::array({unit("Admob", "a1"), unit("GDT", "g1"), unit("vivo", "v1"), Json{{"adid", "n"}},
                            unit("Unity", "u1")})),
-        place("splash", "Splash", "Priority", Json::array({unit("Admob", "a2")})),
+        place("splash", "Splash", "Priority",
+              Json::array({unit("Admob", "a2"), unit("TopOn", "t2"), unit("Unity", "u2")})),
         place("levelend_it", "Banner", "Rotate", Json::array({unit("TopOn", "t1")}), 9, false),
     });
-    AdvertManager& m = manager(config(places, Json::array({vendor("Admob", "x"), vendor("Unity", "y"),
-                                                           vendor("TopOn", "id|key"), vendor("GDT", "z")})));
+    AdvertManager& m = manager(
+        config(places, Json::array({vendor("Admob", "x"), vendor("Unity", "y"), vendor("TopOn", "id|key"),
+                                    vendor("GDT", "z"), Json{{"appid", "nameless"}}})));
+    EXPECT_TRUE(log().contains("TARNMSG AdvertManager initVendor source  appId nameless notinit False"));
+    EXPECT_TRUE(log().contains("TARNMSG AdvertManager initVendor error source"));
     EXPECT_TRUE(log().contains("addAdvertController unknow source GDT"));
     EXPECT_TRUE(log().contains("initVendor unknow adname GDT"));
     EXPECT_TRUE(log().contains("addAdvertController not init"));      // vivo was never listed
     EXPECT_TRUE(log().contains("addAdvertController param invalid")); // no source
-    EXPECT_TRUE(log().contains("addAdvertController Admob unknow type 1"));
+    for (const char* network : {"Admob", "TopOn", "Unity"})
+        EXPECT_TRUE(log().contains(std::string("TARNMSG AdvertPlacement adver addAdvertController ") +
+                                   network + " unknow type 1"));
 
     // A second place of the same name adds to the first and keeps its settings.
     AdvertPlacement* p = m.getPlacement(std::string("levelend_it"));

@@ -113,6 +113,40 @@ TEST_F(AdvertPlacementTest, IsLoadedAsksEveryControllerSoEachExpiredOneReloads) 
     EXPECT_EQ(shown(), std::vector<std::string>{"u2"});
 }
 
+TEST_F(AdvertPlacementTest, WalkThatFindsNothingReadyAsksEveryControllerToLoadAndFails) {
+    // Readiness seen by isLoaded may be gone by the walk (an ad expiring in between).
+    struct ReadyAtFirstSight : AdvertPlacement {
+        using AdvertPlacement::AdvertPlacement;
+        bool isLoaded() override { return true; }
+    };
+    manager(config(Json::array()));
+    ReadyAtFirstSight p(3, "levelend_it", AdvertPlacement::SHOWTYPE_ROTATE, 0, true, false);
+    for (int i = 1; i <= 3; ++i)
+        p.addAdvertController(unit("Unity", "u" + std::to_string(i)), std::string("Unity"));
+    TARNUtil::setPreferenceInt("last_show_index_levelend_it", 0);
+    log().clear();
+
+    EXPECT_FALSE(p.show({}, nullptr));
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(p.lastIndex(), -1);
+    std::vector<std::string> walk;
+    for (const auto& line : log().lines())
+        if (line.find("AdvertPlacement show") != std::string::npos ||
+            line.find(" load called") != std::string::npos)
+            walk.push_back(line.substr(line.find("TARNMSG ")));
+    EXPECT_EQ(walk,
+              (std::vector<std::string>{
+                  "TARNMSG AdvertPlacement adver AdvertPlacement show get show index 1",
+                  "TARNMSG AdvertPlacement adver AdvertPlacement show index 1 Loaded false",
+                  "TARNMSG AdvertBaseController UnityIntersController adver ID u2 source Unity load called",
+                  "TARNMSG AdvertPlacement adver AdvertPlacement show index 2 Loaded false",
+                  "TARNMSG AdvertBaseController UnityIntersController adver ID u3 source Unity load called",
+                  "TARNMSG AdvertPlacement adver AdvertPlacement show index 0 Loaded false",
+                  "TARNMSG AdvertBaseController UnityIntersController adver ID u1 source Unity load called",
+                  "TARNMSG AdvertPlacement adver AdvertPlacement show isLoaded true but nothing isloaded, "
+                  "maybe some cache timeout"}));
+}
+
 TEST_F(AdvertPlacementTest, LaunchTimeAndSwitchGateLoadAndShow) {
     struct Row {
         int launchTime;

@@ -56,9 +56,7 @@ void buildGame(Engine& engine) {
     day.getComponent<UiRect>()->align = TextAlign::Left;
     auto& coins = engine.createObject("Coins", &canvas);
     auto& coinLabel =
-        looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 20}, {1, 0}), 36.0f);
-    coins.getComponent<UiRect>()->lookId = "coin_icon";
-    coins.getComponent<UiRect>()->align = TextAlign::Right;
+        looks::coinCounter(coins, UiLayout::at({1.0f, 0.0f}, {170, 60}, {-24, 20}, {1, 0}), 36.0f);
 
     EndPanel win =
         endPanel(engine, canvas, "GameWinUI", TARNLocalization::getString("win"), Color::hex(0x2B5B3A, 235));

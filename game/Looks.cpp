@@ -89,6 +89,14 @@ TextLabel& label(GameObject& object, const std::string& text, UiLayout layout, f
     return object.addComponent<TextLabel>(text);
 }
 
+TextLabel& coinCounter(GameObject& object, UiLayout layout, float fontSize) {
+    TextLabel& text = label(object, "", layout, fontSize);
+    auto* rect = object.getComponent<UiRect>();
+    rect->lookId = "coin_icon";
+    rect->align = TextAlign::Left;
+    return text;
+}
+
 TextLabel& button(GameObject& object, const std::string& caption, UiLayout layout) {
     auto& rect = object.addComponent<UiRect>(layout);
     rect.fill = Color::hex(0x3F6FD8);

@@ -41,6 +41,8 @@ Shape& path(GameObject& object);
 // Screen-space widgets
 UiRect& panel(GameObject& object, UiLayout layout, Color fill, bool blocksPointer = false);
 TextLabel& label(GameObject& object, const std::string& text, UiLayout layout, float fontSize = 32.0f);
+/// The coin total: the coin icon with the count right beside it.
+TextLabel& coinCounter(GameObject& object, UiLayout layout, float fontSize);
 /// A button with its caption on a child object; returns the caption.
 TextLabel& button(GameObject& object, const std::string& caption, UiLayout layout);
 /// Shows a UI rect in both orientations with separate layouts.

@@ -83,9 +83,7 @@ void buildMenu(Engine& engine) {
     auto& dayLabel = looks::label(day, "", UiLayout::at({0.5f, 0.32f}, {480, 60}), 40.0f);
     auto& coins = engine.createObject("Coins", &canvas);
     auto& coinLabel =
-        looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 24}, {1, 0}), 34.0f);
-    coins.getComponent<UiRect>()->lookId = "coin_icon";
-    coins.getComponent<UiRect>()->align = TextAlign::Right;
+        looks::coinCounter(coins, UiLayout::at({1.0f, 0.0f}, {170, 60}, {-24, 24}, {1, 0}), 34.0f);
 
     auto& play = menuButton(engine, canvas, "Play", TARNLocalization::getString("play"),
                             UiLayout::at({0.5f, 0.5f}, {320, 84}));

@@ -37,7 +37,8 @@ void CameraFit::fit() {
     // Room above and below the area for the labels and buttons along the screen's edges.
     constexpr float MARGIN = 1.25f;
     float aspect = std::max(camera->aspect(), 0.1f);
-    float halfHeight = std::max(m_area.y * 0.5f, m_area.x * 0.5f / aspect) * MARGIN;
+    Vec2 area = aspect < 1.0f && m_portraitArea ? *m_portraitArea : m_area;
+    float halfHeight = std::max(area.y * 0.5f, area.x * 0.5f / aspect) * MARGIN;
     camera->setOrthographicSize(halfHeight);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/Component.h"
@@ -33,10 +34,14 @@ public:
     void update() override { fit(); }
     Vec2 area() const { return m_area; }
     void setArea(Vec2 area) { m_area = area; }
+    /// The area kept in view on a screen taller than wide, for scenes whose content is a
+    /// wide row that would otherwise shrink to the screen's narrow width.
+    void setPortraitArea(Vec2 area) { m_portraitArea = area; }
 
 private:
     void fit();
     Vec2 m_area;
+    std::optional<Vec2> m_portraitArea;
 };
 
 /// Binds a button to an operation of a component, for as long as the component lives.

@@ -47,38 +47,49 @@ void applyTuning(CharacterScroller& s, const SceneData& data) {
 
 void buildShop(Engine& engine) {
     SceneData data = SceneData::load("shop");
-    makeTopDownCamera(engine, {12.0f, 9.0f});
+    // A tall screen keeps less of the row in view, so the characters stay large.
+    makeTopDownCamera(engine, {12.0f, 9.0f}).getComponent<CameraFit>()->setPortraitArea({6.5f, 9.0f});
 
     auto& managerObject = engine.createObject("CharacterManager");
     managerObject.addComponent<CharacterManager>(shippedCharacters());
 
+    // On a tall screen the coins take the top line and the title the one below, and the
+    // choice button stands above Back instead of sharing the bottom edge with it.
     auto& canvas = engine.createObject("Shop UI");
     auto& title = engine.createObject("Title", &canvas);
     looks::label(title, TARNLocalization::getString("selectchar"),
                  UiLayout::at({0.5f, 0.0f}, {640, 80}, {0, 30}, {0.5f, 0}), 48.0f);
+    looks::portrait(title, UiLayout::at({0.5f, 0.0f}, {640, 80}, {0, 100}, {0.5f, 0}));
     auto& coins = engine.createObject("Coins", &canvas);
     auto& coinLabel =
-        looks::label(coins, "", UiLayout::at({1.0f, 0.0f}, {200, 60}, {-24, 30}, {1, 0}), 34.0f);
-    coins.getComponent<UiRect>()->lookId = "coin_icon";
-    coins.getComponent<UiRect>()->align = TextAlign::Right;
+        looks::coinCounter(coins, UiLayout::at({1.0f, 0.0f}, {170, 60}, {-24, 30}, {1, 0}), 34.0f);
+    looks::portrait(coins, UiLayout::at({1.0f, 0.0f}, {170, 60}, {-24, 24}, {1, 0}));
 
+    // The price reads as the coin icon with the amount beside it.
     auto& price = engine.createObject("Price", &canvas);
     auto& priceLabel =
-        looks::label(price, "", UiLayout::at({0.5f, 1.0f}, {160, 56}, {30, -150}, {0.5f, 1}), 36.0f);
+        looks::label(price, "", UiLayout::at({0.5f, 1.0f}, {120, 56}, {-8, -150}, {0, 1}), 36.0f);
+    price.getComponent<UiRect>()->align = TextAlign::Left;
+    looks::portrait(price, UiLayout::at({0.5f, 1.0f}, {120, 56}, {-8, -290}, {0, 1}));
     auto& priceIcon = engine.createObject("Price Icon", &canvas);
-    looks::panel(priceIcon, UiLayout::at({0.5f, 1.0f}, {48, 48}, {-70, -154}, {0.5f, 1}), Color::clear())
+    looks::panel(priceIcon, UiLayout::at({0.5f, 1.0f}, {48, 48}, {-40, -154}, {0.5f, 1}), Color::clear())
         .lookId = "coin_icon";
+    looks::portrait(priceIcon, UiLayout::at({0.5f, 1.0f}, {48, 48}, {-40, -294}, {0.5f, 1}));
 
-    auto& select = shopButton(engine, canvas, "Select", TARNLocalization::getString("select"),
-                              UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1}));
-    auto& unlock = shopButton(engine, canvas, "Unlock", TARNLocalization::getString("unlock"),
-                              UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1}));
-    auto& lock = shopButton(engine, canvas, "Lock", TARNLocalization::getString("locked"),
-                            UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1}));
+    const UiLayout choiceLandscape = UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1});
+    const UiLayout choicePortrait = UiLayout::at({0.5f, 1.0f}, {360, 84}, {0, -176}, {0.5f, 1});
+    auto& select =
+        shopButton(engine, canvas, "Select", TARNLocalization::getString("select"), choiceLandscape);
+    auto& unlock =
+        shopButton(engine, canvas, "Unlock", TARNLocalization::getString("unlock"), choiceLandscape);
+    auto& lock = shopButton(engine, canvas, "Lock", TARNLocalization::getString("locked"), choiceLandscape);
+    for (GameObject* choice : {&select, &unlock, &lock})
+        looks::portrait(*choice, choicePortrait);
     lock.getComponent<UiRect>()->fill = Color::hex(0x555A66);
     lock.getComponent<Button>()->setInteractable(false);
     auto& back = shopButton(engine, canvas, "Exit", TARNLocalization::getString("back"),
                             UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -56}, {0, 1}));
+    looks::portrait(back, UiLayout::at({0.5f, 1.0f}, {240, 68}, {0, -72}, {0.5f, 1}));
 
     auto& row = engine.createObject("Characters");
     row.setActive(false);

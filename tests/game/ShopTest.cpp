@@ -1,4 +1,8 @@
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +11,7 @@
 #include "engine/kit/CoinWallet.h"
 #include "engine/render/Look.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Character.h"
 #include "game/CharacterManager.h"
@@ -180,6 +185,36 @@ TEST_F(ShopTest, PressTakenByAButtonNeitherStartsNorContinuesASwipe) {
 
     swipe(shop, 600.0f); // the next press off the buttons swipes again
     EXPECT_EQ(current(shop).characterSequenceNumber, 0);
+}
+
+TEST_F(ShopTest, WidgetsStayOnScreenApartInBothShapes) {
+    struct Case {
+        Vec2 screen;
+        int chosen; // 0: free, only Select; 2: priced, with the price and Lock
+    };
+    constexpr std::array cases{Case{{1280, 720}, 0}, Case{{1280, 720}, 2}, Case{{720, 1280}, 0},
+                               Case{{720, 1280}, 2}};
+    constexpr std::array names{"Title", "Coins", "Price", "Price Icon", "Select", "Unlock", "Lock", "Exit"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.screen.x << "x" << c.screen.y << " character " << c.chosen);
+        Input::of(engine()).setScreenSize(c.screen);
+        openShop(c.chosen, 0);
+        std::vector<std::pair<std::string, ScreenRect>> shownRects;
+        for (const char* name : names)
+            if (shown(name))
+                shownRects.emplace_back(
+                    name, engine().findObject(name)->getComponent<UiRect>()->screenRect(c.screen));
+        ASSERT_GE(shownRects.size(), 4u);
+        for (size_t i = 0; i < shownRects.size(); ++i) {
+            const auto& [name, r] = shownRects[i];
+            EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= c.screen.x && r.y + r.h <= c.screen.y) << name;
+            for (size_t j = i + 1; j < shownRects.size(); ++j) {
+                const auto& [other, o] = shownRects[j];
+                bool apart = r.x + r.w <= o.x || o.x + o.w <= r.x || r.y + r.h <= o.y || o.y + o.h <= r.y;
+                EXPECT_TRUE(apart) << name << " overlaps " << other;
+            }
+        }
+    }
 }
 
 TEST_F(ShopTest, StoredChoiceBeyondTheListIsClamped) {

@@ -15,7 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::vector<CharacterDef> fallbackCharacters() {
-    return {CharacterDef{"Puff", 0, true, "ghost_puff", "#F4F4FF"}};
+    return {CharacterDef{"Puff", 0, true, "ghost", "#F4F4FF"}};
 }
 
 } // namespace

@@ -95,6 +95,8 @@ TEST_F(LevelFolderTest, CharactersStartFreeAndGrowDearer) {
     }
     EXPECT_EQ(parseCharacters("{}").size(), 1u) << "a broken list falls back to one free character";
     EXPECT_TRUE(parseCharacters("{}").front().isFree);
+    const std::string fallbackLook = parseCharacters("{}").front().look;
+    EXPECT_EQ(fallbackLook.substr(0, fallbackLook.find('.')), "ghost") << "the fallback must be drawable";
     EXPECT_EQ(
         parseCharacters(R"({"characters": [{"name": "A", "price": -5}, {"name": "B", "price": 5}]})").size(),
         1u);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
 #include "engine/kit/CoinWallet.h"
+#include "engine/kit/WaypointWalker.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "game/CharacterSkin.h"
@@ -75,6 +77,35 @@ TEST_F(EncounterTest, TwoHuntersSpookedInQuickSuccessionGoSeparatelyAndTheWinWai
     EXPECT_NEAR(engine().time().time, secondGone, 0.02) << "the win comes in the first frame without hunters";
     EXPECT_EQ(engine().preferences().getInt("Level", -1), 3);
     EXPECT_EQ(engine().findComponents<AudioSource>().front()->playedCount(), 2u);
+}
+
+TEST_F(EncounterTest, RadarKillsEveryTimeItCatchesTheGhostAndTapsNoLongerMoveIt) {
+    auto& manager = openLevel(0);
+    auto* hunter = engine().findAllWithTag("Hunter").front();
+    auto* radar = hunter->child(0)->getComponent<SectorCollider>();
+    Vec3 inSight = hunter->transform().position() + radar->worldDirection() * (radar->radius() * 0.6f);
+    warpGhost(inSight);
+    EXPECT_TRUE(hunter->getComponent<Animator>()->getBool("isSeen"));
+    EXPECT_FALSE(hunter->getComponent<Animator>()->getBool("Death"));
+    EXPECT_TRUE(hunter->getComponent<WaypointWalker>()->isStopped());
+    EXPECT_TRUE(ghost->getComponent<Animator>()->getBool("isDead"));
+    EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
+    EXPECT_TRUE(manager.GameOverUI->activeSelf());
+    EXPECT_FALSE(manager.GameWinUI->activeSelf());
+    auto failures = [&] { return std::ranges::count(bridge->names(), std::string("level0_fail")); };
+    EXPECT_EQ(failures(), 1);
+
+    warpGhost(hunter->transform().position() - radar->worldDirection() * (radar->radius() + 2.0f));
+    warpGhost(inSight);
+    EXPECT_EQ(failures(), 2) << "a second contact with a radar reports the loss again";
+
+    auto* agent = ghost->getComponent<NavMeshAgent>();
+    Vec3 before = agent->destination();
+    Input::of(engine()).injectTap(Camera::main()->worldToScreen(inSight + Vec3{1.0f, 0.0f, 1.0f}));
+    step(3);
+    EXPECT_EQ(agent->destination(), before) << "a dead ghost ignores taps";
+    EXPECT_FALSE(engine().findObject("Level")->findChild("Marker")->activeSelf());
+    EXPECT_EQ(engine().preferences().getInt("Level", -1), 0);
 }
 
 TEST_F(EncounterTest, CoinPaysTenShownInTheNextFrameAndIsGone) {

@@ -1,5 +1,6 @@
 #include <array>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "game/Adcontrol.h"
 #include "game/CharacterManager.h"
 #include "game/MenuManager.h"
+#include "game/Splash.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/TarnAbout.h"
 
@@ -82,6 +84,42 @@ TEST_F(MenuTest, AboutPanelOpensFromItsButtonAndTheCharacterListLivesOn) {
     EXPECT_EQ(engine().findComponents<CharacterManager>().size(), 1u);
 }
 
+TEST_F(MenuTest, OperationsOpenTheirScenesAndMoreGamesItsAddress) {
+    std::vector<std::string> opened;
+    engine().app().setUrlOpener(
+        [](const std::string& url, void* context) {
+            static_cast<std::vector<std::string>*>(context)->push_back(url);
+            return true;
+        },
+        &opened);
+    struct Row {
+        void (MenuManager::*operation)();
+        const char* scene; // null: the menu stays as it is
+    };
+    const std::array<Row, 7> rows{{{&MenuManager::LoadLevel, "Game"},
+                                   {&MenuManager::Restart, "Game"},
+                                   {&MenuManager::Home, "Menu"},
+                                   {&MenuManager::Shop, "Shop"},
+                                   {&MenuManager::RateUs, nullptr},
+                                   {&MenuManager::ShareClick, nullptr},
+                                   {&MenuManager::MoreGames, nullptr}}};
+    for (const Row& row : rows) {
+        auto& menu = openMenu();
+        ComponentRef<MenuManager> ref(std::static_pointer_cast<MenuManager>(menu.shared_from_this()));
+        (menu.*row.operation)();
+        step(2);
+        if (row.scene) {
+            EXPECT_EQ(engine().activeSceneName(), row.scene);
+            EXPECT_FALSE(ref) << row.scene << " should have replaced the menu";
+        } else {
+            EXPECT_TRUE(ref) << "the menu should have stayed";
+        }
+    }
+    auto& menu = openMenu();
+    ASSERT_FALSE(menu.MoreGamesURL.empty());
+    EXPECT_EQ(opened, std::vector<std::string>{menu.MoreGamesURL});
+}
+
 using SplashTest = testsupport::GameTest;
 
 TEST_F(SplashTest, WaitsItsDelayThenOpensTheMenuAndStartsTheSdkOnce) {
@@ -102,6 +140,18 @@ TEST_F(SplashTest, WaitsItsDelayThenOpensTheMenuAndStartsTheSdkOnce) {
     EXPECT_EQ(Adcontrol::instance.get(), glue);
     EXPECT_EQ(engine().findComponents<Adcontrol>().size(), 1u);
     EXPECT_EQ(Tarn::TARNUtil::AppRunCount(), 1);
+}
+
+TEST_F(SplashTest, NoDelayOpensTheMenuInTheNextFrame) {
+    engine().loadSceneNow("Shop");
+    auto& object = engine().createObject("Splash");
+    object.setActive(false);
+    object.addComponent<Splash>().delayTime = 0;
+    object.setActive(true);
+    step(); // the splash starts in this frame
+    EXPECT_EQ(engine().activeSceneName(), "Shop");
+    step();
+    EXPECT_EQ(engine().activeSceneName(), "Menu");
 }
 
 } // namespace

@@ -66,23 +66,29 @@ void TARNReport::reportPay(int32_t cash, int32_t source, int32_t coin, const Opt
     reportEvent("um_plus_game_pay", &params);
 }
 
+namespace {
+
+// Buying and using an item report the same keys in the same order.
+EventParams itemParams(const OptString& item, int32_t amount, const OptString& coin, const OptString& level,
+                       const OptString& user_level) {
+    return EventParams{{"game_item", item},
+                       {"game_amount", std::to_string(amount)},
+                       {"game_coin", coin},
+                       {"game_level", level},
+                       {"game_user_level", user_level}};
+}
+
+} // namespace
+
 void TARNReport::reportBuy(const OptString& item, int32_t amount, const OptString& coin,
                            const OptString& level, const OptString& user_level) {
-    const EventParams params{{"game_item", item},
-                             {"game_amount", std::to_string(amount)},
-                             {"game_coin", coin},
-                             {"game_level", level},
-                             {"game_user_level", user_level}};
+    const EventParams params = itemParams(item, amount, coin, level, user_level);
     reportEvent("um_plus_game_buy", &params);
 }
 
 void TARNReport::reportUse(const OptString& item, int32_t amount, const OptString& coin,
                            const OptString& level, const OptString& user_level) {
-    const EventParams params{{"game_item", item},
-                             {"game_amount", std::to_string(amount)},
-                             {"game_coin", coin},
-                             {"game_level", level},
-                             {"game_user_level", user_level}};
+    const EventParams params = itemParams(item, amount, coin, level, user_level);
     reportEvent("um_plus_game_use", &params);
 }
 

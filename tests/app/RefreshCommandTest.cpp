@@ -1,30 +1,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
-extern char** environ;
+#include "tests/app/GhostProcess.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-};
+using namespace ghost::apptest;
 
 /// A configuration service on 127.0.0.1 whose global endpoint answers with a set status.
 class Service {
@@ -61,49 +47,14 @@ private:
     std::thread m_thread;
 };
 
-class RefreshCommand : public ::testing::Test {
+class RefreshCommand : public GhostProcessTest {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ghost-refresh-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    /// Runs `ghost refresh-config` with the service and a data folder of its own; stdout kept.
-    Outcome refresh() {
-        std::vector<std::string> args{GHOST_EXE,      "refresh-config", "--config-service",
-                                      service.base(), "--data-dir",     (m_dir / "data").string()};
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const fs::path outFile = m_dir / "stdout.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        Outcome outcome;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, GHOST_EXE, &actions, nullptr, argv.data(), environ) == 0) {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        std::ifstream in(outFile);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        outcome.out = ss.str();
-        return outcome;
+    /// Runs `ghost refresh-config` with the service and a data folder of its own.
+    RunResult refresh() {
+        return run({"refresh-config", "--config-service", service.base(), "--data-dir", dataDir()});
     }
 
     Service service;
-    fs::path m_dir;
 };
 
 TEST_F(RefreshCommand, StoresWhatTheServiceSentAndSaysSoOnTheNextRun) {

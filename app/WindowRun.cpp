@@ -94,7 +94,8 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
            [](const std::string& text) {
                std::smatch m;
                static const std::regex shape("^([0-9]{2,5})x([0-9]{2,5})$");
-               if (!std::regex_match(text, m, shape)) throw CLI::ValidationError("--window", "expected WxH, e.g. 1280x720");
+               if (!std::regex_match(text, m, shape))
+                   throw CLI::ValidationError("--window", "expected WxH, e.g. 1280x720");
                int w = std::stoi(m[1]), h = std::stoi(m[2]);
                if (w < 160 || h < 160 || w > 8192 || h > 8192)
                    throw CLI::ValidationError("--window", "each side must be 160 to 8192 pixels");
@@ -114,7 +115,8 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
         "Render off screen and write a PNG picture to FILE, then exit");
     cli.add_option("--scene", options().scene,
                    "Scene to start in (\"Interstitial\": the level with a test interstitial over it)");
-    cli.add_option("--font", options().font, "TrueType font for the texts (default: GHOST_FONT, then the system's)");
+    cli.add_option("--font", options().font,
+                   "TrueType font for the texts (default: GHOST_FONT, then the system's)");
 }
 
 bool runScreenshot(AppContext& ctx) {

@@ -63,13 +63,17 @@ void drawScene(benchmark::State& state, const char* scene, bool largest) {
     }
     double perFrame = seconds / static_cast<double>(state.iterations());
     state.counters["share_of_60hz_frame"] = perFrame * 60.0;
-    state.counters["triangles"] =
-        static_cast<double>(fe->painter().triangles() - trianglesBefore) / static_cast<double>(state.iterations());
+    state.counters["triangles"] = static_cast<double>(fe->painter().triangles() - trianglesBefore) /
+                                  static_cast<double>(state.iterations());
     testing::resetProcessState();
 }
 
-void BM_DrawLargestLevel(benchmark::State& state) { drawScene(state, "Game", true); }
-void BM_DrawShop(benchmark::State& state) { drawScene(state, "Shop", false); }
+void BM_DrawLargestLevel(benchmark::State& state) {
+    drawScene(state, "Game", true);
+}
+void BM_DrawShop(benchmark::State& state) {
+    drawScene(state, "Shop", false);
+}
 
 BENCHMARK(BM_DrawLargestLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawShop)->Unit(benchmark::kMillisecond);

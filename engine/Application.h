@@ -20,11 +20,11 @@ SystemLanguage languageFromEnvironment();
 
 /// Facts about the running application and the paths it uses.
 struct ApplicationConfig {
-    std::filesystem::path assetsDir;     ///< raw asset folder (gbcfg.json, adcfg.json)
-    std::filesystem::path resourcesDir;  ///< root of text resources (localizations/...)
-    std::filesystem::path dataDir;       ///< persistent data folder
-    std::string identifier;              ///< application identifier, from the build by default
-    std::string version;                 ///< application version, from the build by default
+    std::filesystem::path assetsDir;    ///< raw asset folder (gbcfg.json, adcfg.json)
+    std::filesystem::path resourcesDir; ///< root of text resources (localizations/...)
+    std::filesystem::path dataDir;      ///< persistent data folder
+    std::string identifier;             ///< application identifier, from the build by default
+    std::string version;                ///< application version, from the build by default
     Platform platform = Platform::Desktop;
     SystemLanguage language = SystemLanguage::English;
 

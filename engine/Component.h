@@ -49,7 +49,6 @@ private:
     bool m_started = false;
 };
 
-template <class T>
-using ComponentRef = Ref<T>;
+template <class T> using ComponentRef = Ref<T>;
 
 } // namespace ghost

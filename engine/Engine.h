@@ -106,8 +106,7 @@ public:
     GameObject* findObject(std::string_view name) const;
     /// Every live object, roots first in creation order.
     std::vector<GameObject*> allObjects() const;
-    template <class T>
-    std::vector<T*> findComponents() const {
+    template <class T> std::vector<T*> findComponents() const {
         std::vector<T*> out;
         for (auto* o : allObjects())
             for (const auto& c : o->components())
@@ -125,8 +124,7 @@ public:
     int addFrameHook(std::function<void()> hook);
     void removeFrameHook(int id);
     void addSystem(std::shared_ptr<EngineSystem> system);
-    template <class T>
-    T* findSystem() const {
+    template <class T> T* findSystem() const {
         for (const auto& s : m_systems)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
         return nullptr;

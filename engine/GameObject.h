@@ -50,8 +50,7 @@ public:
 
     /// Constructs T with args and attaches it; awake runs at once when the object is
     /// active in the hierarchy, else when it first becomes active.
-    template <class T, class... Args>
-    T& addComponent(Args&&... args) {
+    template <class T, class... Args> T& addComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *component;
@@ -59,21 +58,18 @@ public:
         return ref;
     }
     /// First component of type T (or derived), or null.
-    template <class T>
-    T* getComponent() const {
+    template <class T> T* getComponent() const {
         for (const auto& c : m_components)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
-    template <class T>
-    Ref<T> getComponentRef() const {
+    template <class T> Ref<T> getComponentRef() const {
         for (const auto& c : m_components)
             if (auto t = std::dynamic_pointer_cast<T>(c)) return Ref<T>(t);
         return {};
     }
     /// Searches this object, then its children depth first (inactive ones included).
-    template <class T>
-    T* getComponentInChildren() const {
+    template <class T> T* getComponentInChildren() const {
         if (auto* t = getComponent<T>()) return t;
         for (auto* ch : m_children)
             if (auto* t = ch->getComponentInChildren<T>()) return t;

@@ -26,8 +26,18 @@ struct Vec3 {
     constexpr Vec3 operator-(Vec3 o) const { return {x - o.x, y - o.y, z - o.z}; }
     constexpr Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
     constexpr Vec3 operator-() const { return {-x, -y, -z}; }
-    Vec3& operator+=(Vec3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    Vec3& operator-=(Vec3 o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
+    Vec3& operator+=(Vec3 o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Vec3& operator-=(Vec3 o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
     constexpr bool operator==(const Vec3&) const = default;
 
     float length() const { return std::sqrt(x * x + y * y + z * z); }
@@ -44,7 +54,9 @@ struct Vec3 {
     static constexpr Vec3 one() { return {1.0f, 1.0f, 1.0f}; }
 };
 
-constexpr float lerp(float a, float b, float t) { return a + (b - a) * t; }
+constexpr float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 constexpr float DEG_TO_RAD = 0.017453292519943295f;
 constexpr float RAD_TO_DEG = 57.29577951308232f;
 

@@ -7,14 +7,12 @@ namespace ghost {
 /// A non-owning handle to an engine object (scene object or component). Once the engine
 /// has removed the object at the end of a frame the handle reads as none, so a destroyed
 /// owner object compares like an absent one.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(const std::shared_ptr<T>& p) : m_ptr(p) {}
-    template <class U>
-    Ref(const Ref<U>& other) : m_ptr(other.weak()) {}
+    template <class U> Ref(const Ref<U>& other) : m_ptr(other.weak()) {}
 
     T* get() const { return m_ptr.lock().get(); }
     T* operator->() const { return get(); }

@@ -32,7 +32,8 @@ void levelEnd(const LevelEndTexts& texts, ghost::ObjectRef owner, OptString leve
     TARNReport::reportEvent("level" + *level + texts.eventSuffix);
     if (!ifShowAd) return;
     TARNReport::reportEvent("iner_arrive");
-    if (TARNManager::showOrLoadAdvertmentByParam(TARNManager::AD_LEVELEND_INTERTISITIAL, std::move(owner), levelNum))
+    if (TARNManager::showOrLoadAdvertmentByParam(TARNManager::AD_LEVELEND_INTERTISITIAL, std::move(owner),
+                                                 levelNum))
         TARNReport::reportEvent("iner_trigger");
 }
 

@@ -32,7 +32,8 @@ Shape& Shape::sector(GameObject& object, float radius, float angleDegrees, Color
     return s;
 }
 
-Shape& Shape::polyline(GameObject& object, std::vector<Vec3> points, Color color, float lineWidth, int layer) {
+Shape& Shape::polyline(GameObject& object, std::vector<Vec3> points, Color color, float lineWidth,
+                       int layer) {
     auto& s = object.addComponent<Shape>();
     s.kind = ShapeKind::Polyline;
     s.points = std::move(points);

@@ -30,7 +30,8 @@ WorldView WorldView::topDown(Vec2 screenSize, Vec3 centre, float metresAcrossSho
 
 Vec2 WorldView::toScreen(Vec3 world) const {
     if (m_camera != nullptr) return m_camera->worldToScreen(world);
-    return {m_screen.x * 0.5f + (world.x - m_centre.x) * m_scale, m_screen.y * 0.5f - (world.z - m_centre.z) * m_scale};
+    return {m_screen.x * 0.5f + (world.x - m_centre.x) * m_scale,
+            m_screen.y * 0.5f - (world.z - m_centre.z) * m_scale};
 }
 
 float WorldView::pixelsPerMetre(Vec3 world) const {
@@ -52,11 +53,14 @@ std::vector<WorldDrawable> collectWorldDrawables(const Engine& engine) {
         if (o->destroyPending() || !o->activeInHierarchy()) continue;
         for (const auto& c : o->components()) {
             if (!c->enabled()) continue;
-            if (auto* s = dynamic_cast<const Shape*>(c.get())) out.push_back({s, nullptr, s->layer});
-            else if (auto* l = dynamic_cast<const Look*>(c.get())) out.push_back({nullptr, l, l->layer});
+            if (auto* s = dynamic_cast<const Shape*>(c.get()))
+                out.push_back({s, nullptr, s->layer});
+            else if (auto* l = dynamic_cast<const Look*>(c.get()))
+                out.push_back({nullptr, l, l->layer});
         }
     }
-    std::stable_sort(out.begin(), out.end(), [](const WorldDrawable& a, const WorldDrawable& b) { return a.layer < b.layer; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const WorldDrawable& a, const WorldDrawable& b) { return a.layer < b.layer; });
     return out;
 }
 

@@ -49,8 +49,8 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
         width = std::max(1, static_cast<int>(width * fit));
         height = std::max(1, static_cast<int>(height * fit));
     }
-    fe->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                    height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    fe->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (fe->m_window == nullptr) {
         Log::error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
         return nullptr;
@@ -59,7 +59,8 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
     if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     fe->m_renderer = SDL_CreateRenderer(fe->m_window, -1, flags);
     if (fe->m_renderer == nullptr) {
-        Log::warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "); drawing in software");
+        Log::warning(std::string("window: no accelerated renderer (") + SDL_GetError() +
+                     "); drawing in software");
         fe->m_renderer = SDL_CreateRenderer(fe->m_window, -1, SDL_RENDERER_SOFTWARE);
     }
     if (fe->m_renderer == nullptr) {
@@ -78,8 +79,8 @@ std::unique_ptr<FrontEnd> FrontEnd::openOffscreen(Engine& engine, const FrontEnd
     std::unique_ptr<FrontEnd> fe(new FrontEnd(engine, options));
     // A surface with the software renderer needs no video driver at all, so pictures can be
     // made on a machine without a display.
-    fe->m_surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, options.width), std::max(1, options.height), 32,
-                                                   SDL_PIXELFORMAT_ARGB8888);
+    fe->m_surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, options.width), std::max(1, options.height),
+                                                   32, SDL_PIXELFORMAT_ARGB8888);
     if (fe->m_surface == nullptr) {
         Log::error(std::string("screenshot: cannot make a picture (") + SDL_GetError() + ")");
         return nullptr;
@@ -126,14 +127,17 @@ Vec2 FrontEnd::screenSize() const {
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
-bool FrontEnd::hasFont() const { return m_text && m_text->hasFont(); }
+bool FrontEnd::hasFont() const {
+    return m_text && m_text->hasFont();
+}
 
 void FrontEnd::resized() {
     Vec2 size = screenSize();
     if (m_window != nullptr) {
         int ww = 0, wh = 0;
         SDL_GetWindowSize(m_window, &ww, &wh);
-        if (ww > 0 && wh > 0) m_windowToPixels = {size.x / static_cast<float>(ww), size.y / static_cast<float>(wh)};
+        if (ww > 0 && wh > 0)
+            m_windowToPixels = {size.x / static_cast<float>(ww), size.y / static_cast<float>(wh)};
     }
     if (size.x >= 1.0f && size.y >= 1.0f) Input::of(m_engine).setScreenSize(size);
 }
@@ -183,23 +187,30 @@ bool FrontEnd::pumpEvents() {
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
             {
-                Vec2 p{static_cast<float>(e.button.x) * m_windowToPixels.x, static_cast<float>(e.button.y) * m_windowToPixels.y};
-                if (e.type == SDL_MOUSEBUTTONDOWN) pointerDown(p);
-                else pointerUp(p);
+                Vec2 p{static_cast<float>(e.button.x) * m_windowToPixels.x,
+                       static_cast<float>(e.button.y) * m_windowToPixels.y};
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    pointerDown(p);
+                else
+                    pointerUp(p);
             }
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            pointerMove({static_cast<float>(e.motion.x) * m_windowToPixels.x, static_cast<float>(e.motion.y) * m_windowToPixels.y});
+            pointerMove({static_cast<float>(e.motion.x) * m_windowToPixels.x,
+                         static_cast<float>(e.motion.y) * m_windowToPixels.y});
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Touch positions come as shares of the window; the engine wants pixels.
             Vec2 p{e.tfinger.x * screen.x, e.tfinger.y * screen.y};
-            if (e.type == SDL_FINGERDOWN) pointerDown(p);
-            else if (e.type == SDL_FINGERUP) pointerUp(p);
-            else pointerMove(p);
+            if (e.type == SDL_FINGERDOWN)
+                pointerDown(p);
+            else if (e.type == SDL_FINGERUP)
+                pointerUp(p);
+            else
+                pointerMove(p);
             break;
         }
         case SDL_KEYDOWN:
@@ -256,7 +267,8 @@ std::vector<uint32_t> FrontEnd::pixels() const {
     out.resize(static_cast<size_t>(m_surface->w) * static_cast<size_t>(m_surface->h));
     for (int y = 0; y < m_surface->h; ++y)
         std::memcpy(out.data() + static_cast<size_t>(y) * static_cast<size_t>(m_surface->w),
-                    static_cast<const uint8_t*>(m_surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(m_surface->pitch),
+                    static_cast<const uint8_t*>(m_surface->pixels) +
+                        static_cast<size_t>(y) * static_cast<size_t>(m_surface->pitch),
                     static_cast<size_t>(m_surface->w) * sizeof(uint32_t));
     return out;
 }

@@ -15,7 +15,8 @@ constexpr float PI = 3.14159265358979f;
 
 Color mix(Color a, Color b, float t) {
     auto ch = [t](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>(std::clamp(static_cast<float>(x) + (static_cast<float>(y) - x) * t, 0.0f, 255.0f));
+        return static_cast<uint8_t>(
+            std::clamp(static_cast<float>(x) + (static_cast<float>(y) - x) * t, 0.0f, 255.0f));
     };
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
@@ -27,7 +28,9 @@ Color paint(const LookDraw& l, Color c) {
     return t;
 }
 
-Vec2 polar(Vec2 c, float r, float a) { return {c.x + std::cos(a) * r, c.y + std::sin(a) * r}; }
+Vec2 polar(Vec2 c, float r, float a) {
+    return {c.x + std::cos(a) * r, c.y + std::sin(a) * r};
+}
 
 void shadow(Painter& p, const LookDraw& l, Vec2 at, float rx) {
     p.fillEllipse(at, rx, rx * 0.3f, paint(l, Color::black().withAlpha(55)));
@@ -42,7 +45,7 @@ void cross(Painter& p, Vec2 c, float s, float w, Color col) {
 
 bool LookPainter::knows(const std::string& lookId) {
     std::string base = lookId.substr(0, lookId.find('.'));
-    static const std::set<std::string> known = {"ghost", "hunter",    "coin",    "tripod",   "marker",
+    static const std::set<std::string> known = {"ghost", "hunter",    "coin",     "tripod",   "marker",
                                                 "blast", "coin_icon", "sound_on", "sound_off"};
     return known.count(base) != 0;
 }
@@ -52,16 +55,25 @@ void LookPainter::draw(Painter& painter, const LookDraw& look) {
     auto dot = look.lookId.find('.');
     std::string base = look.lookId.substr(0, dot);
     std::string variant = dot == std::string::npos ? "" : look.lookId.substr(dot + 1);
-    if (base == "ghost") ghost(painter, look, variant);
-    else if (base == "hunter") hunter(painter, look);
-    else if (base == "coin") coin(painter, look, true);
-    else if (base == "coin_icon") coin(painter, look, false);
-    else if (base == "tripod") tripod(painter, look);
-    else if (base == "marker") marker(painter, look);
-    else if (base == "blast") blast(painter, look);
-    else if (base == "sound_on" || base == "sound_off") speaker(painter, look, base == "sound_on");
+    if (base == "ghost")
+        ghost(painter, look, variant);
+    else if (base == "hunter")
+        hunter(painter, look);
+    else if (base == "coin")
+        coin(painter, look, true);
+    else if (base == "coin_icon")
+        coin(painter, look, false);
+    else if (base == "tripod")
+        tripod(painter, look);
+    else if (base == "marker")
+        marker(painter, look);
+    else if (base == "blast")
+        blast(painter, look);
+    else if (base == "sound_on" || base == "sound_off")
+        speaker(painter, look, base == "sound_on");
     else {
-        if (m_warned.insert(look.lookId).second) Log::warning("render: no drawing for look \"" + look.lookId + "\"");
+        if (m_warned.insert(look.lookId).second)
+            Log::warning("render: no drawing for look \"" + look.lookId + "\"");
         painter.fillCircle(look.centre, look.diameter * 0.5f, paint(look, Color::white()));
     }
 }
@@ -72,7 +84,8 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
     const bool running = l.pose == "run";
     const float sx = l.upright ? std::max(0.18f, std::abs(std::cos(l.turn))) : 1.0f;
     const bool face = !l.upright || std::cos(l.turn) >= 0.0f;
-    const float bob = dead ? 0.0f : std::sin(static_cast<float>(l.time) * (running ? 9.0f : 3.0f)) * r * 0.06f;
+    const float bob =
+        dead ? 0.0f : std::sin(static_cast<float>(l.time) * (running ? 9.0f : 3.0f)) * r * 0.06f;
     const float sy = dead ? 0.7f : 1.0f;
     Color body = l.bodyColor.visible() ? l.bodyColor : Color::hex(0xF4F6FF);
     if (dead) body = mix(body, Color::hex(0x8A8FA3), 0.55f);
@@ -85,8 +98,10 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
 
     if (variant == "cape") {
         Color cape = paint(l, Color::hex(0x7B2FBE));
-        p.fillConvex({{head.x - R * 0.9f * sx, head.y}, {head.x + R * 0.9f * sx, head.y},
-                      {head.x + R * 1.25f * sx, head.y + r * 0.95f * sy}, {head.x - R * 1.25f * sx, head.y + r * 0.95f * sy}},
+        p.fillConvex({{head.x - R * 0.9f * sx, head.y},
+                      {head.x + R * 0.9f * sx, head.y},
+                      {head.x + R * 1.25f * sx, head.y + r * 0.95f * sy},
+                      {head.x - R * 1.25f * sx, head.y + r * 0.95f * sy}},
                      cape);
     }
 
@@ -110,12 +125,15 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
     // A dark tint (a locked character) would vanish on a dark background: a faint rim keeps
     // the silhouette readable.
     if (static_cast<int>(l.tint.r) + l.tint.g + l.tint.b < 120)
-        p.polyline(outline, std::max(1.5f, r * 0.04f), Color::hex(0x9AA3B8, static_cast<uint8_t>(160 * l.opacity)), true);
+        p.polyline(outline, std::max(1.5f, r * 0.04f),
+                   Color::hex(0x9AA3B8, static_cast<uint8_t>(160 * l.opacity)), true);
 
     if (face) {
         Vec2 look{0.0f, 0.0f};
-        if (!l.upright) look = {std::cos(l.facing) * R * 0.14f, std::sin(l.facing) * R * 0.1f};
-        else look = {std::sin(l.turn) * R * 0.25f * sx, 0.0f};
+        if (!l.upright)
+            look = {std::cos(l.facing) * R * 0.14f, std::sin(l.facing) * R * 0.1f};
+        else
+            look = {std::sin(l.turn) * R * 0.25f * sx, 0.0f};
         Vec2 le{head.x - R * 0.32f * sx + look.x, head.y + look.y};
         Vec2 re{head.x + R * 0.32f * sx + look.x, head.y + look.y};
         if (dead) {
@@ -128,8 +146,11 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
             p.fillCircle({re.x + R * 0.04f, re.y - R * 0.06f}, R * 0.04f, paint(l, Color::white()));
         }
         Vec2 mouth{head.x + look.x, head.y + R * 0.38f + look.y};
-        if (running || l.pose == "spooked") p.fillEllipse(mouth, R * 0.1f * sx, R * 0.14f, ink);
-        else if (dead) p.line({mouth.x - R * 0.15f * sx, mouth.y}, {mouth.x + R * 0.15f * sx, mouth.y}, std::max(1.5f, R * 0.06f), ink);
+        if (running || l.pose == "spooked")
+            p.fillEllipse(mouth, R * 0.1f * sx, R * 0.14f, ink);
+        else if (dead)
+            p.line({mouth.x - R * 0.15f * sx, mouth.y}, {mouth.x + R * 0.15f * sx, mouth.y},
+                   std::max(1.5f, R * 0.06f), ink);
         p.fillEllipse({le.x - R * 0.12f * sx, le.y + R * 0.25f}, R * 0.09f * sx, R * 0.05f,
                       paint(l, Color::hex(0xFF8FB1, 150)));
         p.fillEllipse({re.x + R * 0.12f * sx, re.y + R * 0.25f}, R * 0.09f * sx, R * 0.05f,
@@ -141,15 +162,18 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
         Color c = paint(l, Color::hex(0x22222E));
         p.fillRect({head.x - R * 0.75f * sx, top - R * 0.02f, R * 1.5f * sx, R * 0.16f}, c);
         p.fillRect({head.x - R * 0.45f * sx, top - R * 0.62f, R * 0.9f * sx, R * 0.62f}, c);
-        p.fillRect({head.x - R * 0.45f * sx, top - R * 0.2f, R * 0.9f * sx, R * 0.1f}, paint(l, Color::hex(0xC0392B)));
+        p.fillRect({head.x - R * 0.45f * sx, top - R * 0.2f, R * 0.9f * sx, R * 0.1f},
+                   paint(l, Color::hex(0xC0392B)));
     } else if (variant == "crown") {
         Color c = paint(l, Color::hex(0xF5C542));
         float w = R * 0.6f * sx, b = top + R * 0.1f, h = R * 0.5f;
-        p.fillConvex({{head.x - w, b}, {head.x + w, b}, {head.x + w, b - h * 0.6f}, {head.x - w, b - h * 0.6f}}, c);
+        p.fillConvex(
+            {{head.x - w, b}, {head.x + w, b}, {head.x + w, b - h * 0.6f}, {head.x - w, b - h * 0.6f}}, c);
         const float spike = 2.0f * w / 3.0f;
         for (int i = 0; i < 3; ++i) {
             float x = head.x - w + spike * static_cast<float>(i);
-            p.fillConvex({{x, b - h * 0.55f}, {x + spike, b - h * 0.55f}, {x + spike * 0.5f, b - h * 1.1f}}, c);
+            p.fillConvex({{x, b - h * 0.55f}, {x + spike, b - h * 0.55f}, {x + spike * 0.5f, b - h * 1.1f}},
+                         c);
         }
         p.fillCircle({head.x, b - h * 0.3f}, R * 0.07f, paint(l, Color::hex(0xE74C3C)));
     } else if (variant == "bow") {
@@ -162,7 +186,8 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
         Color c = paint(l, Color::hex(0xD9443B));
         for (float side : {-1.0f, 1.0f}) {
             float x = head.x + side * R * 0.5f * sx;
-            p.fillConvex({{x - R * 0.18f * sx, top + R * 0.25f}, {x + R * 0.18f * sx, top + R * 0.25f},
+            p.fillConvex({{x - R * 0.18f * sx, top + R * 0.25f},
+                          {x + R * 0.18f * sx, top + R * 0.25f},
                           {x + side * R * 0.22f * sx, top - R * 0.35f}},
                          c);
         }
@@ -173,7 +198,8 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
         p.ring({head.x + R * 0.32f * sx, head.y}, R * 0.22f, w, c);
         p.line({head.x - R * 0.1f * sx, head.y}, {head.x + R * 0.1f * sx, head.y}, w, c);
     } else if (variant == "halo") {
-        p.fillEllipse({head.x, top - R * 0.25f}, R * 0.55f * sx, R * 0.16f, paint(l, Color::hex(0xFFE066, 220)));
+        p.fillEllipse({head.x, top - R * 0.25f}, R * 0.55f * sx, R * 0.16f,
+                      paint(l, Color::hex(0xFFE066, 220)));
     }
 }
 
@@ -222,7 +248,8 @@ void LookPainter::coin(Painter& p, const LookDraw& l, bool spin) {
 void LookPainter::tripod(Painter& p, const LookDraw& l) {
     const float r = l.diameter * 0.5f;
     float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(l.time) * 4.0f);
-    p.fillCircle(l.centre, r * (0.9f + 0.08f * pulse), paint(l, Color::hex(0xFF3B30, static_cast<uint8_t>(25 + 30 * pulse))));
+    p.fillCircle(l.centre, r * (0.9f + 0.08f * pulse),
+                 paint(l, Color::hex(0xFF3B30, static_cast<uint8_t>(25 + 30 * pulse))));
     Color leg = paint(l, Color::hex(0x9A9EA8));
     for (int i = 0; i < 3; ++i) {
         float a = -PI * 0.5f + static_cast<float>(i) * 2.0f * PI / 3.0f + PI;
@@ -251,7 +278,8 @@ void LookPainter::blast(Painter& p, const LookDraw& l) {
     const int spikes = 12;
     for (int i = 0; i < spikes * 2; ++i) {
         float a = static_cast<float>(i) * PI / spikes + t * 1.5f;
-        float rr = (i % 2 == 0 ? 1.0f : 0.5f) * r * (0.9f + 0.1f * std::sin(t * 18.0f + static_cast<float>(i)));
+        float rr =
+            (i % 2 == 0 ? 1.0f : 0.5f) * r * (0.9f + 0.1f * std::sin(t * 18.0f + static_cast<float>(i)));
         star.push_back(polar(l.centre, rr, a));
     }
     p.fillFan(l.centre, star, paint(l, Color::hex(0xFFF6B0, 230)), paint(l, Color::hex(0xFF7A1A, 170)));
@@ -263,7 +291,9 @@ void LookPainter::speaker(Painter& p, const LookDraw& l, bool on) {
     Color c = paint(l, l.bodyColor.visible() ? l.bodyColor : Color::white());
     Vec2 o{l.centre.x - r * 0.35f, l.centre.y};
     p.fillRect({o.x - r * 0.35f, o.y - r * 0.22f, r * 0.3f, r * 0.44f}, c);
-    p.fillConvex({{o.x - r * 0.1f, o.y - r * 0.22f}, {o.x + r * 0.3f, o.y - r * 0.6f}, {o.x + r * 0.3f, o.y + r * 0.6f},
+    p.fillConvex({{o.x - r * 0.1f, o.y - r * 0.22f},
+                  {o.x + r * 0.3f, o.y - r * 0.6f},
+                  {o.x + r * 0.3f, o.y + r * 0.6f},
                   {o.x - r * 0.1f, o.y + r * 0.22f}},
                  c);
     float w = std::max(1.5f, r * 0.1f);
@@ -271,7 +301,8 @@ void LookPainter::speaker(Painter& p, const LookDraw& l, bool on) {
         for (int k = 1; k <= 2; ++k) {
             std::vector<Vec2> arc;
             float rr = r * (0.25f + 0.25f * static_cast<float>(k));
-            for (int i = -4; i <= 4; ++i) arc.push_back(polar({o.x + r * 0.3f, o.y}, rr, static_cast<float>(i) * 0.18f));
+            for (int i = -4; i <= 4; ++i)
+                arc.push_back(polar({o.x + r * 0.3f, o.y}, rr, static_cast<float>(i) * 0.18f));
             p.polyline(arc, w, c);
         }
     } else {

@@ -10,7 +10,9 @@ namespace ghost::sdl {
 namespace {
 constexpr float PI = 3.14159265358979f;
 
-SDL_Color toSdl(Color c) { return {c.r, c.g, c.b, c.a}; }
+SDL_Color toSdl(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 } // namespace
 
@@ -98,7 +100,9 @@ void Painter::strokeRoundedRect(const ScreenRect& r, float radius, float width, 
     polyline(roundedOutline(r, radius), width, color, true);
 }
 
-void Painter::fillCircle(Vec2 centre, float radius, Color color) { fillEllipse(centre, radius, radius, color); }
+void Painter::fillCircle(Vec2 centre, float radius, Color color) {
+    fillEllipse(centre, radius, radius, color);
+}
 
 void Painter::fillEllipse(Vec2 centre, float rx, float ry, Color color, float rotationRad) {
     if (!color.visible() || rx <= 0 || ry <= 0) return;
@@ -141,14 +145,17 @@ void Painter::fillSector(Vec2 centre, float radius, float startRad, float endRad
         float a = startRad + span * static_cast<float>(i) / static_cast<float>(seg);
         vertex({centre.x + std::cos(a) * radius, centre.y + std::sin(a) * radius}, edgeColor);
     }
-    for (int i = 1; i <= seg; ++i) tri(0, i, i + 1);
+    for (int i = 1; i <= seg; ++i)
+        tri(0, i, i + 1);
     submit();
 }
 
 void Painter::fillConvex(const std::vector<Vec2>& corners, Color color) {
     if (corners.size() < 3 || !color.visible()) return;
-    for (auto p : corners) vertex(p, color);
-    for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i) tri(0, i, i + 1);
+    for (auto p : corners)
+        vertex(p, color);
+    for (int i = 1; i + 1 < static_cast<int>(corners.size()); ++i)
+        tri(0, i, i + 1);
     submit();
 }
 
@@ -156,14 +163,18 @@ void Painter::fillFan(Vec2 centre, const std::vector<Vec2>& outline, Color centr
                       bool closed) {
     if (outline.size() < 2) return;
     vertex(centre, centreColor);
-    for (auto p : outline) vertex(p, edgeColor);
+    for (auto p : outline)
+        vertex(p, edgeColor);
     int n = static_cast<int>(outline.size());
-    for (int i = 1; i < n; ++i) tri(0, i, i + 1);
+    for (int i = 1; i < n; ++i)
+        tri(0, i, i + 1);
     if (closed) tri(0, n, 1);
     submit();
 }
 
-void Painter::line(Vec2 a, Vec2 b, float width, Color color) { polyline({a, b}, width, color, false); }
+void Painter::line(Vec2 a, Vec2 b, float width, Color color) {
+    polyline({a, b}, width, color, false);
+}
 
 void Painter::polyline(const std::vector<Vec2>& points, float width, Color color, bool closed) {
     if (points.size() < 2 || !color.visible() || width <= 0) return;
@@ -187,7 +198,8 @@ void Painter::polyline(const std::vector<Vec2>& points, float width, Color color
     submit();
     // Round joints keep thick paths from showing notches at their corners.
     if (width >= 3.0f && color.a == 255)
-        for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i) fillCircle(points[i], half, color);
+        for (size_t i = closed ? 0 : 1; i < (closed ? n : n - 1); ++i)
+            fillCircle(points[i], half, color);
 }
 
 } // namespace ghost::sdl

@@ -34,7 +34,8 @@ public:
     void ring(Vec2 centre, float radius, float width, Color color);
     /// Arc-shaped wedge from startRad to endRad (screen angles, clockwise from +x, y down);
     /// centre and edge colours blend across it.
-    void fillSector(Vec2 centre, float radius, float startRad, float endRad, Color centreColor, Color edgeColor);
+    void fillSector(Vec2 centre, float radius, float startRad, float endRad, Color centreColor,
+                    Color edgeColor);
     /// Convex polygon, corners in order.
     void fillConvex(const std::vector<Vec2>& corners, Color color);
     /// Fan from centre over an outline (correct for outlines star-shaped about centre).

@@ -23,9 +23,13 @@ constexpr float PI = 3.14159265358979f;
 constexpr Color FLASH_COLOR = Color::hex(0xFF2D2D, 150);
 
 /// World point of a local ground-plane offset (x, z) of the object.
-Vec3 local(const GameObject& o, float x, float z) { return o.transform().localToWorld().transformPoint({x, 0.0f, z}); }
+Vec3 local(const GameObject& o, float x, float z) {
+    return o.transform().localToWorld().transformPoint({x, 0.0f, z});
+}
 
-bool flashOn(double time) { return std::fmod(time * 6.0, 1.0) < 0.5; }
+bool flashOn(double time) {
+    return std::fmod(time * 6.0, 1.0) < 0.5;
+}
 
 Color lighten(Color c, float t) {
     auto ch = [t](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * t); };
@@ -52,8 +56,10 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     m_painter.clear(background);
     WorldView view = WorldView::current(screenSize);
     for (const auto& d : collectWorldDrawables(engine)) {
-        if (d.shape != nullptr) drawShape(*d.shape, view, time);
-        else drawLook(*d.look, view, time);
+        if (d.shape != nullptr)
+            drawShape(*d.shape, view, time);
+        else
+            drawLook(*d.look, view, time);
     }
     drawWorldLabels(engine, view);
     drawUi(engine, screenSize, time);
@@ -83,15 +89,16 @@ void SceneRenderer::drawShape(const Shape& s, const WorldView& view, double time
     }
     case ShapeKind::Box: {
         float hx = s.size.x * 0.5f, hz = s.size.y * 0.5f;
-        pts = {view.toScreen(local(o, -hx, -hz)), view.toScreen(local(o, hx, -hz)), view.toScreen(local(o, hx, hz)),
-               view.toScreen(local(o, -hx, hz))};
+        pts = {view.toScreen(local(o, -hx, -hz)), view.toScreen(local(o, hx, -hz)),
+               view.toScreen(local(o, hx, hz)), view.toScreen(local(o, -hx, hz))};
         m_painter.fillConvex(pts, fill);
         if (outline.visible()) m_painter.polyline(pts, outlinePx, outline, true);
         break;
     }
     case ShapeKind::Sector: {
         float half = std::clamp(s.angleDegrees, 0.0f, 360.0f) * 0.5f * DEG_TO_RAD;
-        int seg = std::max(4, static_cast<int>(static_cast<float>(segmentsFor(s.radius * ppm)) * half / PI) + 2);
+        int seg =
+            std::max(4, static_cast<int>(static_cast<float>(segmentsFor(s.radius * ppm)) * half / PI) + 2);
         Vec2 c = view.toScreen(centre);
         for (int i = 0; i <= seg; ++i) {
             float a = -half + 2.0f * half * static_cast<float>(i) / static_cast<float>(seg);
@@ -152,7 +159,8 @@ void SceneRenderer::drawWorldLabels(const Engine& engine, const WorldView& view)
         auto* label = o->getComponent<TextLabel>();
         if (label == nullptr || !label->enabled() || label->text().empty()) continue;
         Vec2 at = view.toScreen(o->transform().position());
-        m_text.drawCentered(m_painter, label->text(), {at.x + 1.5f, at.y + 1.5f}, px, Color::black().withAlpha(160));
+        m_text.drawCentered(m_painter, label->text(), {at.x + 1.5f, at.y + 1.5f}, px,
+                            Color::black().withAlpha(160));
         m_text.drawCentered(m_painter, label->text(), at, px, Color::white());
     }
 }
@@ -171,12 +179,15 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
     const auto* button = o.getComponent<Button>();
     Color fill = r.fill;
     if (button != nullptr) {
-        if (!button->interactable()) fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(fill.a * 0.7f));
-        else if (m_pointerHeld && box.contains(m_pointer)) fill = lighten(fill, 0.25f);
+        if (!button->interactable())
+            fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(fill.a * 0.7f));
+        else if (m_pointerHeld && box.contains(m_pointer))
+            fill = lighten(fill, 0.25f);
     }
     const float radius = r.cornerRadius * s;
     if (button != nullptr && fill.visible())
-        m_painter.fillRoundedRect({box.x, box.y + 4.0f * s, box.w, box.h}, radius, Color::black().withAlpha(70));
+        m_painter.fillRoundedRect({box.x, box.y + 4.0f * s, box.w, box.h}, radius,
+                                  Color::black().withAlpha(70));
     m_painter.fillRoundedRect(box, radius, fill);
     if (r.border.visible()) m_painter.strokeRoundedRect(box, radius, r.borderWidth * s, r.border);
 
@@ -186,7 +197,8 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
         return label != nullptr && label->enabled() && !label->text().empty();
     };
     bool hasText = captioned(o);
-    for (const GameObject* child : o.children()) hasText = hasText || (child->activeSelf() && captioned(*child));
+    for (const GameObject* child : o.children())
+        hasText = hasText || (child->activeSelf() && captioned(*child));
     if (!r.lookId.empty()) {
         float d = std::min(box.w, box.h) * 0.8f;
         Vec2 c = hasText ? Vec2{box.x + box.h * 0.5f, box.y + box.h * 0.5f} : box.center();
@@ -204,7 +216,8 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
 
 void SceneRenderer::drawLabels(const GameObject& object, const UiRect& rect, Vec2 screen, bool self) {
     if (!self && (!object.activeSelf() || object.getComponent<UiRect>() != nullptr)) return;
-    if (auto* label = object.getComponent<TextLabel>(); label != nullptr && label->enabled() && !label->text().empty()) {
+    if (auto* label = object.getComponent<TextLabel>();
+        label != nullptr && label->enabled() && !label->text().empty()) {
         ScreenRect box = rect.screenRect(screen);
         float pad = std::min(box.w, box.h) * 0.08f;
         ScreenRect inner{box.x + pad, box.y + pad * 0.5f, box.w - 2.0f * pad, box.h - pad};
@@ -214,7 +227,8 @@ void SceneRenderer::drawLabels(const GameObject& object, const UiRect& rect, Vec
         }
         m_text.draw(m_painter, label->text(), inner, rect.fontPixels(screen), rect.textColor, rect.align);
     }
-    for (GameObject* child : object.children()) drawLabels(*child, rect, screen, false);
+    for (GameObject* child : object.children())
+        drawLabels(*child, rect, screen, false);
 }
 
 } // namespace ghost::sdl

@@ -49,7 +49,8 @@ void SdlAdSurface::removeBanner(const std::string& network, const std::string& u
 }
 
 size_t SdlAdSurface::bannersShown() const {
-    return static_cast<size_t>(std::count_if(m_banners.begin(), m_banners.end(), [](const auto& kv) { return kv.second.visible; }));
+    return static_cast<size_t>(
+        std::count_if(m_banners.begin(), m_banners.end(), [](const auto& kv) { return kv.second.visible; }));
 }
 
 void SdlAdSurface::tick(double now) {
@@ -68,7 +69,8 @@ void SdlAdSurface::tick(double now) {
 }
 
 double SdlAdSurface::secondsLeft() const {
-    if (!m_current || m_current->ad.kind != ads::FullScreenKind::Rewarded || m_current->rewardGranted) return 0.0;
+    if (!m_current || m_current->ad.kind != ads::FullScreenKind::Rewarded || m_current->rewardGranted)
+        return 0.0;
     double opened = m_current->openedAt.value_or(m_now);
     return std::max(0.0, m_current->ad.durationSeconds - (m_now - opened));
 }
@@ -94,7 +96,8 @@ void SdlAdSurface::close() {
     call(ad.onClosed);
 }
 
-std::optional<ScreenRect> SdlAdSurface::bannerRect(const std::pair<std::string, std::string>& key, Vec2 screen) const {
+std::optional<ScreenRect> SdlAdSurface::bannerRect(const std::pair<std::string, std::string>& key,
+                                                   Vec2 screen) const {
     auto it = m_banners.find(key);
     if (it == m_banners.end() || !it->second.visible) return std::nullopt;
     float h = BANNER_HEIGHT * UiRect::scaleFor(screen);
@@ -112,7 +115,8 @@ bool SdlAdSurface::press(Vec2 pixel, Vec2 screen) {
     if (m_current) {
         if (closeActive() && closeButtonRect(screen)->contains(pixel)) {
             close();
-        } else if (m_current->openedAt && cardRect(screen).contains(pixel) && !closeButtonRect(screen)->contains(pixel)) {
+        } else if (m_current->openedAt && cardRect(screen).contains(pixel) &&
+                   !closeButtonRect(screen)->contains(pixel)) {
             call(m_current->ad.onClicked);
         }
         return true;
@@ -140,25 +144,30 @@ void SdlAdSurface::draw(Painter& p, TextRenderer& text, Vec2 screen) const {
     ScreenRect card = cardRect(screen);
     p.fillRoundedRect(card, 18 * s, Color::hex(0xF8F9FC));
     ScreenRect hero{card.x, card.y, card.w, card.h * 0.42f};
-    p.fillGradientRect({hero.x, hero.y + 18 * s, hero.w, hero.h - 18 * s}, Color::hex(0x7B61FF), Color::hex(0x2F80ED));
+    p.fillGradientRect({hero.x, hero.y + 18 * s, hero.w, hero.h - 18 * s}, Color::hex(0x7B61FF),
+                       Color::hex(0x2F80ED));
     p.fillRoundedRect({hero.x, hero.y, hero.w, 36 * s}, 18 * s, Color::hex(0x7B61FF));
     bool rewarded = ad.kind == ads::FullScreenKind::Rewarded;
-    text.draw(p, rewarded ? "Rewarded video" : "Interstitial", {hero.x, hero.y + hero.h * 0.15f, hero.w, hero.h * 0.4f},
-              46 * s, Color::white(), TextAlign::Center);
+    text.draw(p, rewarded ? "Rewarded video" : "Interstitial",
+              {hero.x, hero.y + hero.h * 0.15f, hero.w, hero.h * 0.4f}, 46 * s, Color::white(),
+              TextAlign::Center);
     text.draw(p, "Test ad", {hero.x, hero.y + hero.h * 0.55f, hero.w, hero.h * 0.3f}, 28 * s,
               Color::white().withAlpha(210), TextAlign::Center);
 
     ScreenRect body{card.x + 40 * s, hero.y + hero.h + 24 * s, card.w - 80 * s, card.h - hero.h - 48 * s};
     float row = body.h / 4.0f;
     text.draw(p, ad.network, {body.x, body.y, body.w, row}, 40 * s, Color::hex(0x1B2233), TextAlign::Center);
-    text.draw(p, ad.unitId, {body.x, body.y + row, body.w, row}, 24 * s, Color::hex(0x5B6478), TextAlign::Center);
+    text.draw(p, ad.unitId, {body.x, body.y + row, body.w, row}, 24 * s, Color::hex(0x5B6478),
+              TextAlign::Center);
     std::string status;
     if (rewarded)
-        status = m_current->rewardGranted ? "Reward granted"
-                                          : "Reward in " + std::to_string(static_cast<int>(std::ceil(secondsLeft()))) + " s";
+        status = m_current->rewardGranted
+                     ? "Reward granted"
+                     : "Reward in " + std::to_string(static_cast<int>(std::ceil(secondsLeft()))) + " s";
     else
         status = "This is a sandbox ad: nothing is bought or tracked";
-    text.draw(p, status, {body.x, body.y + row * 2.0f, body.w, row}, 26 * s, Color::hex(0x2F80ED), TextAlign::Center);
+    text.draw(p, status, {body.x, body.y + row * 2.0f, body.w, row}, 26 * s, Color::hex(0x2F80ED),
+              TextAlign::Center);
     if (rewarded) {
         double total = std::max(0.001, ad.durationSeconds);
         float done = static_cast<float>(std::clamp(1.0 - secondsLeft() / total, 0.0, 1.0));
@@ -176,8 +185,8 @@ void SdlAdSurface::draw(Painter& p, TextRenderer& text, Vec2 screen) const {
     p.line({c.center().x - k, c.center().y + k}, {c.center().x + k, c.center().y - k}, w, mark);
     if (!active && !rewarded && m_current->openedAt) {
         double left = std::max(0.0, m_closeDelay - (m_now - *m_current->openedAt));
-        text.draw(p, std::to_string(static_cast<int>(std::ceil(left))), {c.x - c.w * 1.1f, c.y, c.w, c.h}, 26 * s,
-                  Color::white(), TextAlign::Center);
+        text.draw(p, std::to_string(static_cast<int>(std::ceil(left))), {c.x - c.w * 1.1f, c.y, c.w, c.h},
+                  26 * s, Color::white(), TextAlign::Center);
     }
 }
 

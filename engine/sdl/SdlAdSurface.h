@@ -55,7 +55,8 @@ private:
         ads::BannerEdge edge = ads::BannerEdge::Bottom;
         bool visible = false;
     };
-    std::optional<ScreenRect> bannerRect(const std::pair<std::string, std::string>& key, Vec2 screenSize) const;
+    std::optional<ScreenRect> bannerRect(const std::pair<std::string, std::string>& key,
+                                         Vec2 screenSize) const;
     void close();
 
     double m_closeDelay;

@@ -45,7 +45,8 @@ SdlAudio::SdlAudio(int frequency, unsigned short format, int channels)
 
 SdlAudio::~SdlAudio() {
     Mix_HaltChannel(-1);
-    for (auto& [key, e] : m_chunks) Mix_FreeChunk(e.chunk);
+    for (auto& [key, e] : m_chunks)
+        Mix_FreeChunk(e.chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -74,10 +75,12 @@ Mix_Chunk* SdlAudio::chunkFor(const AudioClipPtr& clip) {
         return nullptr;
     }
     cvt.len = static_cast<int>(clip->samples.size() * sizeof(float));
-    auto* buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(1, cvt.len_mult))));
+    auto* buf = static_cast<Uint8*>(
+        SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(1, cvt.len_mult))));
     if (buf == nullptr) return nullptr;
     std::vector<float> clamped(clip->samples);
-    for (float& s : clamped) s = std::clamp(s, -1.0f, 1.0f);
+    for (float& s : clamped)
+        s = std::clamp(s, -1.0f, 1.0f);
     std::memcpy(buf, clamped.data(), static_cast<size_t>(cvt.len));
     cvt.buf = buf;
     if (SDL_ConvertAudio(&cvt) != 0) {

@@ -6,7 +6,9 @@
 
 namespace ghost::sdl {
 
-SdlHaptics::SdlHaptics() { m_ready = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
+SdlHaptics::SdlHaptics() {
+    m_ready = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
 
 SdlHaptics::~SdlHaptics() {
     if (m_controller != nullptr) SDL_GameControllerClose(m_controller);
@@ -37,11 +39,27 @@ void SdlHaptics::play(HapticImpact impact) {
     Uint16 low = 0x4000, high = 0x4000;
     Uint32 ms = 40;
     switch (impact) {
-    case HapticImpact::Heavy: low = 0xFFFF; high = 0x8000; ms = 140; break;
-    case HapticImpact::Rigid: low = 0x2000; high = 0xFFFF; ms = 45; break;
-    case HapticImpact::Medium: low = 0x8000; high = 0x8000; ms = 80; break;
+    case HapticImpact::Heavy:
+        low = 0xFFFF;
+        high = 0x8000;
+        ms = 140;
+        break;
+    case HapticImpact::Rigid:
+        low = 0x2000;
+        high = 0xFFFF;
+        ms = 45;
+        break;
+    case HapticImpact::Medium:
+        low = 0x8000;
+        high = 0x8000;
+        ms = 80;
+        break;
     case HapticImpact::Light:
-    case HapticImpact::Soft: low = 0x3000; high = 0x2000; ms = 50; break;
+    case HapticImpact::Soft:
+        low = 0x3000;
+        high = 0x2000;
+        ms = 50;
+        break;
     }
     SDL_GameControllerRumble(m_controller, low, high, ms);
 }

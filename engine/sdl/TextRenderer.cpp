@@ -43,16 +43,28 @@ uint32_t nextCodePoint(const std::string& text, size_t& i) {
 }
 
 bool isWide(uint32_t cp) {
-    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-           (cp >= 0xFF00 && cp <= 0xFFEF) || (cp >= 0x20000 && cp <= 0x2FFFF);
+    return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) ||
+           (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFF00 && cp <= 0xFFEF) ||
+           (cp >= 0x20000 && cp <= 0x2FFFF);
 }
 
 /// Closing punctuation of Chinese text stays with the character before it: a line never
 /// starts with a comma or a full stop.
 bool isClosingPunctuation(uint32_t cp) {
     switch (cp) {
-    case 0x3001: case 0x3002: case 0xFF0C: case 0xFF0E: case 0xFF1A: case 0xFF1B: case 0xFF01:
-    case 0xFF1F: case 0xFF09: case 0x300B: case 0x300D: case 0x300F: case 0x3011:
+    case 0x3001:
+    case 0x3002:
+    case 0xFF0C:
+    case 0xFF0E:
+    case 0xFF1A:
+    case 0xFF1B:
+    case 0xFF01:
+    case 0xFF1F:
+    case 0xFF09:
+    case 0x300B:
+    case 0x300D:
+    case 0x300F:
+    case 0x3011:
         return true;
     default:
         return false;
@@ -60,7 +72,8 @@ bool isClosingPunctuation(uint32_t cp) {
 }
 
 std::string rtrimSpaces(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
@@ -96,7 +109,9 @@ std::vector<std::string> breakUnits(const std::string& para) {
     return units;
 }
 
-float boxWidth(uint32_t cp, int px) { return cp == ' ' ? px * 0.3f : isWide(cp) ? px * 0.9f : px * 0.55f; }
+float boxWidth(uint32_t cp, int px) {
+    return cp == ' ' ? px * 0.3f : isWide(cp) ? px * 0.9f : px * 0.55f;
+}
 
 } // namespace
 
@@ -134,7 +149,8 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::filesystem::path& 
     : m_renderer(renderer), m_file(fontFile) {
     // TTF_Init counts its callers, so every renderer pairs its own init with a quit.
     if (TTF_Init() != 0) {
-        Log::error(std::string("text: the font library did not start (") + TTF_GetError() + "); drawing boxes");
+        Log::error(std::string("text: the font library did not start (") + TTF_GetError() +
+                   "); drawing boxes");
         return;
     }
     TTF_Font* probe = TTF_OpenFontIndex(m_file.string().c_str(), 24, 0);
@@ -150,8 +166,10 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::filesystem::path& 
 }
 
 TextRenderer::~TextRenderer() {
-    for (auto& [key, l] : m_lines) SDL_DestroyTexture(l.texture);
-    for (auto& [size, f] : m_fonts) TTF_CloseFont(f);
+    for (auto& [key, l] : m_lines)
+        SDL_DestroyTexture(l.texture);
+    for (auto& [size, f] : m_fonts)
+        TTF_CloseFont(f);
     if (m_ok) TTF_Quit();
 }
 
@@ -177,16 +195,19 @@ Vec2 TextRenderer::measure(const std::string& text, int pixelSize) {
         return {static_cast<float>(w), static_cast<float>(h)};
     }
     float w = 0.0f;
-    for (size_t i = 0; i < text.size();) w += boxWidth(nextCodePoint(text, i), pixelSize);
+    for (size_t i = 0; i < text.size();)
+        w += boxWidth(nextCodePoint(text, i), pixelSize);
     return {w, static_cast<float>(pixelSize) * 1.2f};
 }
 
 const TextRenderer::Line& TextRenderer::line(const std::string& text, int pixelSize, Color color) {
-    uint32_t rgba = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
+    uint32_t rgba =
+        (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
     auto key = std::make_tuple(text, pixelSize, rgba);
     if (auto it = m_lines.find(key); it != m_lines.end()) return it->second;
     if (m_lines.size() >= MAX_CACHED_LINES) {
-        for (auto& [k, l] : m_lines) SDL_DestroyTexture(l.texture);
+        for (auto& [k, l] : m_lines)
+            SDL_DestroyTexture(l.texture);
         m_lines.clear();
     }
     Line out;
@@ -206,7 +227,8 @@ const TextRenderer::Line& TextRenderer::line(const std::string& text, int pixelS
     return m_lines.emplace(key, out).first->second;
 }
 
-const TextRenderer::Layout& TextRenderer::layout(const std::string& text, const ScreenRect& box, float pixelSize) {
+const TextRenderer::Layout& TextRenderer::layout(const std::string& text, const ScreenRect& box,
+                                                 float pixelSize) {
     auto key = std::make_tuple(text, static_cast<int>(std::lround(pixelSize * 4.0f)), static_cast<int>(box.w),
                                static_cast<int>(box.h));
     if (auto it = m_layouts.find(key); it != m_layouts.end()) return it->second;
@@ -219,7 +241,8 @@ const TextRenderer::Layout& TextRenderer::layout(const std::string& text, const 
         out.pixelSize = px;
         float height = lineHeight(px) * static_cast<float>(out.lines.size());
         float widest = 0.0f;
-        for (const auto& l : out.lines) widest = std::max(widest, measureAt(l));
+        for (const auto& l : out.lines)
+            widest = std::max(widest, measureAt(l));
         bool fits = (box.h <= 0 || height <= box.h) && (box.w <= 0 || widest <= box.w);
         if (fits || px <= MIN_PIXEL_SIZE) break;
         px = std::max(MIN_PIXEL_SIZE, static_cast<int>(static_cast<float>(px) * 0.9f));
@@ -227,7 +250,8 @@ const TextRenderer::Layout& TextRenderer::layout(const std::string& text, const 
     return m_layouts.emplace(key, std::move(out)).first->second;
 }
 
-void TextRenderer::drawBoxes(Painter& painter, const std::string& text, float x, float y, int px, Color color) {
+void TextRenderer::drawBoxes(Painter& painter, const std::string& text, float x, float y, int px,
+                             Color color) {
     for (size_t i = 0; i < text.size();) {
         uint32_t cp = nextCodePoint(text, i);
         float w = boxWidth(cp, px);
@@ -238,7 +262,8 @@ void TextRenderer::drawBoxes(Painter& painter, const std::string& text, float x,
     }
 }
 
-void TextRenderer::drawLine(Painter& painter, const std::string& text, float x, float y, int px, Color color) {
+void TextRenderer::drawLine(Painter& painter, const std::string& text, float x, float y, int px,
+                            Color color) {
     if (!m_ok) {
         drawBoxes(painter, text, x, y, px, color);
         return;
@@ -257,8 +282,9 @@ void TextRenderer::draw(Painter& painter, const std::string& text, const ScreenR
     float y = box.y + (box.h - lh * static_cast<float>(l.lines.size())) * 0.5f;
     for (const auto& s : l.lines) {
         float w = m_ok ? static_cast<float>(line(s, l.pixelSize, color).w) : measure(s, l.pixelSize).x;
-        float x = align == TextAlign::Left ? box.x : align == TextAlign::Right ? box.x + box.w - w
-                                                                               : box.x + (box.w - w) * 0.5f;
+        float x = align == TextAlign::Left    ? box.x
+                  : align == TextAlign::Right ? box.x + box.w - w
+                                              : box.x + (box.w - w) * 0.5f;
         drawLine(painter, s, x, y, l.pixelSize, color);
         y += lh;
     }
@@ -266,8 +292,8 @@ void TextRenderer::draw(Painter& painter, const std::string& text, const ScreenR
 
 void TextRenderer::drawCentered(Painter& painter, const std::string& text, Vec2 centre, float pixelSize,
                                 Color color) {
-    draw(painter, text, {centre.x - 2000.0f, centre.y - pixelSize, 4000.0f, pixelSize * 2.0f}, pixelSize, color,
-         TextAlign::Center);
+    draw(painter, text, {centre.x - 2000.0f, centre.y - pixelSize, 4000.0f, pixelSize * 2.0f}, pixelSize,
+         color, TextAlign::Center);
 }
 
 } // namespace ghost::sdl

@@ -25,11 +25,11 @@ struct ScreenRect {
 /// screen). Pixel values are for a screen whose short side is 720 px and scale with it, so
 /// one layout serves 1280x720 and 720x1280 alike.
 struct UiLayout {
-    Vec2 anchor{0.5f, 0.5f};   ///< point of the parent, 0..1 (0,0 top-left)
-    Vec2 pivot{0.5f, 0.5f};    ///< point of this rect put on the anchor, 0..1
-    Vec2 offset{0.0f, 0.0f};   ///< pixels added to the anchor point
-    Vec2 size{200.0f, 60.0f};  ///< pixels
-    Vec2 relativeSize{0, 0};   ///< share of the parent's size added to size (1,1: fill it)
+    Vec2 anchor{0.5f, 0.5f};  ///< point of the parent, 0..1 (0,0 top-left)
+    Vec2 pivot{0.5f, 0.5f};   ///< point of this rect put on the anchor, 0..1
+    Vec2 offset{0.0f, 0.0f};  ///< pixels added to the anchor point
+    Vec2 size{200.0f, 60.0f}; ///< pixels
+    Vec2 relativeSize{0, 0};  ///< share of the parent's size added to size (1,1: fill it)
 
     /// Fills the parent entirely.
     static UiLayout fill() { return {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1}}; }

@@ -11,7 +11,9 @@ namespace ghost {
 
 namespace {
 
-bool visible(const UiRect& r) { return r.enabled() && r.gameObject().activeInHierarchy(); }
+bool visible(const UiRect& r) {
+    return r.enabled() && r.gameObject().activeInHierarchy();
+}
 
 void collect(GameObject& object, std::vector<UiRect*>& out) {
     if (!object.activeSelf()) return;
@@ -22,10 +24,13 @@ void collect(GameObject& object, std::vector<UiRect*>& out) {
         auto* rb = b->getComponent<UiRect>();
         return (ra ? ra->layer : 0) < (rb ? rb->layer : 0);
     });
-    for (auto* k : kids) collect(*k, out);
+    for (auto* k : kids)
+        collect(*k, out);
 }
 
-bool clickable(const Button* b) { return b != nullptr && b->enabled() && b->interactable(); }
+bool clickable(const Button* b) {
+    return b != nullptr && b->enabled() && b->interactable();
+}
 
 } // namespace
 
@@ -60,7 +65,8 @@ std::vector<UiRect*> UiSystem::drawOrder(const Engine& engine) {
         return (ra ? ra->layer : 0) < (rb ? rb->layer : 0);
     });
     std::vector<UiRect*> out;
-    for (auto* r : roots) collect(*r, out);
+    for (auto* r : roots)
+        collect(*r, out);
     return out;
 }
 

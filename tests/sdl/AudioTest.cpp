@@ -28,7 +28,8 @@ TEST_F(SdlAudioTest, NoAudioDeviceMeansSilenceAndOneInfoLine) {
     EXPECT_EQ(SdlAudio::open(), nullptr);
     auto lines = h.log().linesContaining("sound: no audio device");
     ASSERT_EQ(lines.size(), 1u);
-    for (const auto& e : h.log().entries()) EXPECT_EQ(e.severity, Severity::Message) << e.text;
+    for (const auto& e : h.log().entries())
+        EXPECT_EQ(e.severity, Severity::Message) << e.text;
 }
 
 TEST_F(SdlAudioTest, ProgramMadeClipsPlayAndAreConvertedOncePerClip) {

@@ -61,12 +61,14 @@ TEST_P(FrontEndShapes, SmallSceneRendersWithTextAndNoErrors) {
     fe->draw();
     EXPECT_GT(distinctColors(fe->pixels()), 40u);
     EXPECT_TRUE(h.log().linesContaining("error").empty());
-    for (const auto& e : h.log().entries()) EXPECT_NE(e.severity, Severity::Error) << e.text;
+    for (const auto& e : h.log().entries())
+        EXPECT_NE(e.severity, Severity::Error) << e.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(LandscapeAndPortrait, FrontEndShapes,
                          ::testing::Values(Shape2{1280, 720, "Day 1"}, Shape2{720, 1280, "第 1 天"},
-                                           Shape2{1280, 720, "选择角色，然后开始游戏。"}, Shape2{720, 1280, "Mission: 12"}));
+                                           Shape2{1280, 720, "选择角色，然后开始游戏。"},
+                                           Shape2{720, 1280, "Mission: 12"}));
 
 TEST_F(FrontEndTest, TranslucentRadarIsBlendedOnceAcrossItsWedge) {
     ghost::testing::HeadlessEngine h;
@@ -76,13 +78,16 @@ TEST_F(FrontEndTest, TranslucentRadarIsBlendedOnceAcrossItsWedge) {
     h.step();
     fe->draw();
     // Without a camera 20 m span the short side: 20 px a metre, the radar faces up.
-    auto red = [&](int x, int y) { return static_cast<int>((fe->pixels()[static_cast<size_t>(y * 400 + x)] >> 16) & 0xFF); };
+    auto red = [&](int x, int y) {
+        return static_cast<int>((fe->pixels()[static_cast<size_t>(y * 400 + x)] >> 16) & 0xFF);
+    };
     const int background = 0x1B;
     // Blend factor falls from 128/255 at the tip to 55% of it at the rim.
     for (float share : {0.3f, 0.5f, 0.7f, 0.95f}) {
         float alpha = 128.0f / 255.0f * (1.0f - 0.45f * share);
         int expected = static_cast<int>(background + (255 - background) * alpha);
-        EXPECT_NEAR(red(200, static_cast<int>(200 - 100 * share)), expected, 14) << "at " << share << " of the radius";
+        EXPECT_NEAR(red(200, static_cast<int>(200 - 100 * share)), expected, 14)
+            << "at " << share << " of the radius";
     }
 }
 

@@ -62,14 +62,16 @@ TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
     h.step(30);
     fe->draw();
     EXPECT_GT(sdltest::distinctColors(fe->pixels()), 12u);
-    for (const auto& e : h.log().entries()) EXPECT_FALSE(frontEndComplaint(e)) << e.text;
+    for (const auto& e : h.log().entries())
+        EXPECT_FALSE(frontEndComplaint(e)) << e.text;
 }
 
 std::vector<Case> allCases() {
     std::vector<Case> out;
     for (const char* scene : {"Splash", "Menu", "Game", "Shop"})
         for (auto lang : {SystemLanguage::English, SystemLanguage::Chinese})
-            for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) out.push_back({scene, lang, w, hgt});
+            for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}})
+                out.push_back({scene, lang, w, hgt});
     return out;
 }
 

@@ -13,7 +13,8 @@ TEST(SdlHapticsTest, WithoutAControllerImpactsDoNothingAndSayNothing) {
         ghost::testing::HeadlessEngine h;
         auto rumble = std::make_shared<SdlHaptics>();
         Haptics::setBackend(rumble);
-        for (auto impact : {HapticImpact::Heavy, HapticImpact::Rigid, HapticImpact::Light}) Haptics::play(impact);
+        for (auto impact : {HapticImpact::Heavy, HapticImpact::Rigid, HapticImpact::Light})
+            Haptics::play(impact);
         EXPECT_TRUE(h.log().entries().empty());
         Haptics::setBackend(nullptr);
     }

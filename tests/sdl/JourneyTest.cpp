@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(EnglishLandscapeChinesePortrait, PlayerJourney,
                          ::testing::Values(Journey{SystemLanguage::English, 1280, 720},
                                            Journey{SystemLanguage::Chinese, 720, 1280}),
                          [](const ::testing::TestParamInfo<Journey>& row) {
-                             return row.param.language == SystemLanguage::Chinese ? std::string("ChinesePortrait")
-                                                                                    : std::string("EnglishLandscape");
+                             return row.param.language == SystemLanguage::Chinese
+                                        ? std::string("ChinesePortrait")
+                                        : std::string("EnglishLandscape");
                          });
 
 } // namespace

@@ -130,7 +130,8 @@ TEST(TextWrap, BreaksLatinAtSpacesAndChineseBetweenCharacters) {
         Row{"第 12 天", 1000, {"第 12 天"}},
         Row{"", 100, {""}},
     };
-    for (const auto& row : rows) EXPECT_EQ(sdl::wrapText(row.text, row.width, measure), row.lines) << row.text;
+    for (const auto& row : rows)
+        EXPECT_EQ(sdl::wrapText(row.text, row.width, measure), row.lines) << row.text;
 }
 
 } // namespace

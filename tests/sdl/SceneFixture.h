@@ -59,12 +59,14 @@ struct SmallScene {
             .worldPoints = true;
 
         auto& titleObj = engine.createObject("Title");
-        auto& titleRect = titleObj.addComponent<UiRect>(UiLayout::at({0.5f, 0.0f}, {600, 80}, {0, 20}, {0.5f, 0.0f}));
+        auto& titleRect =
+            titleObj.addComponent<UiRect>(UiLayout::at({0.5f, 0.0f}, {600, 80}, {0, 20}, {0.5f, 0.0f}));
         titleRect.fontSize = 44.0f;
         title = &titleObj.addComponent<TextLabel>(titleText);
 
         auto& buttonObj = engine.createObject("Play");
-        auto& buttonRect = buttonObj.addComponent<UiRect>(UiLayout::at({0.5f, 1.0f}, {260, 80}, {0, -40}, {0.5f, 1.0f}));
+        auto& buttonRect =
+            buttonObj.addComponent<UiRect>(UiLayout::at({0.5f, 1.0f}, {260, 80}, {0, -40}, {0.5f, 1.0f}));
         buttonRect.portrait = UiLayout::at({0.5f, 1.0f}, {400, 100}, {0, -120}, {0.5f, 1.0f});
         buttonRect.fill = Color::hex(0xF2994A);
         buttonRect.cornerRadius = 16.0f;
@@ -78,7 +80,8 @@ struct SmallScene {
 /// Distinct colours in a picture: a blank or single-colour frame has one or two.
 inline size_t distinctColors(const std::vector<uint32_t>& pixels) {
     std::set<uint32_t> seen;
-    for (size_t i = 0; i < pixels.size(); i += 7) seen.insert(pixels[i] & 0xFFFFFF);
+    for (size_t i = 0; i < pixels.size(); i += 7)
+        seen.insert(pixels[i] & 0xFFFFFF);
     return seen.size();
 }
 

@@ -24,21 +24,24 @@ AutoplayOptions& options() {
 } // namespace
 
 void addAutoplayOptions(CLI::App& cli, AppContext& /*ctx*/) {
-    cli.add_flag("--autoplay", options().enabled, "Let the bot play, tapping as a player would");
+    // The bot plays at frame speed; a window would only flash past, so it asks for --headless.
+    cli.add_flag("--autoplay", options().enabled,
+                 "Let the bot play, tapping as a player would (with --headless)")
+        ->needs(cli.get_option("--headless"));
     cli.add_option("--levels", options().levels, "Levels the bot plays, from the current one")
         ->check(CLI::Range(1, 100000));
     cli.add_option("--seed", options().seed, "Seed of the bot's choices");
 }
 
-bool runAutoplay(AppContext& ctx) {
-    if (!options().enabled || !ctx.engine) return false;
+std::optional<int> runAutoplay(AppContext& ctx) {
+    if (!options().enabled || !ctx.engine) return std::nullopt;
     Engine& engine = *ctx.engine;
     engine.loadSceneNow(firstScene());
     game::AutoPlayer bot(engine, options().seed);
     bot.play(
         options().levels, [&engine] { engine.runFrame(); },
         [](const game::LevelOutcome& outcome) { std::cout << game::describe(outcome) << std::endl; });
-    return true;
+    return EXIT_OK;
 }
 
 } // namespace ghost::app

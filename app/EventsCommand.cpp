@@ -13,22 +13,26 @@ namespace ghost::app {
 namespace {
 
 int printEvents(AppContext& ctx, size_t last) {
-    const auto file = ctx.engine->app().persistentDataPath() / Tarn::bridge::EventStore::FILE_NAME;
     std::error_code ec;
+    if (!std::filesystem::is_directory(ctx.dataPath, ec)) {
+        std::cerr << "ghost: no data folder " << ctx.dataPath.string() << "\n";
+        return EXIT_FAILED;
+    }
+    const auto file = ctx.dataPath / Tarn::bridge::EventStore::FILE_NAME;
     if (!std::filesystem::is_regular_file(file, ec)) {
         std::cerr << "ghost: no events recorded yet\n";
-        return 0;
+        return EXIT_OK;
     }
     // Read only: the game may be writing beside this, and a reader never repairs its store.
     Tarn::bridge::EventStore store(file, Tarn::bridge::EventStore::DEFAULT_KEEP,
                                    Tarn::bridge::EventStore::Access::Read);
     if (!store.isOpen()) {
         std::cerr << "ghost: the event store cannot be read\n";
-        return 1;
+        return EXIT_FAILED;
     }
     for (const auto& event : store.newest(last))
         std::cout << Tarn::bridge::EventStore::formatLine(event) << '\n';
-    return 0;
+    return EXIT_OK;
 }
 
 } // namespace
@@ -42,6 +46,7 @@ void addEventsCommand(CLI::App& cli, AppContext& ctx) {
     // "ghost events --data-dir DIR" reads as naturally as "ghost --data-dir DIR events".
     events->fallthrough();
     events->callback([&ctx, last] {
+        ctx.readOnlyCommand = true;
         ctx.command = [last](AppContext& context) {
             return printEvents(context, static_cast<size_t>(*last));
         };

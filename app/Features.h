@@ -1,19 +1,32 @@
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/AppContext.h"
 
 namespace CLI {
 class App;
-}
+class Validator;
+} // namespace CLI
 
 namespace ghost::app {
 
 // Each feature of the executable lives in its own file; main only calls these hooks.
 // add*: register options or subcommands before parsing; a subcommand sets ctx.command from
-// its parse callback. run*: called after the engine is made; true when the feature ran and
-// main should end.
+// its parse callback. run*: called after the engine is made; the exit status when the
+// feature ran and main should end, no value when it did not run.
+
+/// Exit statuses of every command (README.md and --help list them).
+constexpr int EXIT_OK = 0;
+constexpr int EXIT_FAILED = 1;    ///< the run could not do what was asked
+constexpr int EXIT_USAGE = 2;     ///< a bad argument, or a folder an option names is missing
+constexpr int EXIT_DATA_BUSY = 3; ///< another run holds the data folder
+
+/// A file to be written in a folder that exists: no folder is created for it, and an existing
+/// target that is not a regular file (a folder, a device) is refused.
+const CLI::Validator& writableFileInExistingFolder();
 
 /// `events [--last N]`: prints the recorded analytics events.
 void addEventsCommand(CLI::App& cli, AppContext& ctx);
@@ -24,15 +37,16 @@ void addRefreshCommand(CLI::App& cli, AppContext& ctx);
 void registerGame(Engine& engine);
 /// The scene the game starts in.
 std::string firstScene();
+/// Whether assetsDir holds at least one level the game can play.
+bool hasPlayableLevels(const std::filesystem::path& assetsDir);
 
 void addAutoplayOptions(CLI::App& cli, AppContext& ctx);
-/// False when autoplay was not asked for.
-bool runAutoplay(AppContext& ctx);
+std::optional<int> runAutoplay(AppContext& ctx);
 
 /// `--window WxH`, `--screenshot FILE`, `--scene NAME`.
 void addWindowOptions(CLI::App& cli, AppContext& ctx);
-bool runScreenshot(AppContext& ctx);
-/// False when no window could be opened; main then runs headless.
-bool runWindowed(AppContext& ctx);
+std::optional<int> runScreenshot(AppContext& ctx);
+/// No value when no window could be opened.
+std::optional<int> runWindowed(AppContext& ctx);
 
 } // namespace ghost::app

@@ -1,4 +1,5 @@
 #include "app/Features.h"
+#include "game/LevelData.h"
 #include "game/Scenes.h"
 
 namespace ghost::app {
@@ -9,6 +10,10 @@ void registerGame(Engine& engine) {
 
 std::string firstScene() {
     return game::firstScene();
+}
+
+bool hasPlayableLevels(const std::filesystem::path& assetsDir) {
+    return !game::loadLevels(assetsDir / "levels").empty();
 }
 
 } // namespace ghost::app

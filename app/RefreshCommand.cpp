@@ -65,9 +65,13 @@ int runRefresh(AppContext& ctx) {
                   Tarn::TARNUtil::PREFERENCE_TAG_ADCONFIG.c_str());
     if (handle.running()) {
         std::cout << "the refresh did not end in time\n";
-        return 1;
+        return EXIT_FAILED;
     }
-    return status.global.answered && status.advertising.answered ? 0 : 1;
+    // Success is a configuration in force at each endpoint: applied now, or already stored.
+    auto inForce = [](const Tarn::RemoteRefreshEndpoint& e) {
+        return e.answered && (e.unchanged || e.applied);
+    };
+    return inForce(status.global) && inForce(status.advertising) ? EXIT_OK : EXIT_FAILED;
 }
 
 } // namespace

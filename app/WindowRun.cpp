@@ -1,10 +1,11 @@
 #include <CLI/CLI.hpp>
 
-#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
+#include <system_error>
 
 #include "app/Features.h"
 #include "engine/Log.h"
@@ -107,24 +108,25 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
     // A picture is made frame by frame at a fixed step, like a headless run, so it comes out
     // the same every time.
     cli.add_option_function<std::string>(
-        "--screenshot",
-        [&ctx](const std::string& file) {
-            options().screenshot = file;
-            ctx.headless = true;
-        },
-        "Render off screen and write a PNG picture to FILE, then exit");
+           "--screenshot",
+           [&ctx](const std::string& file) {
+               options().screenshot = file;
+               ctx.headless = true;
+           },
+           "Render off screen and write a PNG picture to FILE, then exit")
+        ->check(writableFileInExistingFolder());
     cli.add_option("--scene", options().scene,
                    "Scene to start in (\"Interstitial\": the level with a test interstitial over it)");
     cli.add_option("--font", options().font,
                    "TrueType font for the texts (default: GHOST_FONT, then the system's)");
 }
 
-bool runScreenshot(AppContext& ctx) {
-    if (!options().screenshot) return false;
+std::optional<int> runScreenshot(AppContext& ctx) {
+    if (!options().screenshot) return std::nullopt;
     Engine& engine = *ctx.engine;
     auto fe = sdl::FrontEnd::openOffscreen(engine, frontEndOptions());
     auto [scene, interstitial] = startScene();
-    if (!fe || !loadStartScene(engine, scene)) std::exit(1);
+    if (!fe || !loadStartScene(engine, scene)) return EXIT_FAILED;
     uint64_t frames = ctx.frames.value_or(DEFAULT_SCREENSHOT_FRAMES);
     for (uint64_t i = 0; i < frames && !engine.quitRequested(); ++i) {
         engine.runFrame();
@@ -137,18 +139,25 @@ bool runScreenshot(AppContext& ctx) {
         });
     }
     fe->draw();
-    if (!fe->savePng(*options().screenshot)) std::exit(1);
+    const std::filesystem::path file = *options().screenshot;
+    if (!fe->savePng(file)) return EXIT_FAILED;
+    // The picture writer may not notice a full disk; an empty file is no picture.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) {
+        std::cerr << "ghost: the picture " << file.string() << " was not written whole\n";
+        return EXIT_FAILED;
+    }
     Log::message("screenshot: wrote " + *options().screenshot + " (" + std::to_string(options().width) + "x" +
                  std::to_string(options().height) + ", scene " + options().scene.value_or(scene) + ")");
-    return true;
+    return EXIT_OK;
 }
 
-bool runWindowed(AppContext& ctx) {
+std::optional<int> runWindowed(AppContext& ctx) {
     Engine& engine = *ctx.engine;
     auto fe = sdl::FrontEnd::openWindow(engine, frontEndOptions());
-    if (!fe) return false;
+    if (!fe) return std::nullopt;
     auto [scene, interstitial] = startScene();
-    if (!loadStartScene(engine, scene)) std::exit(1);
+    if (!loadStartScene(engine, scene)) return EXIT_FAILED;
     if (interstitial) openInterstitial(*fe, [&] { fe->step(); });
     if (ctx.frames) {
         for (uint64_t i = 0; i < *ctx.frames && fe->step(); ++i) {
@@ -156,7 +165,7 @@ bool runWindowed(AppContext& ctx) {
     } else {
         fe->run();
     }
-    return true;
+    return EXIT_OK;
 }
 
 } // namespace ghost::app

@@ -1,6 +1,8 @@
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "app/AppContext.h"
 #include "app/Features.h"
+#include "engine/DataFolderLock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -16,6 +19,12 @@ namespace {
 
 using namespace ghost;
 using namespace ghost::app;
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+void onStopSignal(int signal) {
+    g_stopSignal = signal;
+}
 
 // Headless frames run on a fixed step, often faster than real time; the wall clock then
 // follows the frames, so level durations and ad cooling times read as the player lived them.
@@ -47,47 +56,106 @@ EngineOptions engineOptions(const AppContext& ctx, const std::shared_ptr<FrameWa
     return options;
 }
 
-// Every run also logs to "ghost.log" in the data folder; the previous run's log is kept as
-// "ghost.log.1", so the file never grows past two runs.
-void addRunLog(const std::filesystem::path& dataDir) {
+// Every run also logs to "ghost.log" in the data folder, capped and rotated by the storage
+// limits; the previous run's lines start in "ghost.log.1".
+void addRunLog(const std::filesystem::path& dataDir, const StorageLimits& limits) {
     const std::filesystem::path file = dataDir / "ghost.log";
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, dataDir / "ghost.log.1", ec);
-    auto sink = std::make_shared<FileSink>(file);
+    FileSink::rotate(file, limits.logFiles);
+    auto sink = std::make_shared<FileSink>(file, limits.logMaxBytes, limits.logFiles);
     if (sink->isOpen())
         Log::addSink(sink);
     else
         Log::warning("cannot write the run log " + file.string());
 }
 
-// Without a frame limit the headless loop keeps to real time, so waits last as long as they say.
+// Without a frame limit the headless loop keeps to real time, so waits last as long as they
+// say; SIGINT or SIGTERM end it after the frame, so the engine shuts down as on quit.
 void runHeadless(Engine& engine, const AppContext& ctx) {
     if (ctx.frames) {
         engine.run(*ctx.frames);
         return;
     }
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     const auto step = std::chrono::duration<double>(ctx.frameSeconds);
     auto next = std::chrono::steady_clock::now();
-    while (!engine.quitRequested()) {
+    while (!engine.quitRequested() && g_stopSignal == 0) {
         engine.runFrame();
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
         std::this_thread::sleep_until(next);
     }
 }
 
+// The game's own lines on each unusable file would only repeat the one line said instead.
+bool hasLevels(const std::filesystem::path& assetsDir) {
+    Log::clearSinks();
+    const bool found = hasPlayableLevels(assetsDir);
+    Log::reset();
+    return found;
+}
+
+void fail(const std::string& line) {
+    std::cerr << "ghost: " << line << "\n";
+}
+
+std::uint64_t parseFrames(const std::string& text) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    // from_chars takes no sign and no blank, and reports a value past the type's range.
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end)
+        throw CLI::ValidationError(
+            "--frames", "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"");
+    return value;
+}
+
+const char* EXIT_STATUSES = "Exit status: 0 done; 1 the run could not do what was asked; 2 a bad argument "
+                            "or a missing folder; 3 another run holds the data folder.";
+
 } // namespace
+
+namespace ghost::app {
+
+const CLI::Validator& writableFileInExistingFolder() {
+    static const CLI::Validator validator(
+        [](const std::string& text) -> std::string {
+            const std::filesystem::path file(text);
+            std::error_code ec;
+            const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+            if (text.empty()) return "the file name is empty";
+            if (!std::filesystem::is_directory(folder, ec))
+                return "folder " + folder.string() + " does not exist";
+            if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+                return text + " is not a regular file";
+            return {};
+        },
+        "FILE");
+    return validator;
+}
+
+} // namespace ghost::app
 
 int main(int argc, char** argv) {
     AppContext ctx;
     CLI::App cli{"ghost: guide a ghost through the levels, spook the hunters, collect the coins"};
+    cli.footer(EXIT_STATUSES);
     cli.add_flag("--headless", ctx.headless, "Run without a window");
-    cli.add_option("--frames", ctx.frames, "Run this many frames, then exit");
-    cli.add_option("--data-dir", ctx.dataDir, "Folder for preferences, the device identifier and logs");
+    cli.add_option_function<std::string>(
+           "--frames", [&ctx](const std::string& text) { ctx.frames = parseFrames(text); },
+           "Run this many frames, then exit")
+        ->type_name("N");
+    cli.add_option("--data-dir", ctx.dataDir, "Folder for preferences, the device identifier and logs")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                return text.empty() ? std::string("the folder name is empty") : "";
+            },
+            "DIR"));
     cli.add_option("--assets", ctx.assetsDir, "Folder of the raw assets and text resources")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--lang", ctx.language, "Language of the texts")
         ->check(CLI::IsMember({"en", "zh", "zh-Hans", "zh-Hant"}));
-    cli.add_option("--log", ctx.logFile, "Also write the log to this file");
+    cli.add_option("--log", ctx.logFile, "Also write the log to this file")
+        ->check(writableFileInExistingFolder());
 
     addEventsCommand(cli, ctx);
     addRefreshCommand(cli, ctx);
@@ -101,37 +169,71 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForAllHelp& e) {
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        // One line, so a script sees the reason at once.
+        // One line and one status, so a script sees the reason at once.
         std::string what = e.what();
         for (char& c : what)
             if (c == '\n') c = ' ';
-        std::cerr << "ghost: " << what << "\n";
-        return e.get_exit_code() != 0 ? e.get_exit_code() : 2;
+        fail(what);
+        return EXIT_USAGE;
+    }
+
+    auto headlessClock = std::make_shared<FrameWallClock>();
+    EngineOptions options = engineOptions(ctx, headlessClock);
+    ctx.dataPath = options.app.dataDir;
+    if (ctx.command && ctx.readOnlyCommand) return ctx.command(ctx);
+
+    // A game with no level would report every level won and store the progress.
+    if (!ctx.command && !hasLevels(options.app.assetsDir)) {
+        fail("no level files in " + (options.app.assetsDir / "levels").string());
+        return EXIT_FAILED;
     }
 
     if (ctx.logFile) {
         auto sink = std::make_shared<FileSink>(*ctx.logFile);
         if (!sink->isOpen()) {
-            std::cerr << "ghost: cannot open log file " << ctx.logFile->string() << "\n";
-            return 2;
+            fail("cannot open log file " + ctx.logFile->string());
+            return EXIT_USAGE;
         }
         Log::addSink(sink);
     }
 
-    auto headlessClock = std::make_shared<FrameWallClock>();
-    EngineOptions options = engineOptions(ctx, headlessClock);
-    addRunLog(options.app.dataDir);
+    std::error_code ec;
+    std::filesystem::create_directories(options.app.dataDir, ec);
+    if (!std::filesystem::is_directory(options.app.dataDir, ec)) {
+        fail("cannot make the data folder " + options.app.dataDir.string());
+        return EXIT_FAILED;
+    }
+    DataFolderLock lock;
+    std::string lockError;
+    switch (lock.take(options.app.dataDir, lockError)) {
+    case DataFolderLock::Result::Taken:
+        break;
+    case DataFolderLock::Result::Busy:
+        fail("another ghost is running with the data folder " + options.app.dataDir.string());
+        return EXIT_DATA_BUSY;
+    case DataFolderLock::Result::Failed:
+        // Only a folder this run cannot write gets here; its stores say what that means.
+        Log::warning("cannot lock the data folder " + options.app.dataDir.string() + " (" + lockError + ")");
+        break;
+    }
+
+    options.app.storage = StorageLimits::fromSettings(options.app.dataDir);
+    addRunLog(options.app.dataDir, options.app.storage);
     Engine engine(std::move(options));
     headlessClock->attach(engine);
     ctx.engine = &engine;
     registerGame(engine);
 
     if (ctx.command) return ctx.command(ctx);
-    if (runScreenshot(ctx)) return 0;
-    if (runAutoplay(ctx)) return 0;
-    if (!ctx.headless && runWindowed(ctx)) return 0;
+    if (auto status = runScreenshot(ctx)) return *status;
+    if (auto status = runAutoplay(ctx)) return *status;
+    if (!ctx.headless) {
+        if (auto status = runWindowed(ctx)) return *status;
+        fail("no display to open a window on; use --headless to run without one");
+        return EXIT_FAILED;
+    }
 
     engine.loadSceneNow(firstScene());
     runHeadless(engine, ctx);
-    return 0;
+    return EXIT_OK;
 }

@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -66,13 +67,25 @@ void ConsoleSink::write(Severity severity, std::string_view line) {
 }
 
 struct FileSink::Impl {
+    std::filesystem::path file;
+    uint64_t maxBytes = 0;
+    int keepFiles = 1;
     int fd = -1;
+    uint64_t size = 0;
+
+    void open() {
+        fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+        struct stat st {};
+        size = fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    }
 };
 
-FileSink::FileSink(const std::filesystem::path& file) : m_impl(std::make_unique<Impl>()) {
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    m_impl->fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+FileSink::FileSink(const std::filesystem::path& file, uint64_t maxBytes, int keepFiles)
+    : m_impl(std::make_unique<Impl>()) {
+    m_impl->file = file;
+    m_impl->maxBytes = maxBytes;
+    m_impl->keepFiles = std::max(keepFiles, 1);
+    m_impl->open();
 }
 
 FileSink::~FileSink() {
@@ -84,7 +97,34 @@ bool FileSink::isOpen() const {
 }
 
 void FileSink::write(Severity severity, std::string_view line) {
-    if (m_impl->fd >= 0) writeAll(m_impl->fd, formatLine(severity, line));
+    if (m_impl->fd < 0) return;
+    std::string text = formatLine(severity, line);
+    const uint64_t cap = m_impl->maxBytes;
+    if (cap > 0) {
+        if (text.size() > cap) {
+            // One huge answer must not fill the disk; its head is enough to tell what it was.
+            const std::string cut = " ... (" + std::to_string(text.size()) + " bytes, cut)\n";
+            text.resize(cap > cut.size() ? cap - cut.size() : 0);
+            text += cut;
+        }
+        if (m_impl->size > 0 && m_impl->size + text.size() > cap) {
+            ::close(m_impl->fd);
+            rotate(m_impl->file, m_impl->keepFiles);
+            m_impl->open();
+            if (m_impl->fd < 0) return;
+        }
+    }
+    if (writeAll(m_impl->fd, text)) m_impl->size += text.size();
+}
+
+void FileSink::rotate(const std::filesystem::path& file, int keepFiles) {
+    std::error_code ec;
+    auto numbered = [&](int n) { return std::filesystem::path(file.string() + "." + std::to_string(n)); };
+    std::filesystem::remove(numbered(std::max(keepFiles, 1)), ec);
+    for (int n = std::max(keepFiles, 1) - 1; n >= 1; --n)
+        if (std::filesystem::exists(numbered(n), ec))
+            std::filesystem::rename(numbered(n), numbered(n + 1), ec);
+    if (std::filesystem::exists(file, ec)) std::filesystem::rename(file, numbered(1), ec);
 }
 
 void CaptureSink::write(Severity severity, std::string_view line) {

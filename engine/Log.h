@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -28,13 +29,19 @@ public:
     void write(Severity severity, std::string_view line) override;
 };
 
-/// Appends lines to a file (created with its folders); a line is flushed whole.
+/// Appends lines to a file; a line is flushed whole. With a cap, a line that would take the
+/// file past maxBytes first rotates it (file -> file.1 -> ... -> file.keepFiles, the oldest
+/// dropped), and a single line longer than the cap is cut to it.
 class FileSink final : public LogSink {
 public:
-    explicit FileSink(const std::filesystem::path& file);
+    /// maxBytes 0: no cap. The file's folder must exist. [Units: bytes] [Limit: keepFiles >= 1]
+    explicit FileSink(const std::filesystem::path& file, uint64_t maxBytes = 0, int keepFiles = 1);
     ~FileSink() override;
     bool isOpen() const;
     void write(Severity severity, std::string_view line) override;
+
+    /// Shifts file to file.1, file.1 to file.2 and so on; file.keepFiles is dropped.
+    static void rotate(const std::filesystem::path& file, int keepFiles);
 
 private:
     struct Impl;

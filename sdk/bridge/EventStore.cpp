@@ -71,8 +71,10 @@ struct EventStore::Impl {
         }
         if (access == Access::Append && file.has_parent_path())
             std::filesystem::create_directories(file.parent_path(), ec);
+        // A reader opens for writing too but never writes: as the last connection it then folds
+        // the write-ahead log back in and removes its side files, leaving the folder as it was.
         const int flags =
-            access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+            access == Access::Read ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
         if (access == Access::Read) {

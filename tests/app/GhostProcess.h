@@ -65,6 +65,8 @@ protected:
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // In the test's own folder, so a run that writes beside itself is seen and cleaned up.
+        posix_spawn_file_actions_addchdir_np(&actions, m_dir.c_str());
         pid_t pid = 0;
         RunResult result;
         if (posix_spawn(&pid, GHOST_EXE, &actions, nullptr, argv.data(), environ) == 0) {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -24,7 +25,8 @@ public:
         m_server.Post("/appserver/index.php/GetADConfig",
                       [this](const httplib::Request&, httplib::Response& res) {
                           ++adRequests;
-                          res.set_content(R"({"vendorList":[],"placeList":[]})", "application/json");
+                          std::lock_guard lock(m_mutex);
+                          res.set_content(adAnswer, "application/json");
                       });
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
@@ -38,10 +40,17 @@ public:
     }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
+    void setAdAnswer(std::string answer) {
+        std::lock_guard lock(m_mutex);
+        adAnswer = std::move(answer);
+    }
+
     std::atomic<int> globalStatus{200};
     std::atomic<int> adRequests{0};
 
 private:
+    std::mutex m_mutex;
+    std::string adAnswer = R"({"vendorList":[],"placeList":[]})";
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_thread;
@@ -79,6 +88,15 @@ TEST_F(RefreshCommand, FailsWhenAnEndpointDoesNotAnswer) {
     EXPECT_NE(outcome.status, 0);
     EXPECT_NE(outcome.out.find("failed: HTTP 500"), std::string::npos) << outcome.out;
     EXPECT_EQ(service.adRequests.load(), 1) << "the advertising endpoint is still asked";
+}
+
+TEST_F(RefreshCommand, FailsWhenAnAnswerIsNotApplied) {
+    service.setAdAnswer("this is not an advertising configuration");
+
+    const auto outcome = refresh();
+
+    EXPECT_EQ(outcome.status, 1) << outcome.out;
+    EXPECT_NE(outcome.out.find("answered, not applied"), std::string::npos) << outcome.out;
 }
 
 } // namespace

@@ -21,6 +21,7 @@ using ghost::DateTime;
 TEST(Log, FileLinesStayWholeUnderManyThreads) {
     ghost::testing::HeadlessEngine h;
     const auto file = h.dataDir() / "logs" / "ghost.log";
+    std::filesystem::create_directories(file.parent_path());
     auto sink = std::make_shared<ghost::FileSink>(file);
     ASSERT_TRUE(sink->isOpen());
     ghost::Log::addSink(sink);

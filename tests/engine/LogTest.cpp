@@ -33,7 +33,8 @@ TEST(FileLog, ACappedLogRotatesAndKeepsItsFilesWithinTheCap) {
     EXPECT_FALSE(fs::exists(h.dataDir() / "ghost.log.3"));
     const auto current = ghost::readTextFile(file).value_or("");
     EXPECT_NE(current.find("bytes, cut)\n"), std::string::npos);
-    EXPECT_NE(ghost::readTextFile(h.dataDir() / "ghost.log.1").value_or("").find("x399\n"), std::string::npos);
+    EXPECT_NE(ghost::readTextFile(h.dataDir() / "ghost.log.1").value_or("").find("x399\n"),
+              std::string::npos);
 }
 
 TEST(FileLog, WithoutACapLinesAreAppendedWholeAndAMissingFolderIsNotMade) {

@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "engine/Log.h"
 
@@ -18,8 +21,11 @@ void globalInit() {
 
 struct Transfer {
     HttpRequestPtr request;
+    std::string url; ///< where this leg of the request goes (a redirect changes it)
     std::string body;
-    std::string postFields;
+    std::optional<std::string> postFields;
+    bool allowFiles = false;
+    long redirects = 0;
     size_t maxBody = 0;
     bool overflow = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
@@ -36,6 +42,42 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+struct Origin {
+    std::string scheme;
+    std::string host;
+    std::string port;
+};
+
+/// Scheme, host and port (the scheme's default when none is given); no value when text is
+/// not an absolute URL.
+std::optional<Origin> originOf(const std::string& text) {
+    CURLU* url = curl_url();
+    if (!url) return std::nullopt;
+    std::optional<Origin> origin;
+    if (curl_url_set(url, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+        char* scheme = nullptr;
+        char* host = nullptr;
+        char* port = nullptr;
+        if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(url, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            origin = Origin{scheme, host, port};
+        // Host names compare without case; libcurl leaves them as written.
+        if (origin)
+            std::transform(origin->host.begin(), origin->host.end(), origin->host.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(url);
+    return origin;
+}
+
+bool isRedirectStatus(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
 
 struct HttpClient::Impl {
@@ -43,61 +85,85 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> transfers;
 
-    HttpRequestPtr start(const std::string& url, const std::string* form) {
+    static void fail(HttpRequest& r, std::string error) {
+        r.m_done = true;
+        r.m_failed = true;
+        r.m_error = std::move(error);
+    }
+
+    HttpRequestPtr start(const std::string& url, const std::string* form, bool allowFiles) {
         auto request = std::make_shared<HttpRequest>();
         request->m_url = url;
+        auto transfer = std::make_unique<Transfer>();
+        transfer->request = request;
+        transfer->url = url;
+        transfer->allowFiles = allowFiles;
+        if (form) transfer->postFields = *form;
+        launch(std::move(transfer));
+        return request;
+    }
+
+    /// Adds one leg of a request to the multi handle; a failure completes the request.
+    void launch(std::unique_ptr<Transfer> transfer) {
         CURL* easy = curl_easy_init();
         if (!easy || !multi) {
             if (easy) curl_easy_cleanup(easy);
-            request->m_done = true;
-            request->m_failed = true;
-            request->m_error = "could not create a request";
-            return request;
+            fail(*transfer->request, "could not create a request");
+            return;
         }
-        auto transfer = std::make_unique<Transfer>();
-        transfer->request = request;
         transfer->maxBody = settings.maxBodyBytes;
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        transfer->body.clear();
+        transfer->overflow = false;
+        transfer->errorBuffer[0] = '\0';
+        curl_easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
         curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &onBody);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
-        // A redirect must never lead a web request to a local file.
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR,
+                         transfer->allowFiles ? "http,https,file" : "http,https");
+        // Redirects are followed here, in complete(), where their target can be checked first.
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings.totalTimeoutMs);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(settings.maxBodyBytes));
-        if (form) {
-            transfer->postFields = *form;
+        if (transfer->postFields) {
             curl_easy_setopt(easy, CURLOPT_POST, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->postFields.c_str());
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->postFields->c_str());
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(transfer->postFields.size()));
+                             static_cast<curl_off_t>(transfer->postFields->size()));
         }
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             curl_easy_cleanup(easy);
-            request->m_done = true;
-            request->m_failed = true;
-            request->m_error = "could not start the request";
-            return request;
+            fail(*transfer->request, "could not start the request");
+            return;
         }
         transfers.emplace(easy, std::move(transfer));
-        return request;
     }
 
     void complete(CURL* easy, CURLcode result) {
         auto it = transfers.find(easy);
         if (it == transfers.end()) return;
-        Transfer& t = *it->second;
+        std::unique_ptr<Transfer> transfer = std::move(it->second);
+        Transfer& t = *transfer;
         HttpRequest& r = *t.request;
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        const char* location = nullptr;
+        if (result == CURLE_OK && isRedirectStatus(status))
+            curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        const std::string next = location ? location : "";
+        curl_multi_remove_handle(multi, easy);
+        curl_easy_cleanup(easy);
+        transfers.erase(it);
+
+        if (!next.empty()) {
+            follow(std::move(transfer), status, next);
+            return;
+        }
         r.m_status = status;
         r.m_body = std::move(t.body);
         r.m_done = true;
@@ -113,9 +179,26 @@ struct HttpClient::Impl {
             r.m_failed = true;
             r.m_error = "HTTP " + std::to_string(status);
         }
-        curl_multi_remove_handle(multi, easy);
-        curl_easy_cleanup(easy);
-        transfers.erase(it);
+    }
+
+    void follow(std::unique_ptr<Transfer> transfer, long status, const std::string& next) {
+        HttpRequest& r = *transfer->request;
+        r.m_status = status;
+        if (transfer->redirects >= MAX_REDIRECTS) {
+            fail(r, "more than " + std::to_string(MAX_REDIRECTS) + " redirects");
+            return;
+        }
+        if (const std::string refusal = redirectRefusal(transfer->url, next); !refusal.empty()) {
+            fail(r, refusal);
+            return;
+        }
+        ++transfer->redirects;
+        transfer->url = next;
+        // As browsers do: 307 and 308 repeat the request with its form, the others fetch the
+        // new location.
+        if (status != 307 && status != 308) transfer->postFields.reset();
+        transfer->allowFiles = false;
+        launch(std::move(transfer));
     }
 };
 
@@ -140,12 +223,16 @@ HttpClient::~HttpClient() {
 }
 
 HttpRequestPtr HttpClient::get(const std::string& url) {
-    return m_impl->start(url, nullptr);
+    return m_impl->start(url, nullptr, false);
+}
+
+HttpRequestPtr HttpClient::getAsset(const std::string& url) {
+    return m_impl->start(url, nullptr, true);
 }
 
 HttpRequestPtr HttpClient::postForm(const std::string& url, const FormFields& fields) {
     const std::string form = encodeForm(fields);
-    return m_impl->start(url, &form);
+    return m_impl->start(url, &form, false);
 }
 
 void HttpClient::poll() {
@@ -181,13 +268,25 @@ std::string HttpClient::encodeForm(const FormFields& fields) {
     return out;
 }
 
-std::string HttpClient::percentEncode(std::string_view text) {
+std::string HttpClient::redirectRefusal(const std::string& from, const std::string& to) {
+    const auto a = originOf(from);
+    const auto b = originOf(to);
+    if (!a || !b) return "redirect to " + to + " refused: not an address";
+    if (a->scheme == "https" && b->scheme != "https") return "redirect to " + to + " refused: it drops TLS";
+    const bool sameOrigin = a->scheme == b->scheme && a->host == b->host && a->port == b->port;
+    const bool upgrade = a->scheme == "http" && b->scheme == "https" && a->host == b->host;
+    if (!sameOrigin && !upgrade) return "redirect to " + to + " refused: it leaves " + from + "'s origin";
+    return {};
+}
+
+std::string HttpClient::percentEncode(std::string_view text, std::string_view alsoKeep) {
     static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
         if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
+            c == '.' || c == '_' || c == '~' ||
+            alsoKeep.find(static_cast<char>(c)) != std::string_view::npos) {
             out += static_cast<char>(c);
         } else {
             out += '%';

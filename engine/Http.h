@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,7 +43,9 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 /// HTTP GET and POST with a URL-encoded form on libcurl's multi interface. poll() advances
 /// every transfer without blocking; the engine calls it once per frame. TLS verification is
-/// always on. file:// locations are read through the same path.
+/// always on. A redirect is followed (at most MAX_REDIRECTS) only within the request's origin
+/// or from http to https on the same host; one that leaves the origin or drops TLS fails the
+/// request, so a form is never re-sent elsewhere. Only getAsset reads file:// locations.
 class HttpClient {
 public:
     explicit HttpClient(HttpSettings settings = {});
@@ -50,7 +53,13 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    static constexpr long MAX_REDIRECTS = 5;
+
+    /// http and https only.
     HttpRequestPtr get(const std::string& url);
+    /// Also reads file:// locations: the raw assets of an Android-kind application are read
+    /// through the request path. A redirect never leads to a file.
+    HttpRequestPtr getAsset(const std::string& url);
     /// Fields are encoded in the order given.
     HttpRequestPtr postForm(const std::string& url, const FormFields& fields);
     /// Non-blocking; completes finished requests.
@@ -61,7 +70,12 @@ public:
 
     /// "a=1&b=x%20y" in the order given.
     static std::string encodeForm(const FormFields& fields);
-    static std::string percentEncode(std::string_view text);
+    /// RFC 3986 percent-encoding: the unreserved characters and those in alsoKeep stay as they
+    /// are, every other byte becomes "%XX" (upper-case hex).
+    static std::string percentEncode(std::string_view text, std::string_view alsoKeep = {});
+    /// Whether a request to from may follow a redirect to to: the same scheme, host and port,
+    /// or http to https on the same host. Empty reason when allowed.
+    static std::string redirectRefusal(const std::string& from, const std::string& to);
 
 private:
     struct Impl;

@@ -2,11 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <limits>
 #include <system_error>
 
 #include "engine/Application.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 
 namespace ghost {
@@ -17,19 +17,8 @@ using Value = std::variant<std::string, int32_t>;
 
 /// A file: URI for path, so a read-only open can name SQLite's parameters.
 std::string fileUri(const std::filesystem::path& path, const char* parameters) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string uri = "file:";
-    for (const char ch : std::filesystem::absolute(path).string()) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            uri += ch;
-        } else {
-            uri += '%';
-            uri += HEX[c >> 4];
-            uri += HEX[c & 0xF];
-        }
-    }
-    return uri + "?" + parameters;
+    return "file:" + HttpClient::percentEncode(std::filesystem::absolute(path).string(), "/") + "?" +
+           parameters;
 }
 
 void logReadOnly(const std::filesystem::path& file, const std::string& why) {

@@ -98,7 +98,7 @@ OptString TARNUtil::getStringFromStreamingAssets(const std::string& fileName) {
     // Packaged assets are not plain files there: fetch and hold the thread until the answer is
     // in. Only start-up does this; the client's total time-out bounds the wait.
     auto& http = engine.http();
-    const ghost::HttpRequestPtr request = http.get(assetLocation(location));
+    const ghost::HttpRequestPtr request = http.getAsset(assetLocation(location));
     while (!request->isDone())
         http.poll();
     // A failed request's body is an error page at best, never the asset.

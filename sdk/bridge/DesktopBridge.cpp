@@ -4,6 +4,7 @@
 #include <variant>
 
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/Log.h"
 
 namespace Tarn::bridge {
@@ -79,25 +80,6 @@ void DesktopBridge::openMail(const OptString& address, const OptString& subject,
         logLine(ghost::Severity::Error, "could not open the mail handler");
 }
 
-std::string DesktopBridge::percentEncode(std::string_view text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '.' || c == '_' || c == '~';
-        if (unreserved) {
-            out.push_back(ch);
-        } else {
-            out.push_back('%');
-            out.push_back(HEX[c >> 4]);
-            out.push_back(HEX[c & 0x0F]);
-        }
-    }
-    return out;
-}
-
 bool DesktopBridge::isPlainAddress(std::string_view address) {
     const size_t at = address.find('@');
     if (at == std::string_view::npos || at == 0 || at + 1 == address.size()) return false;
@@ -111,6 +93,7 @@ bool DesktopBridge::isPlainAddress(std::string_view address) {
 
 std::string DesktopBridge::buildMailto(const OptString& address, const OptString& subject,
                                        const OptString& body) {
+    const auto percentEncode = [](std::string_view text) { return ghost::HttpClient::percentEncode(text); };
     std::string url = "mailto:";
     if (address) {
         // The "@" stays literal so every handler reads one recipient; both sides are encoded.

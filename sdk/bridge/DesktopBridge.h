@@ -33,8 +33,6 @@ public:
     /// Opened in the current engine's data folder on the first event.
     EventStore& eventStore();
 
-    /// RFC 3986 percent-encoding; only the unreserved characters stay as they are.
-    static std::string percentEncode(std::string_view text);
     /// Exactly one "@" with text on both sides, and none of "?", "&", "#", "/", ":" or white
     /// space anywhere, so the address cannot add recipients or header fields.
     static bool isPlainAddress(std::string_view address);

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -171,19 +173,93 @@ TEST(Http, BodyOverTheCapIsAFailureNotAnAllocation) {
     EXPECT_TRUE(r->body().empty());
 }
 
-TEST(Http, FileLocationsReadThroughTheSamePath) {
+TEST(Http, OnlyTheAssetReadReachesFileLocations) {
     ghost::testing::HeadlessEngine h;
     const auto file = h.dataDir() / "gbcfg.json";
     ASSERT_TRUE(ghost::writeFileAtomically(file, "{\"k\":\"v\"}"));
     HttpClient client;
-    auto ok = client.get("file://" + file.string());
-    auto missing = client.get("file://" + (h.dataDir() / "absent.json").string());
-    ASSERT_TRUE(pollUntilDone(client, ok));
-    ASSERT_TRUE(pollUntilDone(client, missing));
+    auto ok = client.getAsset("file://" + file.string());
+    auto missing = client.getAsset("file://" + (h.dataDir() / "absent.json").string());
+    auto web = client.get("file://" + file.string());
+    auto form = client.postForm("file://" + file.string(), {{"did", "x"}});
+    for (const auto& r : {ok, missing, web, form})
+        ASSERT_TRUE(pollUntilDone(client, r));
     EXPECT_FALSE(ok->failed()) << ok->error();
     EXPECT_EQ(ok->body(), "{\"k\":\"v\"}");
     EXPECT_TRUE(missing->failed());
     EXPECT_FALSE(missing->error().empty());
+    for (const auto& r : {web, form}) {
+        EXPECT_TRUE(r->failed());
+        EXPECT_TRUE(r->body().empty());
+    }
+}
+
+TEST(Http, RedirectsAreFollowedOnlyWithinTheOrigin) {
+    LocalServer home;
+    LocalServer elsewhere;
+    std::atomic<int> elsewhereHits{0};
+    elsewhere.server().Post("/steal", [&](const httplib::Request&, httplib::Response& res) {
+        ++elsewhereHits;
+        res.set_content("stolen", "text/plain");
+    });
+    home.server().Post("/away", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(elsewhere.url("/steal"), 307);
+    });
+    home.server().Post(
+        "/same", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/landed", 307); });
+    home.server().Post("/landed", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("form " + req.body, "text/plain");
+    });
+    home.server().Post("/see-other", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("/fetched", 303);
+    });
+    home.server().Get("/fetched", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("fetched", "text/plain");
+    });
+    home.server().Get("/loop",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/loop"); });
+
+    HttpClient client;
+    const ghost::FormFields form{{"did", "device"}, {"package_name", "com.example"}};
+    auto away = client.postForm(home.url("/away"), form);
+    auto same = client.postForm(home.url("/same"), form);
+    auto seeOther = client.postForm(home.url("/see-other"), form);
+    auto loop = client.get(home.url("/loop"));
+    for (const auto& r : {away, same, seeOther, loop})
+        ASSERT_TRUE(pollUntilDone(client, r));
+
+    EXPECT_TRUE(away->failed());
+    EXPECT_NE(away->error().find("refused"), std::string::npos) << away->error();
+    EXPECT_EQ(elsewhereHits.load(), 0) << "the form must not reach another origin";
+    EXPECT_FALSE(same->failed()) << same->error();
+    EXPECT_EQ(same->body(), "form did=device&package_name=com.example");
+    EXPECT_FALSE(seeOther->failed()) << seeOther->error();
+    EXPECT_EQ(seeOther->body(), "fetched");
+    EXPECT_TRUE(loop->failed());
+    EXPECT_EQ(loop->error(), "more than 5 redirects");
+}
+
+TEST(Http, ARedirectMayNotLeaveTheOriginOrDropTls) {
+    struct Row {
+        const char* from;
+        const char* to;
+        bool allowed;
+    };
+    const std::array rows{
+        Row{"https://cfg.example/a", "https://cfg.example/b?x=1", true},
+        Row{"https://cfg.example/a", "https://CFG.example:443/b", true},
+        Row{"http://cfg.example/a", "https://cfg.example/a", true},
+        Row{"https://cfg.example/a", "http://cfg.example/a", false},
+        Row{"https://cfg.example/a", "https://other.example/a", false},
+        Row{"https://cfg.example/a", "https://cfg.example.evil/a", false},
+        Row{"http://127.0.0.1:8000/a", "http://127.0.0.1:8001/a", false},
+        Row{"http://cfg.example/a", "https://other.example/a", false},
+        Row{"http://cfg.example/a", "file:///etc/passwd", false},
+        Row{"http://cfg.example/a", "not a url", false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(HttpClient::redirectRefusal(row.from, row.to).empty(), row.allowed)
+            << row.from << " -> " << row.to;
 }
 
 TEST(Http, OtherSchemesAreRefused) {
@@ -207,6 +283,7 @@ TEST(Http, PercentEncodingKeepsOnlyUnreservedCharacters) {
     }};
     for (const auto& row : rows)
         EXPECT_EQ(HttpClient::percentEncode(row.in), row.out) << row.in;
+    EXPECT_EQ(HttpClient::percentEncode("/a b/c#d", "/"), "/a%20b/c%23d");
     EXPECT_EQ(HttpClient::encodeForm({{"a", "1"}, {"b", "x y"}}), "a=1&b=x%20y");
 }
 

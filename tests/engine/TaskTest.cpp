@@ -127,7 +127,7 @@ TEST(Tasks, WaitRequestResumesWhenTheRequestIsDone) {
     ASSERT_TRUE(ghost::writeFileAtomically(file, "hello"));
     std::string body;
     h.engine().startTask([](ghost::Engine& e, std::string url, std::string& out) -> Task {
-        ghost::HttpRequestPtr r = e.http().get(url);
+        ghost::HttpRequestPtr r = e.http().getAsset(url);
         co_await ghost::WaitRequest{r};
         out = r->body();
     }(h.engine(), "file://" + file.string(), body));

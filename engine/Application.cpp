@@ -220,15 +220,24 @@ void Application::setUrlOpener(UrlOpener opener, void* context) {
     m_openerContext = context;
 }
 
-std::optional<std::string> readTextFile(const std::filesystem::path& file) {
+std::optional<std::string> readTextFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    const auto tooLarge = [&] {
+        Log::error(file.string() + " is larger than " + std::to_string(maxBytes) + " bytes; not read");
+        return std::nullopt;
+    };
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > maxBytes) return tooLarge();
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
+    // Read one byte past the limit, so a file that grew since its size was taken is refused too.
+    std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(size, maxBytes)) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > maxBytes) return tooLarge();
+    return text;
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {

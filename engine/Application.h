@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -71,8 +72,13 @@ private:
     void* m_openerContext = nullptr;
 };
 
-/// Whole file as text; no value when it cannot be read.
-std::optional<std::string> readTextFile(const std::filesystem::path& file);
+/// Largest configuration or data file read [Units: bytes]; the shipped ones are under 2 KB.
+inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = 1024 * 1024;
+
+/// Whole file as text; no value when it cannot be read. A file larger than maxBytes is not
+/// read: one error line naming it, and no value.
+std::optional<std::string> readTextFile(const std::filesystem::path& file,
+                                        std::uintmax_t maxBytes = MAX_TEXT_FILE_BYTES);
 /// Writes to a temporary file beside the target, then renames it over the target, so no
 /// reader ever sees half a file. False (target untouched) on failure.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);

@@ -3,19 +3,40 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "engine/Application.h"
 #include "fuzz/FuzzSupport.h"
 #include "game/SceneData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto& engine = ghost::fuzz::engine();
-    static const auto file = [&] {
-        const auto folder = engine.engine().app().streamingAssetsPath() / "scenes";
-        return folder / "fuzz.json";
+    // A raw asset folder of its own (the default one is the repository's), kept for the whole
+    // run and removed at its end.
+    static const std::filesystem::path* folder = [] {
+        const auto* made = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                                     ("ghost-fuzz-scene-" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*made / "scenes");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+        });
+        return made;
     }();
-    if (!ghost::writeFileAtomically(file, ghost::fuzz::textOf(data, size))) return 0;
+    static const auto engine = [] {
+        ghost::testing::HeadlessOptions options;
+        options.assetsDir = *folder;
+        auto made = std::make_unique<ghost::testing::HeadlessEngine>(options);
+        ghost::Log::clearSinks();
+        return made;
+    }();
+    (void)engine;
+    if (!ghost::writeFileAtomically(*folder / "scenes" / "fuzz.json", ghost::fuzz::textOf(data, size)))
+        return 0;
 
     const auto scene = ghost::game::SceneData::load("fuzz");
     const auto copy = scene;

@@ -187,6 +187,8 @@ bool AdvertManager::libInitByJConfig(const Json& config) {
             if (problem != nullptr) {
                 log(TARNUtil::LOG_TYPE_ERROR,
                     "libInitByJConfig vendor " + name.value_or(std::string()) + " skipped: " + problem);
+                // The broken entry stands in for an earlier one of that name, whose units it refuses.
+                if (name) m_vendorList.erase(*name);
                 continue;
             }
             initVendorByAppID(name, appId, notinit);
@@ -314,9 +316,11 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
             const std::string text = appId.value_or(std::string());
             const auto bar = text.find('|');
             if (bar == std::string::npos) {
-                // Without both parts the client cannot start; recording it would accept its units.
+                // Without both parts the client cannot start; a record, also one left by an earlier
+                // configuration, would accept its units.
                 log(TARNUtil::LOG_TYPE_ERROR,
                     "initVendor TopOn appid needs app id and app key joined by |, skipped");
+                m_vendorList.erase(*source);
                 return;
             }
             const auto keyEnd = text.find('|', bar + 1);

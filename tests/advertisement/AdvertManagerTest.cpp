@@ -233,6 +233,31 @@ TEST_F(AdvertManagerTest, SecondApplicationReplacesThePlacementsAndAThirdChanges
     EXPECT_EQ(calls("unityads", "initialize"), 3u); // vendors start again every time
 }
 
+TEST_F(AdvertManagerTest, BrokenVendorEntryOfASecondConfigurationRefusesTheUnitsOfTheFirst) {
+    struct Row {
+        const char* name;
+        Json topon;
+        const char* line;
+    };
+    const std::array<Row, 2> rows{{
+        {"TopOn id without key", vendor("TopOn", "only-an-id"), "initVendor TopOn appid needs app id"},
+        {"appid not text", Json{{"name", "TopOn"}, {"appid", 42}}, "vendor TopOn skipped: appid is not"},
+    }};
+    const Json places =
+        Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")}))});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        AdvertManager& m = manager(config(places));
+        ASSERT_EQ(controllers(m, "levelend_it"), 1u);
+        EXPECT_TRUE(m.libInitByJConfig(config(places, Json::array({row.topon}))));
+        EXPECT_TRUE(log().contains(row.line));
+        EXPECT_EQ(m.getAppId(std::string("TopOn")), std::nullopt);
+        EXPECT_EQ(controllers(m, "levelend_it"), 0u);
+        EXPECT_TRUE(log().contains("addAdvertController not init"));
+    }
+}
+
 TEST_F(AdvertManagerTest, NotInitVendorIsRecordedButNotStarted) {
     Json topon = vendor("TopOn", "id|key-123456");
     topon["notinit"] = true;

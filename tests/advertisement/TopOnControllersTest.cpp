@@ -250,6 +250,56 @@ TEST_F(TopOnControllersTest, OnlyTheNewestControllerOfAFormatHearsNotices) {
     EXPECT_EQ(game.calls, std::vector<std::string>{"onAdLoaded 3 b"});
 }
 
+TEST_F(TopOnControllersTest, AShownFullScreenAdIsNotReadyAgainUntilANewLoadSucceeds) {
+    struct Row {
+        const char* type;
+        int showTimes;
+        std::function<void()> loaded;
+        std::function<void()> shownAndClosed;
+        const char* showCall;
+    };
+    const auto inter = [](std::function<void(ATInterstitialListener&)> n) {
+        return [n] { topon::script::raiseInterstitial(n); };
+    };
+    const auto rewarded = [](std::function<void(ATRewardedVideoListener&)> n) {
+        return [n] { topon::script::raiseRewardedVideo(n); };
+    };
+    const auto interLoaded = inter([](auto& l) { l.onInterstitialLoaded("t1"); });
+    const auto interShown = inter([](auto& l) {
+        l.onInterstitialShown("t1", {});
+        l.onInterstitialClosed("t1", {});
+    });
+    const auto rewardedLoaded = rewarded([](auto& l) { l.onRewardedVideoLoaded("t1"); });
+    const auto rewardedShown = rewarded([](auto& l) {
+        l.onRewardedVideoPlayStarted("t1", {});
+        l.onRewardedVideoClosed("t1", false, {});
+    });
+    const std::array<Row, 4> rows{{
+        {"Interstitial", 0, interLoaded, interShown, "showInterstitialAd"},
+        {"Interstitial", -2, interLoaded, interShown, "showInterstitialAd"},
+        {"RewardVideo", 0, rewardedLoaded, rewardedShown, "showRewardedVideoAd"},
+        {"RewardVideo", -2, rewardedLoaded, rewardedShown, "showRewardedVideoAd"},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " showTimes " + std::to_string(row.showTimes));
+        restart();
+        AdvertPlacement& p = placement(row.type, unit("TopOn", "t1", 0, row.showTimes));
+        p.load({}, &game);
+        row.loaded();
+        deliver();
+        ASSERT_TRUE(p.show({}, &game));
+        EXPECT_FALSE(p.isLoaded()); // also before the client says it showed
+        row.shownAndClosed();
+        deliver();
+        EXPECT_FALSE(p.isLoaded());
+        EXPECT_FALSE(p.show({}, &game)); // nothing to show; the walk asks for a new ad
+        EXPECT_EQ(calls("topon", row.showCall), 1u);
+        row.loaded();
+        deliver();
+        EXPECT_TRUE(p.show({}, &game));
+    }
+}
+
 TEST_F(TopOnControllersTest, InterstitialShowFailuresAreOnlyLogged) {
     AdvertPlacement& p = placement("Interstitial");
     p.load({}, &game);
@@ -265,7 +315,8 @@ TEST_F(TopOnControllersTest, InterstitialShowFailuresAreOnlyLogged) {
         l.onInterstitialClosed("t1", {});
     });
     deliver();
-    EXPECT_EQ(p.controller(0)->state(), AdvertBaseController::STATE_LOADED);
+    // The show took the ad (idle until the next load); the failures leave that state alone.
+    EXPECT_EQ(p.controller(0)->state(), AdvertBaseController::STATE_IDLE);
     EXPECT_FALSE(p.lastError());
     EXPECT_TRUE(log().contains("Developer callback onInterstitialAdFailedToShow :t1"));
     EXPECT_TRUE(

@@ -47,6 +47,8 @@ bool AdvertTopOnInterstitialController::Loaded() {
 bool AdvertTopOnInterstitialController::show(ghost::ObjectRef gameObject,
                                              AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
+    // The client shows a loaded ad once; readiness is this state, so it goes with the show.
+    m_state = STATE_IDLE;
     ATInterstitialAd::showAd(ID().value_or(std::string()));
     return true;
 }

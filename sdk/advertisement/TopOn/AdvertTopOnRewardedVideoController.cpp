@@ -49,6 +49,8 @@ bool AdvertTopOnRewardedVideoController::Loaded() {
 bool AdvertTopOnRewardedVideoController::show(ghost::ObjectRef gameObject,
                                               AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
+    // The client shows a loaded ad once; readiness is this state, so it goes with the show.
+    m_state = STATE_IDLE;
     ATRewardedVideo::showAd(ID().value_or(std::string()));
     return true;
 }

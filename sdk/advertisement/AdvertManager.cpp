@@ -211,6 +211,10 @@ bool AdvertManager::libInitByJConfig(const Json& config) {
         }
         m_bkplacementList = std::make_unique<PlacementMap>(std::move(m_placementList));
         m_placementList = PlacementMap();
+        // Networks that name units in their notices would otherwise reach the old and the new
+        // controllers of a unit alike, and every ad event would count twice.
+        for (auto& [name, placement] : *m_bkplacementList)
+            placement->retire();
     }
     for (const auto& place : *places)
         applyPlace(place);

@@ -175,6 +175,27 @@ TEST_F(EncounterTest, TapsSetTheGoalThroughTheCameraAndATapOnTheGhostEndsAtOnce)
     EXPECT_FALSE(animator->getBool("isRunning"));
 }
 
+TEST_F(EncounterTest, EveryTappedGoalIsReachedHidesTheMarkerAndIdlesTheGhost) {
+    openLevel(0); // the hunter walks far ahead; these goals stay out of its radar
+    auto& input = Input::of(engine());
+    auto* marker = engine().findObject("Level")->findChild("Marker");
+    auto* animator = ghost->getComponent<Animator>();
+    std::vector<std::string> stuck;
+    for (float z : {-5.0f, -3.7f, -2.2f, -0.9f}) {
+        for (float x : {-5.3f, -3.1f, -1.7f, 0.4f, 2.9f, 4.6f}) {
+            const Vec3 goal{x, 0.0f, z};
+            input.injectTap(Camera::main()->worldToScreen(goal));
+            step(2);
+            const bool arrived = headless().stepUntil(
+                [&] { return !animator->getBool("isRunning") && !marker->activeSelf(); }, 400);
+            if (!arrived) stuck.push_back(std::to_string(x) + "," + std::to_string(z));
+        }
+    }
+    EXPECT_TRUE(stuck.empty()) << stuck.size() << " goals left the ghost running, the first at "
+                               << stuck.front();
+    EXPECT_FALSE(ghost->getComponent<PlayerControl>()->isEnded);
+}
+
 TEST_F(EncounterTest, LevelWithoutHuntersIsWonInItsFirstFrame) {
     startSdk();
     std::string error;

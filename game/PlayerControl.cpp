@@ -59,6 +59,9 @@ void PlayerControl::handleTap() {
 }
 
 void PlayerControl::onTriggerEnter(Collider& other) {
+    // Once the level has ended, won or lost, what the ghost still touches changes nothing.
+    const auto* gm = GameManager::instance.get();
+    if (isEnded || (gm != nullptr && gm->finished)) return;
     GameObject& object = other.gameObject();
     if (object.compareTag("Hunter")) {
         spook(object);

@@ -154,6 +154,8 @@ bool AdvertManager::libInitByJConfig(const Json& config) {
             if (problem != nullptr) {
                 log(TARNUtil::LOG_TYPE_ERROR,
                     "libInitByJConfig vendor " + name.value_or(std::string()) + " skipped: " + problem);
+                // The broken entry stands in for an earlier one of that name, whose units it refuses.
+                if (name) m_vendorList.erase(*name);
                 continue;
             }
             initVendorByAppID(name, appId, notinit);
@@ -176,6 +178,10 @@ bool AdvertManager::libInitByJConfig(const Json& config) {
         }
         m_bkplacementList = std::make_unique<PlacementMap>(std::move(m_placementList));
         m_placementList = PlacementMap();
+        // Networks that name units in their notices would otherwise reach the old and the new
+        // controllers of a unit alike, and every ad event would count twice.
+        for (auto& [name, placement] : *m_bkplacementList)
+            placement->retire();
     }
     for (const auto& place : *places)
         applyPlace(place);
@@ -281,9 +287,11 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
             const std::string text = appId.value_or(std::string());
             const auto bar = text.find('|');
             if (bar == std::string::npos) {
-                // Without both parts the client cannot start; recording it would accept its units.
+                // Without both parts the client cannot start; a record, also one left by an earlier
+                // configuration, would accept its units.
                 log(TARNUtil::LOG_TYPE_ERROR,
                     "initVendor TopOn appid needs app id and app key joined by |, skipped");
+                m_vendorList.erase(*source);
                 return;
             }
             const auto keyEnd = text.find('|', bar + 1);

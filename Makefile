@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
 GHOST_ARGS ?=
 
-.PHONY: all deps run test tsan bench fuzz format lint clean
+.PHONY: all deps run test tsan bench fuzz format format-check lint clean
 
 all: test
 
@@ -30,6 +30,7 @@ run: deps build/release/build.ninja
 	fi
 
 test: deps build/debug/build.ninja
+	scripts/check-format
 	cmake --build --preset debug --parallel $(JOBS)
 	ctest --preset debug --parallel $(JOBS)
 
@@ -51,10 +52,13 @@ fuzz: deps
 	done
 
 format:
-	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i
+
+format-check: deps
+	scripts/check-format
 
 lint: build/debug/build.ninja
-	git ls-files '*.cpp' | grep -v '^tests/\|^bench/\|^fuzz/' | xargs clang-tidy -p build/debug --quiet
+	scripts/lint build/debug $(JOBS)
 
 clean:
 	rm -rf build

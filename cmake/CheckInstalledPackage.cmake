@@ -49,5 +49,11 @@ if(EXISTS "${prefix}/bin/ghost")
     if(NOT rc EQUAL 0)
         message(FATAL_ERROR "the installed ghost exited with ${rc}")
     endif()
+    # The placements come from the installed adcfg.json: nothing else holds them.
+    execute_process(COMMAND "${prefix}/bin/ghost" --data-dir "${WORK_DIR}/data" ads --seconds 1
+        WORKING_DIRECTORY "${WORK_DIR}/elsewhere" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "levelend_it")
+        message(FATAL_ERROR "the installed ghost did not find its installed assets (${rc}):\n${out}${err}")
+    endif()
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")

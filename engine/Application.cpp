@@ -36,9 +36,6 @@ namespace {
 #ifndef GHOST_APP_VERSION
 #define GHOST_APP_VERSION "0.0.0"
 #endif
-#ifndef GHOST_SOURCE_ASSETS_DIR
-#define GHOST_SOURCE_ASSETS_DIR "assets"
-#endif
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -59,14 +56,26 @@ std::filesystem::path homeDir() {
 }
 
 std::filesystem::path defaultAssetsDir() {
-    // An installed tree keeps its assets beside the program; a build runs from the source tree.
+    // Beside the program first (an installed tree, or a build tree, which links its
+    // share/ghost/assets to the sources), then the desktop's data folders.
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "ghost" / "assets";
         if (std::filesystem::is_directory(installed, ec)) return installed;
     }
-    return GHOST_SOURCE_ASSETS_DIR;
+    const char* dataDirs = envValue("XDG_DATA_DIRS");
+    std::string_view dirs = dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+        // XDG asks that relative entries be ignored.
+        if (dir.empty() || dir.front() != '/') continue;
+        std::filesystem::path candidate = std::filesystem::path(dir) / "ghost" / "assets";
+        if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    }
+    return "assets";
 }
 
 bool isDeviceId(std::string_view text) {

@@ -50,9 +50,9 @@ struct ApplicationConfig {
     SystemLanguage language = SystemLanguage::English;
     StorageLimits storage;
 
-    /// Assets and resources under "assets/" of the installed tree or the source tree,
-    /// data under $XDG_DATA_HOME/ghost (or ~/.local/share/ghost), the language from the
-    /// locale environment.
+    /// Assets and resources from share/ghost/assets beside the program's folder, else from
+    /// ghost/assets in $XDG_DATA_DIRS, else "assets"; data under $XDG_DATA_HOME/ghost (or
+    /// ~/.local/share/ghost), the language from the locale environment.
     static ApplicationConfig defaults();
 };
 

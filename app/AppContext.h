@@ -24,8 +24,8 @@ struct AppContext {
     /// Set by a subcommand's parse callback; main runs it once the engine is made and
     /// exits with its result.
     std::function<int(AppContext&)> command;
-    /// Set with command when it only reads the data folder: main then runs it before making
-    /// the engine, without taking the folder, rotating the run log or creating anything.
+    /// Set with command when it needs no engine and at most reads the data folder: main then
+    /// runs it at once, without taking the folder, rotating the run log or creating anything.
     bool readOnlyCommand = false;
     /// The persistent data folder in use; set by main after parsing.
     std::filesystem::path dataPath;

@@ -88,9 +88,9 @@ void runHeadless(Engine& engine, const AppContext& ctx) {
 
 // The game's own lines on each unusable file would only repeat the one line said instead.
 bool hasLevels(const std::filesystem::path& assetsDir) {
-    Log::clearSinks();
+    auto sinks = Log::swapSinks({});
     const bool found = hasPlayableLevels(assetsDir);
-    Log::reset();
+    Log::swapSinks(std::move(sinks));
     return found;
 }
 
@@ -108,9 +108,6 @@ std::uint64_t parseFrames(const std::string& text) {
             "--frames", "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"");
     return value;
 }
-
-const char* EXIT_STATUSES = "Exit status: 0 done; 1 the run could not do what was asked; 2 a bad argument "
-                            "or a missing folder; 3 another run holds the data folder.";
 
 } // namespace
 
@@ -138,7 +135,7 @@ const CLI::Validator& writableFileInExistingFolder() {
 int main(int argc, char** argv) {
     AppContext ctx;
     CLI::App cli{"ghost: guide a ghost through the levels, spook the hunters, collect the coins"};
-    cli.footer(EXIT_STATUSES);
+    addDesktopOptions(cli, ctx);
     cli.add_flag("--headless", ctx.headless, "Run without a window");
     cli.add_option_function<std::string>(
            "--frames", [&ctx](const std::string& text) { ctx.frames = parseFrames(text); },
@@ -159,6 +156,9 @@ int main(int argc, char** argv) {
 
     addEventsCommand(cli, ctx);
     addRefreshCommand(cli, ctx);
+    addConfigCommand(cli, ctx);
+    addConfigService(cli, ctx);
+    addAdsCommand(cli, ctx);
     addAutoplayOptions(cli, ctx);
     addWindowOptions(cli, ctx);
 

@@ -20,8 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -35,9 +34,6 @@ namespace {
 #endif
 #ifndef GHOST_APP_VERSION
 #define GHOST_APP_VERSION "0.0.0"
-#endif
-#ifndef GHOST_SOURCE_ASSETS_DIR
-#define GHOST_SOURCE_ASSETS_DIR "assets"
 #endif
 
 std::string lower(std::string_view text) {
@@ -59,14 +55,26 @@ std::filesystem::path homeDir() {
 }
 
 std::filesystem::path defaultAssetsDir() {
-    // An installed tree keeps its assets beside the program; a build runs from the source tree.
+    // Beside the program first (an installed tree, or a build tree, which links its
+    // share/ghost/assets to the sources), then the desktop's data folders.
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "ghost" / "assets";
         if (std::filesystem::is_directory(installed, ec)) return installed;
     }
-    return GHOST_SOURCE_ASSETS_DIR;
+    const char* dataDirs = envValue("XDG_DATA_DIRS");
+    std::string_view dirs = dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+        // XDG asks that relative entries be ignored.
+        if (dir.empty() || dir.front() != '/') continue;
+        std::filesystem::path candidate = std::filesystem::path(dir) / "ghost" / "assets";
+        if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    }
+    return "assets";
 }
 
 bool isDeviceId(std::string_view text) {
@@ -136,7 +144,7 @@ std::string timestamp() {
 
 /// The number under key when it is an integer in [low, high]; fallback (one error line)
 /// otherwise.
-uint64_t limitValue(const nlohmann::json& settings, const char* key, uint64_t low, uint64_t high,
+uint64_t limitValue(const nlohmann::ordered_json& settings, const char* key, uint64_t low, uint64_t high,
                     uint64_t fallback) {
     const auto it = settings.find(key);
     if (it == settings.end()) return fallback;
@@ -156,8 +164,8 @@ StorageLimits StorageLimits::fromSettings(const std::filesystem::path& dataDir) 
     const std::filesystem::path file = dataDir / FILE_NAME;
     std::error_code ec;
     if (dataDir.empty() || !std::filesystem::exists(file, ec)) return limits;
-    const auto settings = nlohmann::json::parse(readTextFile(file).value_or(""), nullptr, false);
-    // The SDK reports a file that is not an object; the limits just keep their defaults.
+    // The SDK reports a file that is refused or not an object; the limits keep their defaults.
+    const auto settings = parseJsonChecked(readTextFile(file).value_or("")).value;
     if (!settings.is_object()) return limits;
     limits.logMaxBytes = limitValue(settings, KEY_LOG_MAX_BYTES, 4096, UINT64_MAX / 2, limits.logMaxBytes);
     limits.logFiles = static_cast<int>(limitValue(settings, KEY_LOG_FILES, 1, 20, limits.logFiles));
@@ -262,15 +270,24 @@ void Application::setUrlOpener(UrlOpener opener, void* context) {
     m_openerContext = context;
 }
 
-std::optional<std::string> readTextFile(const std::filesystem::path& file) {
+std::optional<std::string> readTextFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    const auto tooLarge = [&] {
+        Log::error(file.string() + " is larger than " + std::to_string(maxBytes) + " bytes; not read");
+        return std::nullopt;
+    };
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > maxBytes) return tooLarge();
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
+    // Read one byte past the limit, so a file that grew since its size was taken is refused too.
+    std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(size, maxBytes)) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > maxBytes) return tooLarge();
+    return text;
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {

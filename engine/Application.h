@@ -50,9 +50,9 @@ struct ApplicationConfig {
     SystemLanguage language = SystemLanguage::English;
     StorageLimits storage;
 
-    /// Assets and resources under "assets/" of the installed tree or the source tree,
-    /// data under $XDG_DATA_HOME/ghost (or ~/.local/share/ghost), the language from the
-    /// locale environment.
+    /// Assets and resources from share/ghost/assets beside the program's folder, else from
+    /// ghost/assets in $XDG_DATA_DIRS, else "assets"; data under $XDG_DATA_HOME/ghost (or
+    /// ~/.local/share/ghost), the language from the locale environment.
     static ApplicationConfig defaults();
 };
 
@@ -94,8 +94,13 @@ private:
     void* m_openerContext = nullptr;
 };
 
-/// Whole file as text; no value when it cannot be read.
-std::optional<std::string> readTextFile(const std::filesystem::path& file);
+/// Largest configuration or data file read [Units: bytes]; the shipped ones are under 2 KB.
+inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = 1024 * 1024;
+
+/// Whole file as text; no value when it cannot be read. A file larger than maxBytes is not
+/// read: one error line naming it, and no value.
+std::optional<std::string> readTextFile(const std::filesystem::path& file,
+                                        std::uintmax_t maxBytes = MAX_TEXT_FILE_BYTES);
 /// Writes to a temporary file beside the target, then renames it over the target, so no
 /// reader ever sees half a file. False (target untouched) on failure.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);

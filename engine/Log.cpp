@@ -203,4 +203,11 @@ void Log::reset() {
     state.sinks.push_back(std::make_shared<ConsoleSink>());
 }
 
+std::vector<std::shared_ptr<LogSink>> Log::swapSinks(std::vector<std::shared_ptr<LogSink>> sinks) {
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    std::swap(state.sinks, sinks);
+    return sinks;
+}
+
 } // namespace ghost

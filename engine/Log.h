@@ -84,6 +84,8 @@ public:
     static void clearSinks();
     /// Restores the state at program start: the console sink alone.
     static void reset();
+    /// Puts sinks in place of the current ones and returns those.
+    static std::vector<std::shared_ptr<LogSink>> swapSinks(std::vector<std::shared_ptr<LogSink>> sinks);
 };
 
 } // namespace ghost

@@ -32,7 +32,7 @@ DataFolderLock::Result DataFolderLock::take(const std::filesystem::path& dataDir
         fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         error = std::strerror(errno);
-        return errno == ENOENT || errno == EACCES || errno == EROFS ? Result::Failed : Result::Failed;
+        return Result::Failed;
     }
     int rc = 0;
     while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {

@@ -8,6 +8,7 @@
 #include "game/MenuManager.h"
 #include "game/SceneData.h"
 #include "game/Scenes.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TarnAbout.h"
 #include "sdk/TarnShare.h"
@@ -17,10 +18,6 @@ namespace ghost::game {
 namespace {
 
 using Tarn::TARNLocalization;
-
-template <class T> ComponentRef<T> refOf(T& component) {
-    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
 
 GameObject& menuButton(Engine& engine, GameObject& parent, const std::string& name,
                        const std::string& caption, UiLayout layout) {

@@ -8,6 +8,7 @@
 #include "game/Looks.h"
 #include "game/SceneData.h"
 #include "game/Scenes.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {
@@ -15,10 +16,6 @@ namespace ghost::game {
 namespace {
 
 using Tarn::TARNLocalization;
-
-template <class T> ComponentRef<T> refOf(T& component) {
-    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
 
 GameObject& shopButton(Engine& engine, GameObject& parent, const std::string& name,
                        const std::string& caption, UiLayout layout) {

@@ -91,6 +91,13 @@ bool AdvertBaseController::load(ghost::ObjectRef gameObject, AdvertControllerLis
     return true;
 }
 
+bool AdvertBaseController::startLoad(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    AdvertBaseController::load(std::move(gameObject), listener);
+    if (m_state == STATE_LOADING) return false;
+    m_state = STATE_LOADING;
+    return true;
+}
+
 bool AdvertBaseController::Loaded() {
     log(TARNUtil::LOG_TYPE_DEBUG, " isload called");
     if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;

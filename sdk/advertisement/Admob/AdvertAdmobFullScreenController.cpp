@@ -24,9 +24,7 @@ void AdvertAdmobFullScreenController::log(int type, const std::string& message) 
 }
 
 bool AdvertAdmobFullScreenController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    if (!startLoad(std::move(gameObject), listener)) return true;
     const std::string unit = ID().value_or(std::string());
     makeAd(unit);
     log(TARNUtil::LOG_TYPE_DEBUG, m_texts.loadLine + unit);

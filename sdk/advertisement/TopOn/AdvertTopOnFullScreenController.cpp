@@ -59,9 +59,7 @@ void AdvertTopOnFullScreenController<Listener>::log(int type, const std::string&
 template <class Listener>
 bool AdvertTopOnFullScreenController<Listener>::load(ghost::ObjectRef gameObject,
                                                      AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    if (!startLoad(std::move(gameObject), listener)) return true;
     const std::string unit = ID().value_or(std::string());
     Format<Listener>::load(unit);
     log(TARNUtil::LOG_TYPE_DEBUG, m_loadLine + unit);

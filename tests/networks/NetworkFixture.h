@@ -83,9 +83,9 @@ protected:
     }
     static SandboxSettings fixedSeeds() {
         SandboxSettings s;
-        s.admob.seed = 1;
-        s.topon.seed = 2;
-        s.unityads.seed = 3;
+        s["admob"].seed = 1;
+        s["topon"].seed = 2;
+        s["unityads"].seed = 3;
         return s;
     }
     ghost::testing::HeadlessEngine& headless() { return *m_engine; }

@@ -124,7 +124,7 @@ void select(DriverKind kind, const SandboxSettings* settings) {
 std::optional<SandboxSettings> SandboxSettings::parse(const std::string& text) {
     auto checked = parseJsonChecked(text);
     if (checked.refused()) {
-        Log::error(std::string("ad sandbox: ") + SETTINGS_FILE + " refused: " + checked.refusal +
+        Log::error(std::string("networks: ") + SETTINGS_FILE + " refused: " + checked.refusal +
                    "; defaults are used");
         return SandboxSettings{};
     }

@@ -34,9 +34,11 @@ test: deps build/debug/build.ninja
 	cmake --build --preset debug --parallel $(JOBS)
 	ctest --preset debug --parallel $(JOBS)
 
+# Every test label under ThreadSanitizer; tests/tsan.supp names the races it lets pass, each
+# inside a library from outside, with the reason.
 tsan: deps build/tsan/build.ninja
 	cmake --build --preset tsan --parallel $(JOBS)
-	ctest --preset tsan --parallel $(JOBS) -L 'engine|networks|advertisement'
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" ctest --preset tsan --parallel $(JOBS)
 
 bench: deps
 	bench/run

@@ -48,14 +48,14 @@ float ArtCache::aspect(const std::string& name) {
     return a != nullptr ? a->aspect() : 1.0f;
 }
 
-SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std::string& css) {
+SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std::string& css, bool mirrored) {
     const SvgArt* a = art(name);
     if (a == nullptr || w <= 0 || h <= 0) return nullptr;
-    auto key = std::make_tuple(name, css, bucket(w), bucket(h));
+    auto key = std::make_tuple(name, css, bucket(w), bucket(h), mirrored);
     auto it = m_textures.find(key);
     if (it != m_textures.end()) return it->second;
     SDL_Texture* texture = nullptr;
-    if (SDL_Surface* s = a->render(std::get<2>(key), std::get<3>(key), css)) {
+    if (SDL_Surface* s = a->render(std::get<2>(key), std::get<3>(key), css, mirrored)) {
         texture = SDL_CreateTextureFromSurface(m_renderer, s);
         SDL_FreeSurface(s);
         if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);

@@ -26,8 +26,9 @@ public:
     ArtCache& operator=(const ArtCache&) = delete;
 
     /// The drawing `name` at about w x h pixels (see the rounding above), with a user style
-    /// sheet (SvgArt::render); null when there is no such drawing.
-    SDL_Texture* texture(const std::string& name, int w, int h, const std::string& css = {});
+    /// sheet (SvgArt::render), mirrored left to right or not; null when there is no such drawing.
+    SDL_Texture* texture(const std::string& name, int w, int h, const std::string& css = {},
+                         bool mirrored = false);
     /// Whether the drawing exists and parses (it is read on the first ask).
     bool has(const std::string& name);
     /// Width over height of the drawing's own size; 1 without one.
@@ -47,7 +48,7 @@ private:
     SDL_Renderer* m_renderer;
     std::filesystem::path m_folder;
     std::map<std::string, std::optional<SvgArt>> m_art;
-    std::map<std::tuple<std::string, std::string, int, int>, SDL_Texture*> m_textures;
+    std::map<std::tuple<std::string, std::string, int, int, bool>, SDL_Texture*> m_textures;
 };
 
 } // namespace ghost::sdl

@@ -78,7 +78,9 @@ bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& var
         css += "#face{display:none !important}#face-run{display:inline !important}";
     // The body (60 of the drawing's 100 units across) spans the look's diameter.
     const float w = l.diameter * 100.0f / 60.0f, h = w * 1.2f;
-    SDL_Texture* tex = m_art->texture(name, px(w), px(h), css);
+    // A turn past the side shows the figure mirrored; a mirrored texture keeps the blit plain.
+    const bool away = l.upright && std::cos(l.turn) < 0.0f;
+    SDL_Texture* tex = m_art->texture(name, px(w), px(h), css, away);
     if (tex == nullptr) return false;
     const float t = static_cast<float>(l.time);
     const float bob = dead ? 0.0f : std::sin(t * (running ? 9.0f : 3.0f)) * l.diameter * 0.05f;
@@ -99,7 +101,7 @@ bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& var
     ScreenRect dst{l.centre.x - dw * 0.5f, l.centre.y - dh * (62.0f / 120.0f) + bob, dw, dh};
     Color tint = artTint(l);
     if (dead) tint = mix(tint, Color::hex(0x8A8FA3, tint.a), 0.45f);
-    p.blit(tex, dst, tint, lean, l.upright && std::cos(l.turn) < 0.0f);
+    p.blit(tex, dst, tint, lean);
     return true;
 }
 
@@ -110,7 +112,8 @@ bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
     if (l.bodyColor.visible()) css += ".coat{fill:" + cssColor(l.bodyColor) + " !important}";
     if (scared) css += "#hat{display:none !important}#scared{display:inline !important}";
     const float w = l.diameter * 1.7f, h = w * 1.2f;
-    SDL_Texture* tex = m_art->texture("hunter", px(w), px(h), css);
+    const bool left = std::cos(l.facing) < -0.05f;
+    SDL_Texture* tex = m_art->texture("hunter", px(w), px(h), css, left);
     if (tex == nullptr) return false;
     const float t = static_cast<float>(l.time);
     float lift = 0.0f, squash = 1.0f;
@@ -125,13 +128,12 @@ bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
     const bool walking = l.pose == "run" || l.pose == "idle";
     const float step = walking ? std::abs(std::sin(t * 9.0f)) * l.diameter * 0.06f : 0.0f;
     const float wobble = walking ? std::sin(t * 9.0f) * 4.0f : (scared ? std::sin(t * 40.0f) * 5.0f : 0.0f);
-    const bool left = std::cos(l.facing) < -0.05f;
     const float dh = h * squash, dw = w * (2.0f - squash);
     // Feet (y 110 of 120) a little below the figure's place, so it stands on it.
     ScreenRect dst{l.centre.x - dw * 0.5f,
                    l.centre.y + l.diameter * 0.45f - dh * (110.0f / 120.0f) - lift - step, dw, dh};
     if (lift > 0.0f) shadow(p, l, {l.centre.x, l.centre.y + l.diameter * 0.45f}, l.diameter * 0.4f);
-    p.blit(tex, dst, artTint(l), left ? -wobble : wobble, left);
+    p.blit(tex, dst, artTint(l), left ? -wobble : wobble);
     if (l.pose == "seen") seenMark(p, l, {l.centre.x, dst.y - l.diameter * 0.15f});
     return true;
 }

@@ -81,6 +81,15 @@ void Painter::blit(SDL_Texture* texture, const ScreenRect& dst, Color tint, floa
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
     SDL_FRect f{dst.x, dst.y, dst.w, dst.h};
+    // Within a few percent of the texture's own size, it is copied unscaled: the software
+    // renderer's scaled blend is several times slower, and the difference does not show.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (std::abs(dst.w - static_cast<float>(tw)) < dst.w * 0.07f &&
+        std::abs(dst.h - static_cast<float>(th)) < dst.h * 0.07f)
+        f = {std::round(dst.x + (dst.w - static_cast<float>(tw)) * 0.5f),
+             std::round(dst.y + (dst.h - static_cast<float>(th)) * 0.5f), static_cast<float>(tw),
+             static_cast<float>(th)};
     if (std::abs(angleDegrees) < 0.01f && !flipX)
         SDL_RenderCopyF(m_renderer, texture, nullptr, &f);
     else
@@ -147,7 +156,35 @@ std::vector<Vec2> roundedOutline(const ScreenRect& r, float radius) {
 
 void Painter::fillRoundedRect(const ScreenRect& r, float radius, Color color) {
     if (!color.visible() || r.w <= 0 || r.h <= 0) return;
-    fillConvex(roundedOutline(r, radius), color);
+    radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
+    if (radius < 0.5f) {
+        fillRect(r, color);
+        return;
+    }
+    if (color.a != 255) {
+        // Translucent: one fan, so no pixel is blended twice where pieces would meet.
+        fillConvex(roundedOutline(r, radius), color);
+        return;
+    }
+    // Opaque: the straight middle through the rect path, only the corners as triangles.
+    const float x0 = std::round(r.x + radius), x1 = std::round(r.x + r.w - radius);
+    const float y0 = std::round(r.y + radius), y1 = std::round(r.y + r.h - radius);
+    fillRect({x0, r.y, x1 - x0, r.h}, color);
+    fillRect({r.x, y0, x0 - r.x, y1 - y0}, color);
+    fillRect({x1, y0, r.x + r.w - x1, y1 - y0}, color);
+    const int seg = std::max(3, segmentsFor(radius) / 4);
+    const Vec2 centres[4] = {{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int c = 0; c < 4; ++c) {
+        const float start = -PI * 0.5f + static_cast<float>(c) * PI * 0.5f;
+        vertex(centres[c], color);
+        for (int i = 0; i <= seg; ++i) {
+            const float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(seg);
+            vertex({centres[c].x + std::cos(a) * radius, centres[c].y + std::sin(a) * radius}, color);
+        }
+        for (int i = 1; i <= seg; ++i)
+            tri(0, i, i + 1);
+        submit();
+    }
 }
 
 void Painter::strokeRoundedRect(const ScreenRect& r, float radius, float width, Color color) {

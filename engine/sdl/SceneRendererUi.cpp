@@ -145,9 +145,12 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
         if (!button->interactable())
             fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(fill.a * 0.8f));
         const ScreenRect face = moved(box, {0.0f, push * side});
-        m_painter.fillRoundedRect({box.x, box.y + side * 0.5f + 2.0f * s, box.w, box.h + side}, radius,
+        // Only the strips below the face show of the shadow and the side.
+        const float under = std::min(box.h, 2.0f * radius + side);
+        m_painter.fillRoundedRect({box.x, box.y + box.h - under + side + 3.0f * s, box.w, under}, radius,
                                   Color::black().withAlpha(60));
-        m_painter.fillRoundedRect({box.x, box.y + side, box.w, box.h}, radius, darken(fill, 0.28f));
+        m_painter.fillRoundedRect({box.x, box.y + box.h - under + side, box.w, under}, radius,
+                                  darken(fill, 0.28f));
         m_painter.fillRoundedRect(face, radius, held ? lighten(fill, 0.12f) : fill);
         m_painter.fillRoundedRect(
             {face.x + radius * 0.5f, face.y + 3.0f * s, face.w - radius, face.h * 0.22f}, face.h * 0.11f,
@@ -159,9 +162,11 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
         const float in = std::clamp(static_cast<float>(m_motion.shownFor(&r) / PANEL_IN), 0.0f, 1.0f);
         m_painter.fillRect({0, 0, screen.x, screen.y}, Color::hex(0x0B0D1E, static_cast<uint8_t>(120 * in)));
         const Color face = fill.withAlpha(255);
-        m_painter.fillRoundedRect({box.x, box.y + 8.0f * s, box.w, box.h}, radius,
+        const float under = std::min(box.h, 2.0f * radius + 8.0f * s);
+        m_painter.fillRoundedRect({box.x, box.y + box.h - under + 8.0f * s, box.w, under}, radius,
                                   Color::black().withAlpha(90));
-        m_painter.fillRoundedRect({box.x, box.y + 5.0f * s, box.w, box.h}, radius, darken(face, 0.35f));
+        m_painter.fillRoundedRect({box.x, box.y + box.h - under + 5.0f * s, box.w, under}, radius,
+                                  darken(face, 0.35f));
         m_painter.fillRoundedRect(box, radius, face);
         m_painter.strokeRoundedRect(box, radius, std::max(2.0f, 3.0f * s),
                                     r.border.visible()

@@ -60,7 +60,7 @@ std::optional<SvgArt> SvgArt::load(const std::filesystem::path& file) {
     return SvgArt(file.stem().string(), std::move(data), aspect);
 }
 
-SDL_Surface* SvgArt::render(int w, int h, const std::string& css) const {
+SDL_Surface* SvgArt::render(int w, int h, const std::string& css, bool mirrored) const {
     w = std::clamp(w, 1, 8192);
     h = std::clamp(h, 1, 8192);
     Handle doc;
@@ -74,6 +74,10 @@ SDL_Surface* SvgArt::render(int w, int h, const std::string& css) const {
     cairo_surface_t* target = cairo_image_surface_create_for_data(
         static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_ARGB32, w, h, surface->pitch);
     cairo_t* cr = cairo_create(target);
+    if (mirrored) {
+        cairo_translate(cr, w, 0.0);
+        cairo_scale(cr, -1.0, 1.0);
+    }
     // Every drawing is stretched to its box: the game picks the box's shape.
     gdouble iw = 0.0, ih = 0.0;
     if (rsvg_handle_get_intrinsic_size_in_pixels(doc.handle, &iw, &ih) && iw > 0.0 && ih > 0.0)

@@ -20,8 +20,8 @@ public:
     /// A new ARGB8888 surface of w x h pixels (1..8192) with the drawing stretched over it,
     /// straight (not premultiplied) alpha; null when librsvg refuses. css is a user style
     /// sheet laid over the file's own (declarations marked !important win over the file's),
-    /// so one file can show several colours and poses.
-    SDL_Surface* render(int w, int h, const std::string& css = {}) const;
+    /// so one file can show several colours and poses. mirrored flips it left to right.
+    SDL_Surface* render(int w, int h, const std::string& css = {}, bool mirrored = false) const;
 
     /// Width over height of the drawing's own size (1 when it has none).
     float aspect() const { return m_aspect; }

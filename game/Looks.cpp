@@ -55,8 +55,12 @@ void ground(GameObject& object, Vec2 size) {
 
 void obstacle(GameObject& object, Vec2 size) {
     auto& s = Shape::box(object, size, OBSTACLE, 1);
-    s.outline = Color::hex(0x22223B);
     s.art = sceneryFor(object, size);
+    // The outline is the front face's colour below the top.
+    const std::string art = s.art;
+    s.outline = art == "hedge"   ? Color::hex(0x1F3F2A)
+                : art == "fence" ? Color::hex(0x3B2614)
+                                 : Color::hex(0x2C2D48);
     s.raised = 0.35f;
 }
 

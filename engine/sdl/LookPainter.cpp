@@ -40,19 +40,23 @@ bool LookPainter::knows(const std::string& lookId) {
     return known.count(base) != 0;
 }
 
-void LookPainter::draw(Painter& painter, const LookDraw& look) {
-    if (look.diameter <= 0.5f || look.opacity <= 0.0f) return;
+bool LookPainter::draw(Painter& painter, const LookDraw& look) {
+    if (look.diameter <= 0.5f || look.opacity <= 0.0f) return false;
     auto dot = look.lookId.find('.');
     std::string base = look.lookId.substr(0, dot);
     std::string variant = dot == std::string::npos ? "" : look.lookId.substr(dot + 1);
     if (base == "ghost") {
-        if (!ghostArt(painter, look, variant)) ghost(painter, look, variant);
+        if (ghostArt(painter, look, variant)) return true;
+        ghost(painter, look, variant);
     } else if (base == "hunter") {
-        if (!hunterArt(painter, look)) hunter(painter, look);
+        if (hunterArt(painter, look)) return true;
+        hunter(painter, look);
     } else if (base == "coin" || base == "coin_icon") {
-        if (!coinArt(painter, look, base == "coin")) coin(painter, look, base == "coin");
+        if (coinArt(painter, look, base == "coin")) return true;
+        coin(painter, look, base == "coin");
     } else if (base == "tripod") {
-        if (!tripodArt(painter, look)) tripod(painter, look);
+        if (tripodArt(painter, look)) return true;
+        tripod(painter, look);
     } else if (base == "marker")
         marker(painter, look);
     else if (base == "blast")
@@ -64,6 +68,7 @@ void LookPainter::draw(Painter& painter, const LookDraw& look) {
             Log::warning("render: no drawing for look \"" + look.lookId + "\"");
         painter.fillCircle(look.centre, look.diameter * 0.5f, paint(look, Color::white()));
     }
+    return false;
 }
 
 bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& variant) {
@@ -164,7 +169,7 @@ bool LookPainter::coinArt(Painter& p, const LookDraw& l, bool spin) {
 
 bool LookPainter::tripodArt(Painter& p, const LookDraw& l) {
     if (m_art == nullptr) return false;
-    const float w = l.diameter * 1.1f, h = w * 1.2f;
+    const float w = l.diameter * 1.35f, h = w * 1.2f;
     SDL_Texture* tex = m_art->texture("tripod", px(w), px(h));
     if (tex == nullptr) return false;
     const float t = static_cast<float>(l.time);

@@ -37,7 +37,8 @@ class LookPainter {
 public:
     /// art may be null: shapes only.
     explicit LookPainter(ArtCache* art = nullptr) : m_art(art) {}
-    void draw(Painter& painter, const LookDraw& look);
+    /// Draws the figure; true when it came from art, false when made of shapes.
+    bool draw(Painter& painter, const LookDraw& look);
     /// Whether id names a drawing (with or without a variant after a dot).
     static bool knows(const std::string& lookId);
 

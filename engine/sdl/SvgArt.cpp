@@ -74,10 +74,6 @@ SDL_Surface* SvgArt::render(int w, int h, const std::string& css, bool mirrored)
     cairo_surface_t* target = cairo_image_surface_create_for_data(
         static_cast<unsigned char*>(surface->pixels), CAIRO_FORMAT_ARGB32, w, h, surface->pitch);
     cairo_t* cr = cairo_create(target);
-    if (mirrored) {
-        cairo_translate(cr, w, 0.0);
-        cairo_scale(cr, -1.0, 1.0);
-    }
     // Every drawing is stretched to its box: the game picks the box's shape.
     gdouble iw = 0.0, ih = 0.0;
     if (rsvg_handle_get_intrinsic_size_in_pixels(doc.handle, &iw, &ih) && iw > 0.0 && ih > 0.0)
@@ -105,6 +101,8 @@ SDL_Surface* SvgArt::render(int w, int h, const std::string& css, bool mirrored)
             auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
             row[x] = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
         }
+        // librsvg refuses a mirroring transform, so the rows are turned round here.
+        if (mirrored) std::reverse(row, row + w);
     }
     return surface;
 }

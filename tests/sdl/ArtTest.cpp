@@ -10,6 +10,8 @@
 #include "engine/Log.h"
 #include "engine/sdl/ArtCache.h"
 #include "engine/sdl/FrontEnd.h"
+#include "engine/sdl/LookPainter.h"
+#include "engine/sdl/Painter.h"
 #include "game/Scenes.h"
 #include "testing/HeadlessEngine.h"
 #include "tests/sdl/SceneFixture.h"
@@ -84,7 +86,10 @@ TEST_F(ArtTest, TexturesAreMadeOncePerDrawingStyleAndSize) {
     EXPECT_EQ(art.texture("coin", 39, 39), coin);
     EXPECT_NE(art.texture("coin", 80, 80), coin);
     EXPECT_NE(art.texture("coin", 40, 40, ".x{fill:red !important}"), coin);
-    EXPECT_EQ(art.textures(), 3u);
+    SDL_Texture* mirrored = art.texture("coin", 40, 40, {}, true);
+    EXPECT_NE(mirrored, nullptr);
+    EXPECT_NE(mirrored, coin);
+    EXPECT_EQ(art.textures(), 4u);
     EXPECT_EQ(art.texture("no-such-drawing", 40, 40), nullptr);
     for (int px : {1, 7, 40, 333, 4000})
         EXPECT_GE(ArtCache::bucket(px), px);
@@ -130,6 +135,33 @@ TEST_F(ArtTest, SameFramesGiveTheSamePictureHoweverOftenTheyAreDrawn) {
         pictures[run] = fe->pixels();
     }
     EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST_F(ArtTest, EveryFigureInEveryPoseAndFacingIsDrawnFromItsArt) {
+    ghost::testing::HeadlessEngine h;
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(200, 200));
+    ASSERT_NE(fe, nullptr);
+    LookPainter looks(&fe->art());
+    for (const char* id : {"ghost", "ghost.hat", "ghost.crown", "ghost.bow", "ghost.horns", "ghost.glasses",
+                           "ghost.halo", "ghost.cape", "hunter", "coin", "coin_icon", "tripod"})
+        for (const char* pose : {"idle", "run", "dead", "spooked", "seen"})
+            for (float facing : {0.0f, 3.1f})
+                for (bool upright : {false, true}) {
+                    LookDraw d;
+                    d.lookId = id;
+                    d.pose = pose;
+                    d.centre = {100.0f, 100.0f};
+                    d.diameter = 36.0f;
+                    d.facing = facing;
+                    d.upright = upright;
+                    d.turn = facing;
+                    d.bodyColor = Color::hex(0x7FE3D4);
+                    d.poseAge = 0.2;
+                    EXPECT_TRUE(looks.draw(fe->painter(), d))
+                        << id << " " << pose << " " << facing << upright;
+                }
+    fe->painter().flush();
+    EXPECT_TRUE(artLines(h).empty());
 }
 
 } // namespace

@@ -28,6 +28,8 @@ float ageOf(double now, double born) {
 } // namespace
 
 void Motion::beginFrame(double time, const std::string& scene) {
+    // What was not on screen last frame starts over when it comes back.
+    std::erase_if(m_seen, [this](const auto& kv) { return kv.second.lastFrame != m_frame; });
     ++m_frame;
     if (scene != m_scene) {
         m_scene = scene;
@@ -54,8 +56,9 @@ float Motion::noise(uint32_t n) const {
 }
 
 void Motion::noteShown(const void* key) {
-    auto& s = m_seen[key];
-    if (s.lastFrame + 1 != m_frame && s.lastFrame != m_frame) s.first = m_time;
+    auto [it, fresh] = m_seen.try_emplace(key);
+    Seen& s = it->second;
+    if (fresh) s.first = m_time;
     s.lastFrame = m_frame;
 }
 
@@ -100,7 +103,6 @@ void Motion::endLooks() {
         for (const auto& [key, s] : m_poses)
             if (s.lastFrame + 1 == m_frame && s.lookId == "coin") coinTaken(s.at, s.size);
     std::erase_if(m_poses, [this](const auto& kv) { return kv.second.lastFrame != m_frame; });
-    std::erase_if(m_seen, [this](const auto& kv) { return kv.second.lastFrame != m_frame; });
 }
 
 float Motion::pressed(const void* key, bool held) {

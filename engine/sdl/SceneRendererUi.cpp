@@ -89,7 +89,9 @@ void SceneRenderer::drawSky(const ScreenRect& box, double time) {
                 const float moon = shortSide * 0.34f;
                 if (SDL_Texture* t = m_art->texture("moon", static_cast<int>(moon), static_cast<int>(moon)))
                     m_painter.blit(t, {box.w * 0.15f - moon * 0.5f, box.h * 0.24f - moon * 0.5f, moon, moon});
-                const float hillsH = std::max(box.h * 0.16f, box.w / 3.2f * 0.5f);
+                // Taller in a tall window, so its lower half is a hillside, not empty sky.
+                const float hillsH =
+                    box.h > box.w ? box.h * 0.3f : std::max(box.h * 0.16f, box.w / 3.2f * 0.5f);
                 if (SDL_Texture* t = m_art->texture("night", w, static_cast<int>(hillsH)))
                     m_painter.blit(t, {0, box.h - hillsH, box.w, hillsH});
             }

@@ -26,8 +26,9 @@ pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 
 if(GHOST_TOP_LEVEL AND (GHOST_BUILD_TESTS OR GHOST_BUILD_BENCH))
     find_package(GTest REQUIRED)
-    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
+# The configuration service of `ghost config-service`, and the tests' local servers.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(GHOST_TOP_LEVEL AND GHOST_BUILD_BENCH)
     find_package(benchmark REQUIRED)
 endif()

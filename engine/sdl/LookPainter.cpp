@@ -139,6 +139,15 @@ bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
                    l.centre.y + l.diameter * 0.45f - dh * (110.0f / 120.0f) - lift - step, dw, dh};
     if (lift > 0.0f) shadow(p, l, {l.centre.x, l.centre.y + l.diameter * 0.45f}, l.diameter * 0.4f);
     p.blit(tex, dst, artTint(l), left ? -wobble : wobble);
+    if (!scared) {
+        // The lantern (81, 88 of 100 x 120) glows and flickers softly.
+        const float flicker =
+            0.6f + 0.25f * std::sin(t * 7.0f + l.centre.y * 0.07f) + 0.15f * std::sin(t * 17.0f);
+        const float lx = left ? 1.0f - 81.0f / 100.0f : 81.0f / 100.0f;
+        p.fillCircle({dst.x + dst.w * lx, dst.y + dst.h * (88.0f / 120.0f)},
+                     dst.w * (0.13f + 0.03f * flicker),
+                     paint(l, Color::hex(0xFFD27A, static_cast<uint8_t>(40 + 60 * flicker))));
+    }
     if (l.pose == "seen") seenMark(p, l, {l.centre.x, dst.y - l.diameter * 0.15f});
     return true;
 }

@@ -19,6 +19,7 @@ class Engine;
 
 namespace ghost::sdl {
 
+class ArtCache;
 class Painter;
 class SceneRenderer;
 class SdlAdSurface;
@@ -75,6 +76,9 @@ public:
 
     SdlAdSurface& adSurface() { return *m_ads; }
     Painter& painter() { return *m_painter; }
+    /// The drawings, for tests and tools that point it at another folder.
+    ArtCache& art() { return *m_art; }
+    SceneRenderer& scene() { return *m_scene; }
     Engine& engine() { return m_engine; }
 
 private:
@@ -90,9 +94,11 @@ private:
     bool m_videoInit = false;
     bool m_pointerToAd = false;
     int m_adClockHook = -1;
+    int m_motionHook = -1;
     Vec2 m_windowToPixels{1.0f, 1.0f};
     std::unique_ptr<Painter> m_painter;
     std::unique_ptr<TextRenderer> m_text;
+    std::unique_ptr<ArtCache> m_art;
     std::unique_ptr<SceneRenderer> m_scene;
     std::shared_ptr<SdlAdSurface> m_ads;
     std::shared_ptr<SdlAudio> m_audio;

@@ -98,7 +98,6 @@ void buildMenu(Engine& engine) {
         if (auto* s = soundSwitch.get())
             s->gameObject().getComponent<UiRect>()->lookId = s->isOn() ? "sound_on" : "sound_off";
     };
-    sound.getComponent<Button>()->addClickHandler(showSound);
 
     GameObject& about = buildAbout(engine, canvas, data);
     aboutButton.getComponent<Button>()->addClickHandler([ref = about.ref()] {
@@ -113,6 +112,9 @@ void buildMenu(Engine& engine) {
     bind(*play.getComponent<Button>(), menu, &MenuManager::LoadLevel);
     bind(*shop.getComponent<Button>(), menu, &MenuManager::Shop);
     canvas.setActive(true);
+    // The switch wires its own toggle when the menu becomes active; the icon follows it only
+    // from here, so that it shows the state after the toggle, not before.
+    sound.getComponent<Button>()->addClickHandler(showSound);
     showSound();
 }
 

@@ -1,6 +1,8 @@
 #include <string>
 
+#include "engine/Json.h"
 #include "engine/ProcessState.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNReport.h"
@@ -76,10 +78,12 @@ void TARNManager::registerResetHook() {
 }
 
 void TARNManager::readGbConfig(const OptString& cfgString) {
-    log(TARNUtil::LOG_TYPE_DEBUG, "read gbcfg " + cfgString.value_or(""));
+    log(TARNUtil::LOG_TYPE_DEBUG, "read gbcfg " + configLogText(cfgString.value_or("")));
     if (TARNUtil::isNullorEmptyString(cfgString)) return;
 
-    Json cfg = Json::parse(*cfgString, nullptr, false);
+    auto parsed = ghost::parseJson(*cfgString, "gbcfg");
+    if (!parsed) return;
+    Json cfg = std::move(*parsed);
     if (cfg.is_discarded() || !cfg.is_object()) {
         log(TARNUtil::LOG_TYPE_ERROR, "read gbcfg failed: the text is not a JSON object, nothing applied");
         return;

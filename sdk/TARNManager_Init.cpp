@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/Json.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -20,13 +22,15 @@ void logError(const std::string& message) {
 /// A copy that does not parse as a JSON object cannot be applied; it counts as absent.
 OptString dropIfNotObject(OptString copy, const char* which) {
     if (TARNUtil::isNullorEmptyString(copy)) return copy;
-    if (Json::parse(*copy, nullptr, false).is_object()) return copy;
+    const auto parsed = ghost::parseJson(*copy, std::string(which) + " gbcfg");
+    if (!parsed) return std::nullopt;
+    if (parsed->is_object()) return copy;
     logError(std::string("TARNManager ") + which + " gbcfg is not a JSON object, ignored");
     return std::nullopt;
 }
 
 OptString channelOf(const std::string& text) {
-    const auto json = Json::parse(text, nullptr, false);
+    const Json json = ghost::parseJsonChecked(text).value;
     const auto it = json.find("channel");
     if (it == json.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
@@ -43,7 +47,7 @@ bool TARNManager::init() {
     TARNUtil::AppRunCount(runs == std::numeric_limits<int32_t>::max() ? runs : runs + 1);
 
     OptString stored = TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG);
-    logDebug("TARNManager read localCFG " + stored.value_or(""));
+    logDebug("TARNManager read localCFG " + configLogText(stored.value_or("")));
     stored = dropIfNotObject(std::move(stored), "stored");
     // The lines show the packaged text as read, also when it is then refused.
     const OptString packagedText = TARNUtil::getStringFromStreamingAssets("gbcfg.json");
@@ -51,10 +55,10 @@ bool TARNManager::init() {
 
     OptString chosen;
     if (TARNUtil::isNullorEmptyString(stored)) {
-        logDebug("TARNManager read localCFG null use assets " + packagedText.value_or(""));
+        logDebug("TARNManager read localCFG null use assets " + configLogText(packagedText.value_or("")));
         chosen = packaged;
     } else {
-        logDebug("TARNManager read assetsCFG " + packagedText.value_or(""));
+        logDebug("TARNManager read assetsCFG " + configLogText(packagedText.value_or("")));
         if (TARNUtil::isNullorEmptyString(packaged)) {
             chosen = stored;
         } else {

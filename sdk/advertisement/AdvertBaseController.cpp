@@ -222,4 +222,8 @@ void AdvertBaseController::baseOnDislike(const OptString& info) {
     report("onSelected dislike", info);
 }
 
+void AdvertBaseController::retire() {
+    m_lifetime.reset();
+}
+
 } // namespace Tarn::advertisement

@@ -63,6 +63,9 @@ public:
     virtual void baseOnError(const OptString& error);
     virtual void baseOnFinish(const OptString& info);
     virtual void baseOnDislike(const OptString& info);
+    /// A new configuration replaced this controller's placement: from here on it hears nothing
+    /// of its network. Subclasses that listen to their network stop listening, then call this.
+    virtual void retire();
 
     int32_t state() const { return m_state; }
     int32_t type() const { return m_type; }
@@ -90,8 +93,8 @@ public:
 protected:
     AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
 
-    /// Expires when this controller is destroyed. Copy it on the main thread (in the
-    /// constructor or load) into handlers that a network calls on its own thread.
+    /// Expires when this controller is destroyed or retired. Copy it on the main thread (in the
+    /// constructor or load) into handlers that a network calls, and drop their work once it expired.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
     /// Runs work on the main thread at the start of the next frame, unless the controller
     /// that alive belongs to is gone by then. Safe from any thread.

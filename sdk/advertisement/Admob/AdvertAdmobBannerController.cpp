@@ -66,6 +66,8 @@ bool AdvertAdmobBannerController::close() {
     if (!m_BannerAd) return false;
     m_BannerAd->destroy();
     m_BannerAd.reset();
+    // A destroyed view raises nothing more, so a load it had pending would never end.
+    if (m_state == STATE_LOADING) m_state = STATE_IDLE;
     return true;
 }
 

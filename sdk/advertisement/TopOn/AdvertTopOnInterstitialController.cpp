@@ -5,6 +5,7 @@
 #include "networks/topon/ATInterstitialAd.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/TopOn/TopOnNotices.h"
 
 namespace Tarn::advertisement::TopOn {
 
@@ -12,16 +13,20 @@ using namespace ghost::topon;
 
 AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(Json cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
-      m_alive(lifetime()) {
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     m_type = AdvertManager::ADTYPE_INTERSTITIAL;
     m_source = AdvertManager::ADSOURCE_TOPON;
     m_controllerName = TAG;
-    ATInterstitialAd::setListener(this);
+    TopOnNotices::listen(ID().value_or(std::string()), this);
 }
 
 AdvertTopOnInterstitialController::~AdvertTopOnInterstitialController() {
-    ATInterstitialAd::removeListener(this);
+    TopOnNotices::stop(this);
+}
+
+void AdvertTopOnInterstitialController::retire() {
+    TopOnNotices::stop(this);
+    AdvertBaseController::retire();
 }
 
 void AdvertTopOnInterstitialController::log(int type, const std::string& message) const {
@@ -47,6 +52,8 @@ bool AdvertTopOnInterstitialController::Loaded() {
 bool AdvertTopOnInterstitialController::show(ghost::ObjectRef gameObject,
                                              AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
+    // The client shows a loaded ad once; readiness is this state, so it goes with the show.
+    m_state = STATE_IDLE;
     ATInterstitialAd::showAd(ID().value_or(std::string()));
     return true;
 }
@@ -56,75 +63,55 @@ bool AdvertTopOnInterstitialController::close() {
     return true;
 }
 
-// Notices run on the client's thread; each hands its whole work to the main thread.
-
 void AdvertTopOnInterstitialController::onInterstitialLoaded(const std::string& unitId) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onInteractionAdLoad " + unitId);
-        baseOnLoaded();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onInteractionAdLoad " + unitId);
+    baseOnLoaded();
 }
 
 void AdvertTopOnInterstitialController::onInterstitialLoadFailed(const std::string& /*unitId*/,
                                                                  const std::string& /*code*/,
                                                                  const std::string& message) {
-    postToMainThread(m_alive, [this, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Interstitial onError message " + message);
-        baseOnError(message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Interstitial onError message " + message);
+    baseOnError(message);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialShown(const std::string& unitId,
                                                             const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdShow " + unitId);
-        baseOnShowed();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdShow " + unitId);
+    baseOnShowed();
 }
 
 void AdvertTopOnInterstitialController::onInterstitialFailedToShow(const std::string& unitId) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToShow :" + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToShow :" + unitId);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialClosed(const std::string& unitId,
                                                              const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdClosed " + unitId);
-        baseOnFinish(std::string("AdClosed"));
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdClosed " + unitId);
+    baseOnFinish(std::string("AdClosed"));
 }
 
 void AdvertTopOnInterstitialController::onInterstitialClicked(const std::string& unitId,
                                                               const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdLeftApplication " + unitId);
-        baseOnClicked();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdLeftApplication " + unitId);
+    baseOnClicked();
 }
 
 void AdvertTopOnInterstitialController::onInterstitialVideoStarted(const std::string& unitId,
                                                                    const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdStartPlayingVideo :" + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdStartPlayingVideo :" + unitId);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialVideoEnded(const std::string& unitId,
                                                                  const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdEndPlayingVideo :" + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdEndPlayingVideo :" + unitId);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialVideoFailed(const std::string& unitId,
                                                                   const std::string& code,
                                                                   const std::string& message) {
-    postToMainThread(m_alive, [this, unitId, code, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToPlayVideo :" + unitId +
-                                          "--code:" + code + "--msg:" + message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToPlayVideo :" + unitId +
+                                      "--code:" + code + "--msg:" + message);
 }
 
 } // namespace Tarn::advertisement::TopOn

@@ -8,8 +8,8 @@
 namespace Tarn::advertisement::TopOn {
 
 /// A TopOn interstitial unit (also serves full-screen-video placements); readiness is its
-/// own state. The newest interstitial controller is the client's interstitial listener;
-/// notices arrive on the client's thread and are handled on the main thread.
+/// own state, and a show takes the ad. It hears the notices of its own unit, on the main
+/// thread (TopOnNotices).
 class AdvertTopOnInterstitialController : public AdvertBaseController,
                                           public ghost::topon::ATInterstitialListener {
 public:
@@ -22,6 +22,8 @@ public:
     bool Loaded() override;
     bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
     bool close() override;
+    /// Stops hearing the client.
+    void retire() override;
 
     void onInterstitialLoaded(const std::string& unitId) override;
     void onInterstitialLoadFailed(const std::string& unitId, const std::string& code,
@@ -39,8 +41,6 @@ public:
 
 private:
     void log(int type, const std::string& message) const;
-
-    std::weak_ptr<const void> m_alive;
 };
 
 } // namespace Tarn::advertisement::TopOn

@@ -5,6 +5,7 @@
 #include "networks/topon/ATRewardedVideo.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/TopOn/TopOnNotices.h"
 
 namespace Tarn::advertisement::TopOn {
 
@@ -12,16 +13,20 @@ using namespace ghost::topon;
 
 AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(Json cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
-      m_alive(lifetime()) {
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     m_type = AdvertManager::ADTYPE_REWARDVIDEO;
     m_source = AdvertManager::ADSOURCE_TOPON;
     m_controllerName = TAG;
-    ATRewardedVideo::setListener(this);
+    TopOnNotices::listen(ID().value_or(std::string()), this);
 }
 
 AdvertTopOnRewardedVideoController::~AdvertTopOnRewardedVideoController() {
-    ATRewardedVideo::removeListener(this);
+    TopOnNotices::stop(this);
+}
+
+void AdvertTopOnRewardedVideoController::retire() {
+    TopOnNotices::stop(this);
+    AdvertBaseController::retire();
 }
 
 void AdvertTopOnRewardedVideoController::log(int type, const std::string& message) const {
@@ -49,6 +54,8 @@ bool AdvertTopOnRewardedVideoController::Loaded() {
 bool AdvertTopOnRewardedVideoController::show(ghost::ObjectRef gameObject,
                                               AdvertControllerListener* listener) {
     if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
+    // The client shows a loaded ad once; readiness is this state, so it goes with the show.
+    m_state = STATE_IDLE;
     ATRewardedVideo::showAd(ID().value_or(std::string()));
     return true;
 }
@@ -58,70 +65,52 @@ bool AdvertTopOnRewardedVideoController::close() {
     return true;
 }
 
-// Notices run on the client's thread; each hands its whole work to the main thread.
-
 void AdvertTopOnRewardedVideoController::onRewardedVideoLoaded(const std::string& unitId) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "RewardVideo onInteractionAdLoad " + unitId);
-        baseOnLoaded();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "RewardVideo onInteractionAdLoad " + unitId);
+    baseOnLoaded();
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoLoadFailed(const std::string& /*unitId*/,
                                                                    const std::string& /*code*/,
                                                                    const std::string& message) {
-    postToMainThread(m_alive, [this, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "RewardVideo onError message " + message);
-        baseOnError(message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "RewardVideo onError message " + message);
+    baseOnError(message);
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoPlayStarted(const std::string& unitId,
                                                                     const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdShow " + unitId);
-        baseOnShowed();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdShow " + unitId);
+    baseOnShowed();
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoPlayEnded(const std::string& unitId,
                                                                   const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Developer onRewardedVideoAdPlayEnd------ " + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Developer onRewardedVideoAdPlayEnd------ " + unitId);
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoPlayFailed(const std::string& /*unitId*/,
                                                                    const std::string& /*code*/,
                                                                    const std::string& message) {
-    postToMainThread(m_alive, [this, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Rewardvideo onErrorShow message " + message);
-        baseOnError(message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Rewardvideo onErrorShow message " + message);
+    baseOnError(message);
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoClosed(const std::string& unitId, bool /*rewarded*/,
                                                                const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClosed " + unitId);
-        baseOnFinish(std::string("onRewardedVideoAdPlayClosed"));
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClosed " + unitId);
+    baseOnFinish(std::string("onRewardedVideoAdPlayClosed"));
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoClicked(const std::string& unitId,
                                                                 const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClicked " + unitId);
-        baseOnClicked();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClicked " + unitId);
+    baseOnClicked();
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoReward(const std::string& unitId,
                                                                const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdReward " + unitId);
-        baseOnRewarded(std::string("onReward"));
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdReward " + unitId);
+    baseOnRewarded(std::string("onReward"));
 }
 
 } // namespace Tarn::advertisement::TopOn

@@ -7,9 +7,8 @@
 
 namespace Tarn::advertisement::TopOn {
 
-/// A TopOn rewarded-video unit; readiness is its own state. The newest rewarded controller
-/// is the client's rewarded-video listener; notices arrive on the client's thread and are
-/// handled on the main thread.
+/// A TopOn rewarded-video unit; readiness is its own state, and a show takes the ad. It hears
+/// the notices of its own unit, on the main thread (TopOnNotices).
 class AdvertTopOnRewardedVideoController : public AdvertBaseController,
                                            public ghost::topon::ATRewardedVideoListener {
 public:
@@ -22,6 +21,8 @@ public:
     bool Loaded() override;
     bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
     bool close() override;
+    /// Stops hearing the client.
+    void retire() override;
 
     void onRewardedVideoLoaded(const std::string& unitId) override;
     void onRewardedVideoLoadFailed(const std::string& unitId, const std::string& code,
@@ -39,8 +40,6 @@ public:
 
 private:
     void log(int type, const std::string& message) const;
-
-    std::weak_ptr<const void> m_alive;
 };
 
 } // namespace Tarn::advertisement::TopOn

@@ -57,6 +57,8 @@ bool AdvertUnityBannerController::show(ghost::ObjectRef gameObject, AdvertContro
 bool AdvertUnityBannerController::close() {
     AdvertBaseController::close();
     Advertisement::Banner::hide(true);
+    // The client drops a pending load with the banner, so that load would never end.
+    if (m_state == STATE_LOADING) m_state = STATE_IDLE;
     return true;
 }
 

@@ -15,9 +15,10 @@ using Desktop = GhostProcessTest;
 TEST_F(Desktop, HelpNamesScenesEnvironmentFoldersAndExitStatuses) {
     RunResult r = run({"--help"});
     ASSERT_EQ(r.status, 0);
-    for (const char* piece : {"Splash, Menu, Game, Shop", "Interstitial", "XDG_DATA_HOME", "XDG_DATA_DIRS",
-                              "GHOST_FONT", "~/.local/share/ghost", "share/ghost/assets", "Exit status",
-                              "F12", "--verbose", "--quiet", "--version", "config-service", "ads"})
+    for (const char* piece :
+         {"Splash, Menu, Game, Shop", "Interstitial", "XDG_DATA_HOME", "XDG_DATA_DIRS", "GHOST_FONT",
+          "GHOST_CONFIG_SERVICE", "~/.local/share/ghost", "share/ghost/assets", "Exit status", "F12",
+          "--verbose", "--quiet", "--version", "config-service", "ads"})
         EXPECT_NE(r.out.find(piece), std::string::npos) << piece;
 
     RunResult version = run({"--version"});

@@ -8,6 +8,8 @@
 
 namespace ghost {
 
+class PhysicsSystem;
+
 enum class ColliderShape { Sphere, Box, Sector };
 
 /// A volume attached to a scene object, tested by the PhysicsSystem. A trigger volume reports
@@ -37,7 +39,9 @@ public:
     /// Distance along ray to this volume, when the ray meets it within maxDistance.
     virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
 
+    /// Registers with the engine's PhysicsSystem; onDestroy leaves it.
     void awake() override;
+    void onDestroy() override;
     /// Frame count of the engine when the collider woke.
     uint64_t awakeFrame() const { return m_awakeFrame; }
 
@@ -46,6 +50,7 @@ protected:
 
 private:
     uint64_t m_awakeFrame = 0;
+    PhysicsSystem* m_physics = nullptr;
     Vec3 m_center;
     bool m_isTrigger = true;
     uint64_t m_serial;

@@ -15,7 +15,7 @@ enum class ColliderShape { Sphere, Box, Sector };
 /// A volume attached to a scene object, tested by the PhysicsSystem. A trigger volume reports
 /// the start of an overlap to every component of both objects (onTriggerEnter); a solid one
 /// (isTrigger false, e.g. the ground) only takes part in raycasts and in overlaps with
-/// triggers. Adding a collider makes sure its engine runs the PhysicsSystem. A collider takes
+/// triggers. A collider registers with its engine's PhysicsSystem when it wakes and takes
 /// part in contacts from the frame after the one it woke in, so the components of its object
 /// have started before they hear of a contact.
 class Collider : public Component {

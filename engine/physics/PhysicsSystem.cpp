@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PlaneGeometry.h"
 
 namespace ghost {
@@ -156,13 +155,7 @@ void deliver(GameObject& to, Collider& other) {
 } // namespace
 
 PhysicsSystem& PhysicsSystem::of(Engine& engine) {
-    if (auto* p = engine.findSystem<PhysicsSystem>()) return *p;
-    // Agents move before overlaps are tested, so a contact is seen in the frame it happens.
-    NavigationSystem::of(engine);
-    auto system = std::make_shared<PhysicsSystem>(engine);
-    PhysicsSystem& ref = *system;
-    engine.addSystem(std::move(system));
-    return ref;
+    return engine.physics();
 }
 
 bool PhysicsSystem::overlaps(const Collider& a, const Collider& b) {
@@ -238,7 +231,7 @@ void PhysicsSystem::update(Engine& engine) {
     }
 }
 
-void PhysicsSystem::onSceneUnload(Engine& /*engine*/) {
+void PhysicsSystem::onSceneUnload() {
     m_contacts.clear();
 }
 

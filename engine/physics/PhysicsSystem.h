@@ -20,16 +20,16 @@ namespace ghost {
 /// A collider never touches its own object, its ancestors or its descendants (a hunter's
 /// radar does not trigger on its hunter). Spheres and boxes meet in 3D; a sector meets
 /// anything on the ground plane. Colliders register themselves when they wake and leave
-/// when destroyed; a sweep along x leaves out pairs that are apart. Created on first use
-/// by Collider::awake or of().
-class PhysicsSystem final : public EngineSystem {
+/// when destroyed; a sweep along x leaves out pairs that are apart. The engine owns it and
+/// runs it as its physics stage, after the navigation stage.
+class PhysicsSystem final {
 public:
     static PhysicsSystem& of(Engine& engine);
     explicit PhysicsSystem(Engine& engine) : m_engine(&engine) {}
 
-    /// Runs the overlap tests now; the engine calls it once per frame after component updates.
-    void update(Engine& engine) override;
-    void onSceneUnload(Engine& engine) override;
+    /// Runs the overlap tests now; the engine calls it once per frame after agents moved.
+    void update(Engine& engine);
+    void onSceneUnload();
 
     /// Nearest collider along ray within maxDistance metres; triggers too when
     /// includeTriggers. False when nothing is hit.

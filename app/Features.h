@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,9 @@ namespace CLI {
 class App;
 class Validator;
 } // namespace CLI
+namespace ghost::sdl {
+class TextPanelOverlay;
+}
 
 namespace ghost::app {
 
@@ -39,6 +43,8 @@ void addConfigCommand(CLI::App& cli, AppContext& ctx);
 void addConfigService(CLI::App& cli, AppContext& ctx);
 /// `ads [--seconds N] [--json]`: the mediation layer's picture after a headless start.
 void addAdsCommand(CLI::App& cli, AppContext& ctx);
+/// The window's mediation inspector (F12): the `ghost ads` picture, live.
+std::unique_ptr<sdl::TextPanelOverlay> makeAdsOverlay();
 /// `--version`, `--verbose`, `--quiet` (the console shows warnings and errors by default) and
 /// the help's closing notes. Registered first, so the console is quiet from the start.
 void addDesktopOptions(CLI::App& cli, AppContext& ctx);

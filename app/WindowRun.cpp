@@ -12,6 +12,7 @@
 #include "engine/ads/AdSurface.h"
 #include "engine/sdl/FrontEnd.h"
 #include "engine/sdl/SdlAdSurface.h"
+#include "engine/sdl/TextPanelOverlay.h"
 #include "sdk/TARNManager.h"
 
 namespace ghost::app {
@@ -156,6 +157,7 @@ std::optional<int> runWindowed(AppContext& ctx) {
     Engine& engine = *ctx.engine;
     auto fe = sdl::FrontEnd::openWindow(engine, frontEndOptions());
     if (!fe) return std::nullopt;
+    fe->setOverlay(makeAdsOverlay());
     auto [scene, interstitial] = startScene();
     if (!loadStartScene(engine, scene)) return EXIT_FAILED;
     if (interstitial) openInterstitial(*fe, [&] { fe->step(); });

@@ -82,7 +82,10 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
     const float r = l.diameter * 0.5f;
     const bool dead = l.pose == "dead";
     const bool running = l.pose == "run";
-    const float sx = l.upright ? std::max(0.18f, std::abs(std::cos(l.turn))) : 1.0f;
+    // A turning figure (the shop) keeps most of its width, so it reads as a body turning
+    // round, never as a card seen edge-on; its face slides towards the side it turns to.
+    const float sx = l.upright ? 0.8f + 0.2f * std::abs(std::cos(l.turn)) : 1.0f;
+    const float eyeSpread = l.upright ? std::max(0.35f, std::abs(std::cos(l.turn))) : 1.0f;
     const bool face = !l.upright || std::cos(l.turn) >= 0.0f;
     const float bob =
         dead ? 0.0f : std::sin(static_cast<float>(l.time) * (running ? 9.0f : 3.0f)) * r * 0.06f;
@@ -133,9 +136,9 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
         if (!l.upright)
             look = {std::cos(l.facing) * R * 0.14f, std::sin(l.facing) * R * 0.1f};
         else
-            look = {std::sin(l.turn) * R * 0.25f * sx, 0.0f};
-        Vec2 le{head.x - R * 0.32f * sx + look.x, head.y + look.y};
-        Vec2 re{head.x + R * 0.32f * sx + look.x, head.y + look.y};
+            look = {std::sin(l.turn) * R * 0.45f * sx, 0.0f};
+        Vec2 le{head.x - R * 0.32f * sx * eyeSpread + look.x, head.y + look.y};
+        Vec2 re{head.x + R * 0.32f * sx * eyeSpread + look.x, head.y + look.y};
         if (dead) {
             cross(p, le, R * 0.12f, std::max(1.5f, R * 0.07f), ink);
             cross(p, re, R * 0.12f, std::max(1.5f, R * 0.07f), ink);

@@ -34,7 +34,7 @@ GameObject& buildPausePanel(Engine& engine, GameObject& canvas, PauseMenu& menu)
     shadeRect.cornerRadius = 0.0f;
     auto& box = engine.createObject("Pause Box", &shade);
     auto& boxRect =
-        looks::panel(box, UiLayout::at({0.5f, 0.5f}, {460, 500}), Color::hex(0x26314A, 245), true);
+        looks::panel(box, UiLayout::at({0.5f, 0.5f}, {460, 460}), Color::hex(0x26314A, 245), true);
     boxRect.border = Color::hex(0xFFFFFF, 160);
     auto& heading = engine.createObject("Pause Heading", &box);
     looks::label(heading, TARNLocalization::getString("paused"),

@@ -1,4 +1,6 @@
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,7 +12,9 @@
 #include "engine/ui/UiSystem.h"
 #include "game/OpenFallback.h"
 #include "game/Toast.h"
+#include "sdk/TARNManager.h"
 #include "sdk/TarnAbout.h"
+#include "testing/HeadlessEngine.h"
 
 namespace ghost::game {
 namespace {
@@ -78,6 +82,39 @@ TEST_F(OpenFallbackTest, AnOpenedAddressNeedsNoFallback) {
     openAboutAndTapPrivacy();
     EXPECT_TRUE(Clipboard::lastText().empty());
     EXPECT_FALSE(Toast::current(engine()));
+}
+
+/// The desktop bridge itself, not a recording stand-in: share and mail go all the way to
+/// the opener, as in the game.
+class DesktopOpenFallback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ghost::testing::resetProcessState();
+        m_headless = std::make_unique<ghost::testing::HeadlessEngine>();
+        registerScenes(m_headless->engine());
+        m_headless->engine().app().setUrlOpener([](const std::string&, void*) { return false; }, nullptr);
+        m_headless->engine().loadSceneNow("Menu");
+        m_headless->step(2);
+    }
+    void TearDown() override {
+        m_headless.reset();
+        ghost::testing::resetProcessState();
+    }
+    std::unique_ptr<ghost::testing::HeadlessEngine> m_headless;
+};
+
+TEST_F(DesktopOpenFallback, FeedbackAndShareWithoutAMailProgramLeaveTheirTextOnTheClipboard) {
+    Engine& engine = m_headless->engine();
+    Tarn::TARNManager::mailString(std::string("ghost.help@example.org"), std::string("Feedback"),
+                                  std::nullopt);
+    EXPECT_EQ(Clipboard::lastText(), "ghost.help@example.org");
+    ASSERT_TRUE(Toast::current(engine));
+    EXPECT_EQ(Toast::current(engine)->text(), "No mail program found. The address is on the clipboard");
+    EXPECT_TRUE(m_headless->log().contains("mailString subject Feedback")) << "the SDK's own line stays";
+
+    Tarn::TARNManager::shareString(std::string("Ghost"), std::string("Spook them all"));
+    EXPECT_EQ(Clipboard::lastText(), "Ghost\nSpook them all");
+    EXPECT_EQ(Toast::current(engine)->text(), "Nothing to share with. The text is on the clipboard");
 }
 
 } // namespace

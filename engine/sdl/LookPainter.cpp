@@ -143,8 +143,10 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
             cross(p, le, R * 0.12f, std::max(1.5f, R * 0.07f), ink);
             cross(p, re, R * 0.12f, std::max(1.5f, R * 0.07f), ink);
         } else {
-            p.fillEllipse(le, R * 0.12f * sx, R * 0.18f, ink);
-            p.fillEllipse(re, R * 0.12f * sx, R * 0.18f, ink);
+            // Seen from the side the eyes narrow too, so they do not run into each other.
+            const float eyeW = R * 0.12f * sx * (0.55f + 0.45f * eyeSpread);
+            p.fillEllipse(le, eyeW, R * 0.18f, ink);
+            p.fillEllipse(re, eyeW, R * 0.18f, ink);
             p.fillCircle({le.x + R * 0.04f, le.y - R * 0.06f}, R * 0.04f, paint(l, Color::white()));
             p.fillCircle({re.x + R * 0.04f, re.y - R * 0.06f}, R * 0.04f, paint(l, Color::white()));
         }

@@ -10,6 +10,7 @@
 #include "game/SceneData.h"
 #include "game/Scenes.h"
 #include "game/ShopDecor.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {
@@ -17,17 +18,6 @@ namespace ghost::game {
 namespace {
 
 using Tarn::TARNLocalization;
-
-template <class T> ComponentRef<T> refOf(T& component) {
-    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
-GameObject& shopButton(Engine& engine, GameObject& parent, const std::string& name,
-                       const std::string& caption, UiLayout layout) {
-    auto& object = engine.createObject(name, &parent);
-    looks::button(object, caption, layout);
-    return object;
-}
 
 void applyTuning(CharacterScroller& s, const SceneData& data) {
     s.minScale = data.getFloat("minScale", s.minScale);
@@ -81,16 +71,16 @@ void buildShop(Engine& engine) {
     const UiLayout choiceLandscape = UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1});
     const UiLayout choicePortrait = UiLayout::at({0.5f, 1.0f}, {360, 84}, {0, -176}, {0.5f, 1});
     auto& select =
-        shopButton(engine, canvas, "Select", TARNLocalization::getString("select"), choiceLandscape);
+        looks::buttonObject(canvas, "Select", TARNLocalization::getString("select"), choiceLandscape);
     auto& unlock =
-        shopButton(engine, canvas, "Unlock", TARNLocalization::getString("unlock"), choiceLandscape);
-    auto& lock = shopButton(engine, canvas, "Lock", TARNLocalization::getString("locked"), choiceLandscape);
+        looks::buttonObject(canvas, "Unlock", TARNLocalization::getString("unlock"), choiceLandscape);
+    auto& lock = looks::buttonObject(canvas, "Lock", TARNLocalization::getString("locked"), choiceLandscape);
     for (GameObject* choice : {&select, &unlock, &lock})
         looks::portrait(*choice, choicePortrait);
     lock.getComponent<UiRect>()->fill = Color::hex(0x555A66);
     lock.getComponent<Button>()->setInteractable(false);
-    auto& back = shopButton(engine, canvas, "Exit", TARNLocalization::getString("back"),
-                            UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -56}, {0, 1}));
+    auto& back = looks::buttonObject(canvas, "Exit", TARNLocalization::getString("back"),
+                                     UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -56}, {0, 1}));
     looks::portrait(back, UiLayout::at({0.5f, 1.0f}, {240, 68}, {0, -72}, {0.5f, 1}));
 
     auto& row = engine.createObject("Characters");
@@ -122,11 +112,11 @@ void buildShop(Engine& engine) {
     decor.price = price.ref();
     decor.priceIcon = priceIcon.ref();
     // Below the row on a wide screen, so they never cover a character; beside it on a tall one.
-    auto& left = shopButton(engine, canvas, "Arrow Left", "<",
-                            UiLayout::at({0.0f, 0.5f}, {80, 96}, {24, 170}, {0, 0.5f}));
+    auto& left = looks::buttonObject(canvas, "Arrow Left", "<",
+                                     UiLayout::at({0.0f, 0.5f}, {80, 96}, {24, 170}, {0, 0.5f}));
     looks::portrait(left, UiLayout::at({0.0f, 0.5f}, {80, 96}, {24, 0}, {0, 0.5f}));
-    auto& right = shopButton(engine, canvas, "Arrow Right", ">",
-                             UiLayout::at({1.0f, 0.5f}, {80, 96}, {-24, 170}, {1, 0.5f}));
+    auto& right = looks::buttonObject(canvas, "Arrow Right", ">",
+                                      UiLayout::at({1.0f, 0.5f}, {80, 96}, {-24, 170}, {1, 0.5f}));
     looks::portrait(right, UiLayout::at({1.0f, 0.5f}, {80, 96}, {-24, 0}, {1, 0.5f}));
     auto turn = [ref = refOf(scroller)](int step) {
         return [ref, step] {

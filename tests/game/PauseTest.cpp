@@ -41,7 +41,7 @@ protected:
         return hunter.transform().position() -
                hunter.child(0)->getComponent<SectorCollider>()->worldDirection() * 0.6f;
     }
-    size_t failures() { return std::ranges::count(bridge->names(), std::string("level0_fail")); }
+    size_t failures() { return std::ranges::count(bridge->eventNames(), std::string("level0_fail")); }
 
     GameObject* ghost = nullptr;
 };

@@ -89,13 +89,17 @@ HudParts buildHud(Engine& engine, GameObject& canvas) {
     day.getComponent<UiRect>()->align = TextAlign::Left;
     looks::portrait(day, UiLayout::at({0.0f, 0.0f}, {360, 60}, {24, 24}, {0, 0}));
 
+    // The hunter's figure is taller than wide, so its icon gets a small box of its own.
     auto& hunters = engine.createObject("Hunters Left", &canvas);
-    auto& huntersLabel =
-        looks::label(hunters, "", UiLayout::at({0.5f, 0.0f}, {140, 60}, {0, 20}, {0.5f, 0}), 36.0f);
-    auto* huntersRect = hunters.getComponent<UiRect>();
-    huntersRect->lookId = "hunter";
-    huntersRect->align = TextAlign::Left;
+    looks::panel(hunters, UiLayout::at({0.5f, 0.0f}, {140, 60}, {0, 20}, {0.5f, 0}), Color::clear());
     looks::portrait(hunters, UiLayout::at({0.0f, 0.0f}, {140, 60}, {24, 96}, {0, 0}));
+    auto& huntersIcon = engine.createObject("Hunters Icon", &hunters);
+    looks::panel(huntersIcon, UiLayout::at({0.0f, 0.5f}, {30, 30}, {14, 4}, {0, 0.5f}), Color::clear())
+        .lookId = "hunter";
+    auto& huntersCount = engine.createObject("Hunters Count", &hunters);
+    auto& huntersLabel =
+        looks::label(huntersCount, "", UiLayout::at({0.0f, 0.5f}, {88, 60}, {52, 0}, {0, 0.5f}), 36.0f);
+    huntersCount.getComponent<UiRect>()->align = TextAlign::Left;
 
     auto& coins = engine.createObject("Coins", &canvas);
     parts.coins =

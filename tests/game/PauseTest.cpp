@@ -86,7 +86,7 @@ TEST_F(PauseTest, TheTwoSecondRemovalWaitsOutThePause) {
     step();
     ASSERT_TRUE(hunter->getComponent<Animator>()->getBool("Death"));
     step();
-    EXPECT_EQ(engine().findObject("Hunters Left")->getComponent<TextLabel>()->text(), "0");
+    EXPECT_EQ(engine().findObject("Hunters Count")->getComponent<TextLabel>()->text(), "0");
 
     Input::of(engine()).injectPauseKey();
     step();

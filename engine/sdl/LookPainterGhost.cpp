@@ -28,7 +28,7 @@ GhostFrame frameFor(const LookDraw& l) {
     f.r = l.diameter * 0.5f;
     f.dead = l.pose == "dead";
     f.running = l.pose == "run";
-    f.sx = l.upright ? std::max(0.18f, std::abs(std::cos(l.turn))) : 1.0f;
+    f.sx = l.upright ? uprightTurnWidth(l.turn) : 1.0f;
     f.face = !l.upright || std::cos(l.turn) >= 0.0f;
     f.sy = f.dead ? 0.7f : 1.0f;
     const float bob =

@@ -67,4 +67,16 @@ inline float easeOutBack(float t) {
     return 1.0f + (C + 1.0f) * u * u * u + C * u * u;
 }
 
+/// Width share of an upright figure turned by turn radians about its vertical axis: it
+/// narrows only a little, so a turning figure reads as a body turning round (with its sway,
+/// uprightSway), never as a card seen edge-on.
+inline float uprightTurnWidth(float turn) {
+    return 0.8f + 0.2f * std::abs(std::cos(turn));
+}
+
+/// Degrees an upright figure leans towards the side it is turning to.
+inline float uprightSway(float turn) {
+    return std::sin(turn) * 7.0f;
+}
+
 } // namespace ghost::sdl::parts

@@ -125,7 +125,9 @@ long long Motion::rolled(const void* key, long long value) {
     }
     if (value != r.to) {
         const float t = static_cast<float>((m_time - r.since) / ROLL);
-        r.from = t >= 1.0f ? r.to : r.from + static_cast<long long>((r.to - r.from) * easeOutCubic(t));
+        r.from = t >= 1.0f
+                     ? r.to
+                     : r.from + static_cast<long long>(static_cast<double>(r.to - r.from) * easeOutCubic(t));
         r.to = value;
         r.since = m_time;
     }
@@ -235,7 +237,9 @@ void Motion::coinTaken(Vec2 at, float size) {
 void Motion::drawWorldParticles(Painter& p, TextRenderer& text, float scale) const {
     for (const Particle& q : m_particles) {
         const float age = ageOf(m_time, q.born), t = std::clamp(age / q.life, 0.0f, 1.0f);
-        const auto fadeOut = [&](Color c) { return c.withAlpha(static_cast<uint8_t>(c.a * (1.0f - t))); };
+        const auto fadeOut = [&](Color c) {
+            return c.withAlpha(static_cast<uint8_t>(static_cast<float>(c.a) * (1.0f - t)));
+        };
         Vec2 at = q.from + q.velocity * age;
         switch (q.kind) {
         case Kind::Dot:

@@ -179,15 +179,7 @@ void Motion::spook(Vec2 at, float size) {
                0.0,
                0.55f});
     }
-    spawn({Kind::Boo,
-           {at.x, at.y - size * 1.3f},
-           {0.0f, -size * 0.8f},
-           size * 0.9f,
-           0.0f,
-           Color::hex(0xFFFFFF),
-           0.0,
-           0.9f});
-    // The hat flies off and tumbles.
+    // The hat flies off and tumbles, under the shout.
     spawn({Kind::Hat,
            {at.x, at.y - size * 1.0f},
            {size * 1.6f, -size * 5.0f},
@@ -196,6 +188,14 @@ void Motion::spook(Vec2 at, float size) {
            Color::hex(0x7A4B2A),
            0.0,
            0.8f});
+    spawn({Kind::Boo,
+           {at.x, at.y - size * 1.9f},
+           {0.0f, -size * 0.8f},
+           size * 1.1f,
+           0.0f,
+           Color::hex(0xFFCF3F),
+           0.0,
+           0.9f});
 }
 
 void Motion::caught(Vec2 at, float size) {
@@ -268,7 +268,7 @@ void Motion::drawWorldParticles(Painter& p, TextRenderer& text, float scale) con
             if (a == 0) break;
             text.drawCentered(p, "Boo!", {at.x + 2.0f * scale, at.y + 2.0f * scale}, px,
                               Color::hex(0x1B1F3B, static_cast<uint8_t>(a / 2)));
-            text.drawCentered(p, "Boo!", at, px, Color::hex(0xFFFFFF, static_cast<uint8_t>(a)));
+            text.drawCentered(p, "Boo!", at, px, q.color.withAlpha(static_cast<uint8_t>(a)));
             break;
         }
         case Kind::Hat: {

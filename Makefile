@@ -4,14 +4,17 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 12
 GHOST_ARGS ?=
 
-.PHONY: all deps run test tsan bench fuzz format format-check lint clean
+.PHONY: all deps deps-run run test tsan bench fuzz format format-check lint clean
 
 all: test
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
-build/release/build.ninja: | deps
+deps-run:
+	@scripts/install-deps run
+
+build/release/build.ninja: | deps-run
 	cmake --preset release
 
 build/debug/build.ninja: | deps
@@ -20,7 +23,7 @@ build/debug/build.ninja: | deps
 build/tsan/build.ninja: | deps
 	cmake --preset tsan
 
-run: deps build/release/build.ninja
+run: deps-run build/release/build.ninja
 	cmake --build --preset release --parallel $(JOBS) --target ghost
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		build/release/app/ghost $(GHOST_ARGS); \
@@ -34,9 +37,11 @@ test: deps build/debug/build.ninja
 	cmake --build --preset debug --parallel $(JOBS)
 	ctest --preset debug --parallel $(JOBS)
 
+# Every test label under ThreadSanitizer; tests/tsan.supp names the races it lets pass, each
+# inside a library from outside, with the reason.
 tsan: deps build/tsan/build.ninja
 	cmake --build --preset tsan --parallel $(JOBS)
-	ctest --preset tsan --parallel $(JOBS) -L 'engine|networks|advertisement'
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" ctest --preset tsan --parallel $(JOBS)
 
 bench: deps
 	bench/run

@@ -6,6 +6,7 @@
 #include "app/AdsView.h"
 #include "app/Features.h"
 #include "engine/Engine.h"
+#include "engine/sdl/TextPanelOverlay.h"
 #include "sdk/advertisement/AdvertManager.h"
 
 namespace ghost::app {
@@ -45,6 +46,12 @@ void addAdsCommand(CLI::App& cli, AppContext& ctx) {
     ads->callback([&ctx, options] {
         ctx.headless = true;
         ctx.command = [options](AppContext& context) { return printAds(context, *options); };
+    });
+}
+
+std::unique_ptr<sdl::TextPanelOverlay> makeAdsOverlay() {
+    return std::make_unique<sdl::TextPanelOverlay>("Mediation inspector (F12 closes)", [] {
+        return adsPanelLines(Tarn::advertisement::AdvertManager::inspect());
     });
 }
 

@@ -62,8 +62,10 @@ nlohmann::ordered_json controllerJson(const ControllerInspection& c) {
 
 } // namespace
 
-std::vector<std::string> adsTable(const AdvertInspection& inspection) {
-    if (!inspection.ready) return {"the ad manager has not started"};
+namespace {
+
+/// The table's rows, header first; empty before the ad manager exists.
+std::vector<std::vector<std::string>> tableRows(const AdvertInspection& inspection) {
     std::vector<std::vector<std::string>> rows = {{"PLACEMENT", "TYPE", "MODEL", "#", "NETWORK", "UNIT",
                                                    "STATE", "LOADS", "FAILS", "SHOWS", "FILL S", "EXPIRES S",
                                                    "LAST ERROR"}};
@@ -80,17 +82,46 @@ std::vector<std::string> adsTable(const AdvertInspection& inspection) {
                             c.lastError.empty() ? "-" : c.lastError});
         }
     }
-    auto out = columns(rows);
+    return rows;
+}
+
+std::vector<std::string> pacingLines(const AdvertInspection& inspection) {
     const auto& pacing = inspection.pacing;
-    out.push_back("");
-    out.push_back("pacing " + pacing.placement + ": lowest level " + std::to_string(pacing.lowestLevel) +
-                  ", level interval " + std::to_string(pacing.levelInterval) + ", cooling time " +
-                  std::to_string(pacing.coolingSeconds) + " s");
-    out.push_back(
+    return {
+        "pacing " + pacing.placement + ": lowest level " + std::to_string(pacing.lowestLevel) +
+            ", level interval " + std::to_string(pacing.levelInterval) + ", cooling time " +
+            std::to_string(pacing.coolingSeconds) + " s",
         "pacing " + pacing.placement + ": interval counter " +
-        (pacing.intervalCounter < 0 ? std::string("(not set)") : std::to_string(pacing.intervalCounter)) +
-        ", cooling time left " + std::to_string(pacing.coolingSecondsLeft) + " s, level " +
-        std::to_string(pacing.levelNum));
+            (pacing.intervalCounter < 0 ? std::string("(not set)") : std::to_string(pacing.intervalCounter)) +
+            ", cooling time left " + std::to_string(pacing.coolingSecondsLeft) + " s, level " +
+            std::to_string(pacing.levelNum)};
+}
+
+const char* const NOT_STARTED = "the ad manager has not started";
+
+} // namespace
+
+std::vector<std::string> adsTable(const AdvertInspection& inspection) {
+    if (!inspection.ready) return {NOT_STARTED};
+    auto out = columns(tableRows(inspection));
+    out.emplace_back();
+    for (auto& line : pacingLines(inspection))
+        out.push_back(std::move(line));
+    return out;
+}
+
+std::vector<std::string> adsPanelLines(const AdvertInspection& inspection) {
+    if (!inspection.ready) return {NOT_STARTED};
+    std::vector<std::string> out;
+    for (const auto& row : tableRows(inspection)) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i)
+            line += (i == 0 ? "" : "\t") + row[i];
+        out.push_back(std::move(line));
+    }
+    out.emplace_back();
+    for (auto& line : pacingLines(inspection))
+        out.push_back(std::move(line));
     return out;
 }
 

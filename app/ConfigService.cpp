@@ -31,7 +31,7 @@ constexpr const char* ADVERTISING_PATH = "/appserver/index.php/GetADConfig";
 constexpr const char* FALLBACK_CHANNEL = "default";
 constexpr size_t MAX_IDENTIFIER = 128;
 /// A request form is four short fields; anything much larger is not one.
-constexpr size_t MAX_BODY_BYTES = 16 * 1024;
+constexpr size_t MAX_BODY_BYTES = size_t{16} * 1024;
 
 struct ServiceOptions {
     std::filesystem::path root;

@@ -47,6 +47,8 @@ Environment:
   XDG_DATA_DIRS   folders searched for ghost/assets (default /usr/local/share:/usr/share)
   LC_ALL, LC_MESSAGES, LANG   language of the texts, when --lang is not given
   GHOST_FONT      TrueType font for the texts, when --font is not given
+  GHOST_CONFIG_SERVICE        the configuration service, when --config-service is not given
+  GHOST_FEEDBACK_EMAIL        the feedback address, when --feedback-email is not given
   DISPLAY, WAYLAND_DISPLAY    without either, the game runs headless
   SDL_VIDEODRIVER             the video driver of the window
 

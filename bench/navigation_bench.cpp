@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/navigation/NavMesh.h"
@@ -64,6 +65,14 @@ void BM_NavPathAcrossLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_NavPathAcrossLevel)->Unit(benchmark::kMicrosecond);
 
+/// Hears contacts as the game's ghost does, so the physics tests the pairs it is part of.
+struct ContactCounter : ghost::Component {
+    void onTriggerEnter(ghost::Collider& /*other*/) override { ++contacts; }
+    int contacts = 0;
+};
+
+// The overlap tests of one frame: a ghost that hears contacts among 8 hunters with radars,
+// 20 coins, the ground and the obstacles; every collider awake, as in a level in play.
 void BM_PhysicsOverlapFrame(benchmark::State& state) {
     ghost::testing::resetProcessState();
     auto h = std::make_unique<ghost::testing::HeadlessEngine>();
@@ -81,7 +90,9 @@ void BM_PhysicsOverlapFrame(benchmark::State& state) {
         .setTrigger(false);
     for (const NavBox& b : level40())
         if (!b.walkable) add("obstacle", b.center).addComponent<ghost::BoxCollider>(b.size).setTrigger(false);
-    add("ghost", {0.0f, 0.5f, 0.0f}).addComponent<ghost::SphereCollider>(0.5f);
+    ghost::GameObject& ghostObj = add("ghost", {0.0f, 0.5f, 0.0f});
+    ghostObj.addComponent<ghost::SphereCollider>(0.5f);
+    ghostObj.addComponent<ContactCounter>();
     for (int i = 0; i < 8; ++i) {
         ghost::GameObject& hunter = add("hunter", {-14.0f + 4.0f * static_cast<float>(i), 0.5f, 6.0f});
         hunter.addComponent<ghost::SphereCollider>(0.5f);
@@ -91,10 +102,17 @@ void BM_PhysicsOverlapFrame(benchmark::State& state) {
     for (int i = 0; i < 20; ++i)
         add("coin", {-19.0f + 2.0f * static_cast<float>(i), 0.5f, -8.0f})
             .addComponent<ghost::SphereCollider>(0.4f);
+    // Colliders take part from the frame after they woke.
+    h->step(2);
     auto& physics = ghost::PhysicsSystem::of(engine);
-    for (auto _ : state)
+    // The ghost walks to and fro across the row of hunters, so contacts begin and end.
+    int frame = 0;
+    for (auto _ : state) {
+        ghostObj.transform().setPosition({-16.0f + static_cast<float>(frame++ % 64) * 0.5f, 0.5f, 6.0f});
         physics.update(engine);
+    }
     state.counters["colliders"] = colliders;
+    state.counters["pairs_tested"] = static_cast<double>(physics.pairsTested());
 }
 BENCHMARK(BM_PhysicsOverlapFrame)->Unit(benchmark::kMicrosecond);
 

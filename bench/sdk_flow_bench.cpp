@@ -207,6 +207,8 @@ void BM_InitFromFreshDataFolder(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_InitFromFreshDataFolder)->Unit(benchmark::kMicrosecond);
+// Each iteration makes and removes a whole data folder outside the timing: a fixed count
+// keeps that from taking minutes.
+BENCHMARK(BM_InitFromFreshDataFolder)->Iterations(40)->Unit(benchmark::kMicrosecond);
 
 } // namespace

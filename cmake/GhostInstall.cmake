@@ -50,6 +50,23 @@ install(FILES "${PROJECT_BINARY_DIR}/ghost.pc" DESTINATION ${CMAKE_INSTALL_LIBDI
 
 if(TARGET ghost)
     install(TARGETS ghost RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
+    install(FILES data/com.moltrix.ghost.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT game)
+    install(FILES data/com.moltrix.ghost.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT game)
+    install(FILES data/icons/com.moltrix.ghost.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT game)
+    # The manual page is --help itself, so it cannot drift from it; made only where help2man is.
+    find_program(HELP2MAN help2man)
+    if(HELP2MAN)
+        add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/ghost.1"
+            COMMAND ${HELP2MAN} --no-info --section=1 --name "a casual ghost game for the Linux desktop"
+                --output "${PROJECT_BINARY_DIR}/ghost.1" $<TARGET_FILE:ghost>
+            DEPENDS ghost
+            COMMENT "Writing the manual page from ghost --help")
+        add_custom_target(ghost_man ALL DEPENDS "${PROJECT_BINARY_DIR}/ghost.1")
+        install(FILES "${PROJECT_BINARY_DIR}/ghost.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT game)
+    endif()
 endif()
 
 # A build tree finds its assets the way an installed tree does: share/ghost/assets beside

@@ -95,7 +95,7 @@ private:
 };
 
 /// Largest configuration or data file read [Units: bytes]; the shipped ones are under 2 KB.
-inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = 1024 * 1024;
+inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = std::uintmax_t{1024} * 1024;
 
 /// Whole file as text; no value when it cannot be read. A file larger than maxBytes is not
 /// read: one error line naming it, and no value.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "engine/Ref.h"
 #include "engine/Task.h"
 
@@ -33,6 +35,9 @@ public:
     Engine& engine() const;
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
+    /// Whether its class overrides onTriggerEnter; the physics tests only the pairs of
+    /// volumes whose objects have such a component. Set by GameObject::addComponent.
+    bool hearsContacts() const { return m_hearsContacts; }
 
     /// Runs task on the engine's scheduler, owned by this component: it is resumed once per
     /// frame and ended, never to resume, when this component is destroyed.
@@ -47,7 +52,15 @@ private:
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
+    bool m_hearsContacts = false;
 };
+
+/// Whether T declares its own onTriggerEnter. An override the caller cannot name (private
+/// or protected) counts as one.
+template <class T, class = void> struct OverridesTriggerEnter : std::true_type {};
+template <class T>
+struct OverridesTriggerEnter<T, std::void_t<decltype(&T::onTriggerEnter)>>
+    : std::bool_constant<!std::is_same_v<decltype(&T::onTriggerEnter), void (Component::*)(Collider&)>> {};
 
 template <class T> using ComponentRef = Ref<T>;
 

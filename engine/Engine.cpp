@@ -9,6 +9,10 @@
 #include "engine/Component.h"
 #include "engine/EngineImpl.h"
 #include "engine/Log.h"
+#include "engine/input/Input.h"
+#include "engine/navigation/NavigationSystem.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/ui/UiSystem.h"
 
 namespace ghost {
 
@@ -48,14 +52,16 @@ Engine::Impl::Impl(EngineOptions&& opts)
       app(options.app), http(options.http), random(seedFrom(options.randomSeed)) {}
 
 Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
+    m_impl->input = std::make_unique<Input>();
+    m_impl->navigation = std::make_unique<NavigationSystem>();
+    m_impl->physics = std::make_unique<PhysicsSystem>(*this);
     m_impl->startSeconds = m_impl->clock->monotonicSeconds();
     m_impl->preferences = std::make_unique<PreferenceStore>(m_impl->app.persistentDataPath() / "prefs.db");
     g_current = this;
 }
 
 Engine::~Engine() {
-    for (const auto& system : m_systems)
-        guarded("system unload", [&] { system->onSceneUnload(*this); });
+    unloadStages();
     // Objects go first, while every service they may call in onDestroy still stands.
     std::vector<GameObject*> all;
     for (const auto& o : m_impl->objects)
@@ -84,11 +90,40 @@ Engine* Engine::currentOrNull() {
     return g_current;
 }
 
+// The stages of a frame, in the order they run. Work posted meanwhile runs in the next frame;
+// an exception escaping one stage is one error line and the frame goes on.
 void Engine::runFrame() {
     Impl& d = *m_impl;
     d.inFrame = true;
     d.queue.drain();
+    advanceTime();
+    d.http.poll();
+    // Before anything looks at the pointer: a tap the UI takes never reaches the level.
+    d.input->beginFrame();
+    if (d.ui) guarded("ui", [&] { d.ui->beginFrame(*this, *d.input); });
+    for (size_t i = 0; i < d.frameHooks.size(); ++i) {
+        auto hook = d.frameHooks[i].second;
+        guarded("frame hook", hook);
+    }
+    startComponents();
+    updateComponents();
+    // Agents walk before overlaps are tested, so a contact is seen in the frame it happens.
+    guarded("navigation", [&] { d.navigation->update(*this); });
+    guarded("physics", [&] { d.physics->update(*this); });
+    runSystems();
+    d.scheduler.resumeReady();
+    removeDestroyed();
+    if (d.pendingScene) {
+        std::string name = std::move(*d.pendingScene);
+        d.pendingScene.reset();
+        switchScene(name);
+    }
+    d.preferences->endFrame();
+    d.inFrame = false;
+}
 
+void Engine::advanceTime() {
+    Impl& d = *m_impl;
     FrameTime& t = d.time;
     ++t.frameCount;
     const double previous = t.time;
@@ -98,14 +133,11 @@ void Engine::runFrame() {
         t.time = std::max(previous, d.clock->monotonicSeconds() - d.startSeconds);
     }
     t.deltaTime = t.frameCount == 1 ? 0.0 : t.time - previous;
+}
 
-    d.http.poll();
-    for (size_t i = 0; i < d.frameHooks.size(); ++i) {
-        auto hook = d.frameHooks[i].second;
-        guarded("frame hook", hook);
-    }
-
-    // Components attached during this phase start in the next frame's.
+void Engine::startComponents() {
+    Impl& d = *m_impl;
+    // Components attached during this stage start in the next frame's.
     std::vector<std::weak_ptr<Component>> toStart;
     toStart.swap(d.pendingStart);
     for (auto& weak : toStart) {
@@ -118,7 +150,10 @@ void Engine::runFrame() {
         c->m_started = true;
         guarded("start", [&] { c->start(); });
     }
+}
 
+void Engine::updateComponents() {
+    Impl& d = *m_impl;
     // Objects and components appended meanwhile are seen by index; nothing is removed mid-frame.
     for (size_t i = 0; i < d.objects.size(); ++i) {
         GameObject* o = d.objects[i].get();
@@ -129,23 +164,23 @@ void Engine::runFrame() {
             if (!o->activeInHierarchy()) break;
         }
     }
+}
 
+void Engine::runSystems() {
     for (size_t i = 0; i < m_systems.size(); ++i) {
         auto system = m_systems[i];
         guarded("system", [&] { system->update(*this); });
     }
+}
 
-    d.scheduler.resumeReady();
-    removeDestroyed();
-
-    if (d.pendingScene) {
-        std::string name = std::move(*d.pendingScene);
-        d.pendingScene.reset();
-        switchScene(name);
+void Engine::unloadStages() {
+    Impl& d = *m_impl;
+    guarded("navigation unload", [&] { d.navigation->onSceneUnload(); });
+    guarded("physics unload", [&] { d.physics->onSceneUnload(); });
+    for (size_t i = 0; i < m_systems.size(); ++i) {
+        auto system = m_systems[i];
+        guarded("system unload", [&] { system->onSceneUnload(*this); });
     }
-
-    d.preferences->endFrame();
-    d.inFrame = false;
 }
 
 uint64_t Engine::run(std::optional<uint64_t> maxFrames) {
@@ -291,6 +326,23 @@ void Engine::addSystem(std::shared_ptr<EngineSystem> system) {
     if (system) m_systems.push_back(std::move(system));
 }
 
+Input& Engine::input() {
+    return *m_impl->input;
+}
+NavigationSystem& Engine::navigation() {
+    return *m_impl->navigation;
+}
+PhysicsSystem& Engine::physics() {
+    return *m_impl->physics;
+}
+UiSystem* Engine::ui() {
+    return m_impl->ui.get();
+}
+UiSystem& Engine::installUi() {
+    if (!m_impl->ui) m_impl->ui = std::make_unique<UiSystem>();
+    return *m_impl->ui;
+}
+
 Application& Engine::app() {
     return m_impl->app;
 }
@@ -355,10 +407,7 @@ void Engine::removeObjects(const std::vector<GameObject*>& subtree) {
 
 void Engine::switchScene(const std::string& name) {
     Impl& d = *m_impl;
-    for (size_t i = 0; i < m_systems.size(); ++i) {
-        auto system = m_systems[i];
-        guarded("system unload", [&] { system->onSceneUnload(*this); });
-    }
+    unloadStages();
     std::vector<GameObject*> doomed;
     for (const auto& o : d.objects)
         if (!o->parent() && !o->m_surviveSceneLoad) collectSubtree(o.get(), doomed);

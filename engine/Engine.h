@@ -40,11 +40,17 @@ struct EngineOptions {
     uint64_t randomSeed = 0; ///< 0: seeded from the system
 };
 
-/// A per-frame stage that is not a component: physics, navigation, front-end hooks.
+class Input;
+class NavigationSystem;
+class PhysicsSystem;
+class UiSystem;
+
+/// A per-frame stage added from outside the engine (a front end's): runs after the engine's
+/// own navigation and physics stages.
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
-    /// After component updates, before tasks resume.
+    /// After the physics stage, before tasks resume.
     virtual void update(Engine& engine) = 0;
     /// When a scene is about to be unloaded or the engine ends.
     virtual void onSceneUnload(Engine& /*engine*/) {}
@@ -56,9 +62,11 @@ using SceneBuilder = std::function<void(Engine&)>;
 /// queue and the platform services. One engine is current per process (current()); the SDK
 /// and the game reach the services through it.
 ///
-/// One frame: drain the main-thread queue; advance time; poll HTTP; frame hooks; start
-/// pending components; update components; systems; resume tasks; remove destroyed objects;
-/// load a requested scene; write the preference changes of the frame.
+/// One frame, as runFrame() lists its stages: drain the main-thread queue; advance time;
+/// poll HTTP; input (the frame's events, then the UI takes its taps); frame hooks; start
+/// pending components; update components; navigation (agents walk); physics (contacts);
+/// added systems; resume tasks; remove destroyed objects; load a requested scene; write the
+/// preference changes of the frame.
 class Engine {
 public:
     explicit Engine(EngineOptions options = {});
@@ -124,6 +132,15 @@ public:
     int addFrameHook(std::function<void()> hook);
     void removeFrameHook(int id);
     void addSystem(std::shared_ptr<EngineSystem> system);
+
+    // The engine's own stages
+    Input& input();
+    NavigationSystem& navigation();
+    PhysicsSystem& physics();
+    /// Null until installUi(): without it taps never reach buttons.
+    UiSystem* ui();
+    UiSystem& installUi();
+
     template <class T> T* findSystem() const {
         for (const auto& s : m_systems)
             if (auto* t = dynamic_cast<T*>(s.get())) return t;
@@ -145,6 +162,11 @@ private:
     void removeDestroyed();
     void removeObjects(const std::vector<GameObject*>& subtree);
     void switchScene(const std::string& name);
+    void advanceTime();
+    void startComponents();
+    void updateComponents();
+    void runSystems();
+    void unloadStages();
 
     std::unique_ptr<Impl> m_impl;
     std::vector<std::shared_ptr<EngineSystem>> m_systems;

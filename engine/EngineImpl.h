@@ -44,6 +44,11 @@ struct Engine::Impl {
     int nextHookId = 1;
 
     TaskScheduler scheduler{time};
+
+    std::unique_ptr<Input> input;
+    std::unique_ptr<UiSystem> ui;
+    std::unique_ptr<NavigationSystem> navigation;
+    std::unique_ptr<PhysicsSystem> physics;
 };
 
 } // namespace ghost

@@ -66,6 +66,10 @@ GameObject* GameObject::findChild(std::string_view name) const {
     return nullptr;
 }
 
+void GameObject::setHearsContacts(Component& component, bool hears) {
+    component.m_hearsContacts = hears;
+}
+
 void GameObject::attach(std::shared_ptr<Component> component) {
     component->m_gameObject = this;
     m_components.push_back(component);

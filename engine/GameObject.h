@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Component.h"
 #include "engine/Ref.h"
 #include "engine/Transform.h"
 
@@ -54,6 +55,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_shared<T>(std::forward<Args>(args)...);
         T& ref = *component;
+        setHearsContacts(ref, OverridesTriggerEnter<T>::value);
         attach(std::move(component));
         return ref;
     }
@@ -85,6 +87,7 @@ public:
 private:
     friend class Engine;
     void attach(std::shared_ptr<Component> component);
+    static void setHearsContacts(Component& component, bool hears);
     /// Awake for every component of this object and its children not yet awoken, when active.
     void awakeHierarchy();
     static void awakeComponent(Component& component);

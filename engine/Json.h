@@ -18,7 +18,7 @@ namespace ghost {
 /// shipped files nest at most 5 levels.
 inline constexpr std::size_t MAX_JSON_DEPTH = 64;
 /// Largest text that passes [Limit: >= 1] [Units: bytes]. The shipped files are under 2 KB.
-inline constexpr std::size_t MAX_JSON_BYTES = 1024 * 1024;
+inline constexpr std::size_t MAX_JSON_BYTES = std::size_t{1024} * 1024;
 
 struct JsonLimits {
     std::size_t maxBytes = MAX_JSON_BYTES;

@@ -6,10 +6,10 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
-#include "engine/ProcessState.h"
 #include "engine/kit/CoinWallet.h"
 #include "game/DayTitle.h"
 #include "game/LevelBuilder.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 
@@ -21,12 +21,8 @@ using Tarn::TARNManager;
 ComponentRef<GameManager> GameManager::instance;
 
 void GameManager::awake() {
-    ProcessState::addResetHook("game.GameManager", [] { GameManager::instance.reset(); });
-    if (instance && instance.get() != this) {
-        engine().destroy(gameObject());
-    } else {
-        instance = ComponentRef<GameManager>(std::static_pointer_cast<GameManager>(shared_from_this()));
-    }
+    // The remaining steps run for a copy that removes itself too.
+    claimInstance(instance, *this, "game.GameManager");
 
     CurrentLevel = storedLevel(engine().preferences());
     if (Level.empty()) {

@@ -138,6 +138,13 @@ TextLabel& button(GameObject& object, const std::string& caption, UiLayout layou
     return text.addComponent<TextLabel>(caption);
 }
 
+GameObject& buttonObject(GameObject& parent, const std::string& name, const std::string& caption,
+                         UiLayout layout) {
+    auto& object = parent.engine().createObject(name, &parent);
+    button(object, caption, layout);
+    return object;
+}
+
 void portrait(GameObject& object, UiLayout layout) {
     if (auto* rect = object.getComponent<UiRect>()) rect->portrait = layout;
 }

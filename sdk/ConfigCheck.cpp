@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -38,19 +39,6 @@ bool isInt32(const Json& value) {
     if (!value.is_number_integer()) return false;
     const auto v = value.get<int64_t>();
     return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
-
-/// Pacing values are read from their text, as the pacing code does: optional blanks and "+",
-/// then a whole number that fits 32 bits.
-bool isDecimalText(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return !text.empty() && ec == std::errc{} && end == text.data() + text.size();
 }
 
 std::string pointerEscape(const std::string& key) {
@@ -285,7 +273,8 @@ std::vector<ConfigProblem> ConfigCheck::checkGlobal(std::string_view text) {
     for (const auto& [key, value] : config->items()) {
         if (key.rfind(ADVERTPARAM_PREFIX, 0) != 0) continue;
         const std::string at = "/" + pointerEscape(key);
-        const bool whole = value.is_string() ? isDecimalText(value.get<std::string>()) : isInt32(value);
+        const bool whole = value.is_string() ? ConfigCheck::pacingValue(value.get<std::string>()).has_value()
+                                             : isInt32(value);
         if (!whole) c.add(at, "pacing value \"" + key + "\" is not a whole number of 32 bits");
     }
     return c.problems;
@@ -319,6 +308,18 @@ ConfigKind ConfigCheck::kindOf(const std::filesystem::path& file, std::string_vi
     if (parsed.is_object() && (parsed.contains("vendorList") || parsed.contains("placeList")))
         return ConfigKind::Advertising;
     return ConfigKind::Global;
+}
+
+std::optional<int32_t> ConfigCheck::pacingValue(std::string_view text) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0)
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0)
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 const char* ConfigCheck::kindName(ConfigKind kind) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,10 @@ public:
     /// or "placeList" is advertising), else global.
     static ConfigKind kindOf(const std::filesystem::path& file, std::string_view text);
     static const char* kindName(ConfigKind kind);
+
+    /// A pacing value's text as the pacing code reads it: blanks around it and a leading "+"
+    /// allowed, then a whole number of 32 bits; none for anything else.
+    static std::optional<int32_t> pacingValue(std::string_view text);
 };
 
 } // namespace Tarn

@@ -1,20 +1,13 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "engine/Log.h"
 
 namespace ghost {
 
 Input& Input::of(Engine& engine) {
-    if (auto* input = engine.findSystem<Input>()) return *input;
-    auto input = std::make_shared<Input>();
-    Input* raw = input.get();
-    engine.addSystem(input);
-    // The hook runs before component updates, so a frame sees every event injected before it.
-    engine.addFrameHook([raw] { raw->beginFrame(); });
-    return *raw;
+    return engine.input();
 }
 
 Input& Input::current() {
@@ -23,7 +16,7 @@ Input& Input::current() {
 
 void Input::setScreenSize(Vec2 pixels) {
     if (!(pixels.x >= 1.0f && pixels.y >= 1.0f)) {
-        Log::warning("Input: screen size below one pixel refused");
+        Log::warning("input: screen size below one pixel refused");
         return;
     }
     m_screenSize = pixels;
@@ -126,7 +119,5 @@ void Input::beginFrame() {
     for (auto& l : listeners)
         l.call(*this);
 }
-
-void Input::update(Engine& /*engine*/) {}
 
 } // namespace ghost

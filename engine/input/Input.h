@@ -9,15 +9,15 @@
 
 namespace ghost {
 
-/// Pointer and back-key state of one engine, one per engine (Input::of). The front end and
-/// the headless bot inject events between frames; at the start of each frame (before any
-/// component update) the injected events are applied, so what was injected before a frame is
+/// Pointer and back-key state of one engine, which owns it (Input::of). The front end and
+/// the headless bot inject events between frames; in the engine's input stage (before frame
+/// hooks and component updates) the injected events are applied, so what was injected before a frame is
 /// visible for all of that frame, and "this frame" flags clear when the next frame begins.
 /// A down and an up injected before the same frame are spread over two frames, so a tap is
 /// never lost. Main thread only.
-class Input final : public EngineSystem {
+class Input final {
 public:
-    /// The engine's input, created on first use.
+    /// The engine's input.
     static Input& of(Engine& engine);
     /// Input of Engine::current().
     static Input& current();
@@ -54,14 +54,13 @@ public:
     /// Events injected and not yet applied to a frame.
     size_t pendingEvents() const { return m_pending.size(); }
 
-    /// Called every frame right after this frame's events were applied, before component
-    /// updates: the place for a UI layer to take taps (consumePointer). Returns an id.
+    /// Called every frame right after this frame's events were applied, before the UI stage
+    /// and component updates: a place to take taps (consumePointer). Returns an id.
     int addFrameListener(std::function<void(Input&)> listener);
     void removeFrameListener(int id);
 
-    /// Applies pending events for a new frame; the engine's frame hook calls it.
+    /// Applies pending events for a new frame; the engine's input stage calls it.
     void beginFrame();
-    void update(Engine& engine) override;
 
 private:
     enum class EventKind { PointerDown, PointerMove, PointerUp, BackDown, BackUp };

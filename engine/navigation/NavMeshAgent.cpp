@@ -26,7 +26,11 @@ float wrapDegrees(float a) {
 } // namespace
 
 void NavMeshAgent::awake() {
-    NavigationSystem::of(engine());
+    NavigationSystem::of(engine()).add(*this);
+}
+
+void NavMeshAgent::onDestroy() {
+    NavigationSystem::of(engine()).remove(*this);
 }
 
 Vec3 NavMeshAgent::destination() const {

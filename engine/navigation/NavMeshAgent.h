@@ -63,7 +63,9 @@ public:
     /// false when no mesh is there.
     bool warp(Vec3 position);
 
+    /// Registers with the engine's navigation stage; onDestroy leaves it.
     void awake() override;
+    void onDestroy() override;
 
     /// One step of seconds along the path; the NavigationSystem calls it.
     void advance(float seconds);

@@ -20,10 +20,6 @@ bool isUnder(const GameObject& object, const GameObject& root) {
 
 } // namespace
 
-void NavMeshSurface::awake() {
-    NavigationSystem::of(engine());
-}
-
 std::vector<NavBox> NavMeshSurface::collectGeometry() const {
     std::vector<NavBox> boxes;
     for (BoxCollider* box : engine().findComponents<BoxCollider>()) {
@@ -53,9 +49,8 @@ NavStatus NavMeshSurface::buildNavMesh() {
 
 void NavMeshSurface::onDestroy() {
     if (!m_mesh) return;
-    if (auto* navigation = engine().findSystem<NavigationSystem>();
-        navigation && navigation->meshShared() == m_mesh)
-        navigation->setMesh(nullptr);
+    if (auto& navigation = NavigationSystem::of(engine()); navigation.meshShared() == m_mesh)
+        navigation.setMesh(nullptr);
 }
 
 } // namespace ghost

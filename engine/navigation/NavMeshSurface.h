@@ -29,7 +29,6 @@ public:
     /// Null before a successful build.
     std::shared_ptr<const NavMesh> navMesh() const { return m_mesh; }
 
-    void awake() override;
     void onDestroy() override;
 
 private:

@@ -1,25 +1,36 @@
 #include "engine/navigation/NavigationSystem.h"
 
+#include <algorithm>
+
 #include "engine/GameObject.h"
 #include "engine/navigation/NavMeshAgent.h"
 
 namespace ghost {
 
 NavigationSystem& NavigationSystem::of(Engine& engine) {
-    if (auto* n = engine.findSystem<NavigationSystem>()) return *n;
-    auto system = std::make_shared<NavigationSystem>();
-    NavigationSystem& ref = *system;
-    engine.addSystem(std::move(system));
-    return ref;
+    return engine.navigation();
+}
+
+void NavigationSystem::add(NavMeshAgent& agent) {
+    if (std::find(m_agents.begin(), m_agents.end(), &agent) == m_agents.end()) m_agents.push_back(&agent);
+}
+
+void NavigationSystem::remove(NavMeshAgent& agent) {
+    std::erase(m_agents, &agent);
 }
 
 void NavigationSystem::update(Engine& engine) {
     auto seconds = static_cast<float>(engine.time().deltaTime);
-    for (NavMeshAgent* agent : engine.findComponents<NavMeshAgent>())
-        if (agent->enabled() && agent->gameObject().activeInHierarchy()) agent->advance(seconds);
+    // Indexed: an agent's move never adds or removes agents, but stays safe if it did.
+    for (size_t i = 0; i < m_agents.size(); ++i) {
+        NavMeshAgent* agent = m_agents[i];
+        if (agent->enabled() && agent->gameObject().activeInHierarchy() &&
+            !agent->gameObject().destroyPending())
+            agent->advance(seconds);
+    }
 }
 
-void NavigationSystem::onSceneUnload(Engine& /*engine*/) {
+void NavigationSystem::onSceneUnload() {
     m_mesh.reset();
 }
 

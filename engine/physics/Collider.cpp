@@ -35,7 +35,13 @@ bool Collider::isActive() const {
 
 void Collider::awake() {
     m_awakeFrame = engine().time().frameCount;
-    PhysicsSystem::of(engine());
+    m_physics = &PhysicsSystem::of(engine());
+    m_physics->add(*this);
+}
+
+void Collider::onDestroy() {
+    if (m_physics) m_physics->remove(*this);
+    m_physics = nullptr;
 }
 
 float SphereCollider::worldRadius() const {

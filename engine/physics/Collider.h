@@ -8,12 +8,14 @@
 
 namespace ghost {
 
+class PhysicsSystem;
+
 enum class ColliderShape { Sphere, Box, Sector };
 
 /// A volume attached to a scene object, tested by the PhysicsSystem. A trigger volume reports
 /// the start of an overlap to every component of both objects (onTriggerEnter); a solid one
 /// (isTrigger false, e.g. the ground) only takes part in raycasts and in overlaps with
-/// triggers. Adding a collider makes sure its engine runs the PhysicsSystem. A collider takes
+/// triggers. A collider registers with its engine's PhysicsSystem when it wakes and takes
 /// part in contacts from the frame after the one it woke in, so the components of its object
 /// have started before they hear of a contact.
 class Collider : public Component {
@@ -37,7 +39,9 @@ public:
     /// Distance along ray to this volume, when the ray meets it within maxDistance.
     virtual bool raycast(const Ray& ray, float maxDistance, RaycastHit& hit) const = 0;
 
+    /// Registers with the engine's PhysicsSystem; onDestroy leaves it.
     void awake() override;
+    void onDestroy() override;
     /// Frame count of the engine when the collider woke.
     uint64_t awakeFrame() const { return m_awakeFrame; }
 
@@ -46,6 +50,7 @@ protected:
 
 private:
     uint64_t m_awakeFrame = 0;
+    PhysicsSystem* m_physics = nullptr;
     Vec3 m_center;
     bool m_isTrigger = true;
     uint64_t m_serial;

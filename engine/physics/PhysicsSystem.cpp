@@ -1,12 +1,13 @@
 #include "engine/physics/PhysicsSystem.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/GameObject.h"
-#include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/PlaneGeometry.h"
 
 namespace ghost {
@@ -105,6 +106,45 @@ std::shared_ptr<Collider> shared(Collider* c) {
     return std::static_pointer_cast<Collider>(c->shared_from_this());
 }
 
+bool heardOn(const GameObject& object) {
+    const auto& components = object.components();
+    return std::any_of(components.begin(), components.end(),
+                       [](const auto& c) { return c->hearsContacts(); });
+}
+
+// The pairs as the scene lists their colliders (objects as allObjects() gives them, then
+// their components), each pair's earlier collider first: handlers rely on it, as the ghost
+// meets a hunter before the hunter's radar. Only frames with new contacts pay for the walk.
+std::vector<std::pair<std::shared_ptr<Collider>, std::shared_ptr<Collider>>>
+inSceneOrder(const Engine& engine, const std::vector<std::pair<Collider*, Collider*>>& pairs) {
+    std::unordered_map<const Component*, size_t> rank;
+    for (const auto& [a, b] : pairs) {
+        rank.emplace(a, 0);
+        rank.emplace(b, 0);
+    }
+    size_t position = 0;
+    for (GameObject* o : engine.allObjects())
+        for (const auto& c : o->components()) {
+            ++position;
+            if (auto it = rank.find(c.get()); it != rank.end()) it->second = position;
+        }
+    std::vector<std::array<size_t, 2>> keys;
+    std::vector<std::pair<std::shared_ptr<Collider>, std::shared_ptr<Collider>>> out;
+    std::vector<size_t> order(pairs.size());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        size_t ra = rank[pairs[i].first], rb = rank[pairs[i].second];
+        keys.push_back({std::min(ra, rb), std::max(ra, rb)});
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return keys[x] < keys[y]; });
+    for (size_t i : order) {
+        auto [a, b] = pairs[i];
+        if (rank[a] > rank[b]) std::swap(a, b);
+        out.emplace_back(shared(a), shared(b));
+    }
+    return out;
+}
+
 void deliver(GameObject& to, Collider& other) {
     // Copied: a handler may add components or change its object.
     std::vector<std::shared_ptr<Component>> components = to.components();
@@ -115,47 +155,74 @@ void deliver(GameObject& to, Collider& other) {
 } // namespace
 
 PhysicsSystem& PhysicsSystem::of(Engine& engine) {
-    if (auto* p = engine.findSystem<PhysicsSystem>()) return *p;
-    // Agents move before overlaps are tested, so a contact is seen in the frame it happens.
-    NavigationSystem::of(engine);
-    auto system = std::make_shared<PhysicsSystem>(engine);
-    PhysicsSystem& ref = *system;
-    engine.addSystem(std::move(system));
-    return ref;
+    return engine.physics();
 }
 
 bool PhysicsSystem::overlaps(const Collider& a, const Collider& b) {
     return overlapping(shapeOf(a), shapeOf(b));
 }
 
-void PhysicsSystem::update(Engine& engine) {
-    std::vector<Collider*> active;
-    std::vector<WorldShape> shapes;
-    const uint64_t frame = engine.time().frameCount;
-    for (Collider* c : engine.findComponents<Collider>()) {
-        if (!c->isActive() || c->awakeFrame() >= frame) continue;
-        active.push_back(c);
-        shapes.push_back(shapeOf(*c));
-    }
+void PhysicsSystem::add(Collider& collider) {
+    if (std::find(m_colliders.begin(), m_colliders.end(), &collider) == m_colliders.end())
+        m_colliders.push_back(&collider);
+}
 
+void PhysicsSystem::remove(Collider& collider) {
+    auto it = std::find(m_colliders.begin(), m_colliders.end(), &collider);
+    if (it == m_colliders.end()) return;
+    *it = m_colliders.back();
+    m_colliders.pop_back();
+}
+
+void PhysicsSystem::update(Engine& engine) {
+    struct Entry {
+        Collider* collider;
+        WorldShape shape;
+        float minX, maxX;
+        bool heard;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_colliders.size());
+    const uint64_t frame = engine.time().frameCount;
+    for (Collider* c : m_colliders) {
+        if (c->awakeFrame() >= frame || !c->isActive()) continue;
+        WorldShape shape = shapeOf(*c);
+        const float x = shape.center.x;
+        entries.push_back({c, shape, x - shape.reach, x + shape.reach, heardOn(c->gameObject())});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.minX < b.minX; });
+
+    // Sweep along x: a pair is a candidate while both spans are open. A collider nobody
+    // hears only meets the open colliders that are heard.
     std::set<std::pair<uint64_t, uint64_t>> now;
-    std::vector<std::pair<std::shared_ptr<Collider>, std::shared_ptr<Collider>>> entered;
-    for (size_t i = 0; i < active.size(); ++i) {
-        for (size_t j = i + 1; j < active.size(); ++j) {
-            Collider* a = active[i];
-            Collider* b = active[j];
+    std::vector<std::pair<Collider*, Collider*>> entered;
+    std::vector<const Entry*> open, openHeard;
+    m_pairsTested = 0;
+    for (const Entry& e : entries) {
+        auto closed = [&](const Entry* o) { return o->maxX < e.minX; };
+        std::erase_if(open, closed);
+        std::erase_if(openHeard, closed);
+        for (const Entry* o : e.heard ? open : openHeard) {
+            Collider* a = o->collider;
+            Collider* b = e.collider;
             if (!a->isTrigger() && !b->isTrigger()) continue;
             if (related(a->gameObject(), b->gameObject())) continue;
-            if (!overlapping(shapes[i], shapes[j])) continue;
+            ++m_pairsTested;
+            if (!overlapping(o->shape, e.shape)) continue;
             std::pair<uint64_t, uint64_t> key{std::min(a->serial(), b->serial()),
                                               std::max(a->serial(), b->serial())};
             now.insert(key);
-            if (!m_contacts.contains(key)) entered.emplace_back(shared(a), shared(b));
+            if (!m_contacts.contains(key)) entered.emplace_back(a, b);
         }
+        open.push_back(&e);
+        if (e.heard) openHeard.push_back(&e);
     }
     m_contacts = std::move(now);
+    if (entered.empty()) return;
 
-    for (auto& [a, b] : entered) {
+    std::vector<std::pair<std::shared_ptr<Collider>, std::shared_ptr<Collider>>> ordered =
+        inSceneOrder(engine, entered);
+    for (auto& [a, b] : ordered) {
         // An earlier handler of this frame may have switched one side off (a spooked
         // hunter's radar); a volume that is gone no longer touches anything.
         if (!a->isActive() || !b->isActive()) continue;
@@ -164,7 +231,7 @@ void PhysicsSystem::update(Engine& engine) {
     }
 }
 
-void PhysicsSystem::onSceneUnload(Engine& /*engine*/) {
+void PhysicsSystem::onSceneUnload() {
     m_contacts.clear();
 }
 
@@ -174,7 +241,7 @@ bool PhysicsSystem::raycast(const Ray& ray, RaycastHit& hit, float maxDistance, 
     bool found = false;
     RaycastHit best;
     best.distance = maxDistance;
-    for (Collider* c : m_engine->findComponents<Collider>()) {
+    for (Collider* c : m_colliders) {
         if (!c->isActive() || (!includeTriggers && c->isTrigger())) continue;
         RaycastHit h;
         if (c->raycast(r, best.distance, h) && (!found || h.distance < best.distance)) {

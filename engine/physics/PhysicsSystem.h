@@ -4,6 +4,7 @@
 #include <limits>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/physics/Collider.h"
@@ -11,20 +12,24 @@
 
 namespace ghost {
 
-/// Tests every pair of active colliders of one engine once per frame (at least one of the
-/// two a trigger) and calls onTriggerEnter on every enabled component of both objects when
-/// the pair starts overlapping: once per contact, again only after they separated. A
-/// collider never touches its own object, its ancestors or its descendants (a hunter's
+/// Tests the pairs of active colliders of one engine once per frame (at least one of the
+/// two a trigger, and at least one of their objects with a component that hears contacts)
+/// and calls onTriggerEnter on every enabled component of both objects when the pair
+/// starts overlapping: once per contact, again only after they separated. Events of one
+/// frame come in scene order (objects as allObjects() lists them, then their components).
+/// A collider never touches its own object, its ancestors or its descendants (a hunter's
 /// radar does not trigger on its hunter). Spheres and boxes meet in 3D; a sector meets
-/// anything on the ground plane. Created on first use by Collider::awake or of().
-class PhysicsSystem final : public EngineSystem {
+/// anything on the ground plane. Colliders register themselves when they wake and leave
+/// when destroyed; a sweep along x leaves out pairs that are apart. The engine owns it and
+/// runs it as its physics stage, after the navigation stage.
+class PhysicsSystem final {
 public:
     static PhysicsSystem& of(Engine& engine);
     explicit PhysicsSystem(Engine& engine) : m_engine(&engine) {}
 
-    /// Runs the overlap tests now; the engine calls it once per frame after component updates.
-    void update(Engine& engine) override;
-    void onSceneUnload(Engine& engine) override;
+    /// Runs the overlap tests now; the engine calls it once per frame after agents moved.
+    void update(Engine& engine);
+    void onSceneUnload();
 
     /// Nearest collider along ray within maxDistance metres; triggers too when
     /// includeTriggers. False when nothing is hit.
@@ -34,12 +39,21 @@ public:
     /// Whether two colliders overlap now (ignores activity and the trigger flag).
     static bool overlaps(const Collider& a, const Collider& b);
 
-    /// Pairs overlapping after the last update.
+    /// Pairs overlapping after the last update that someone hears.
     size_t contactCount() const { return m_contacts.size(); }
+    /// Pairs whose shapes were tested in the last update (after the sweep).
+    size_t pairsTested() const { return m_pairsTested; }
+
+    /// Collider calls these when it wakes and when it is destroyed.
+    void add(Collider& collider);
+    void remove(Collider& collider);
+    size_t colliderCount() const { return m_colliders.size(); }
 
 private:
     Engine* m_engine;
+    std::vector<Collider*> m_colliders;
     std::set<std::pair<uint64_t, uint64_t>> m_contacts;
+    size_t m_pairsTested = 0;
 };
 
 /// Physics queries on the current engine.

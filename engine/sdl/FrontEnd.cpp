@@ -18,6 +18,7 @@
 #include "engine/sdl/SdlAdSurface.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlHaptics.h"
+#include "engine/sdl/TextPanelOverlay.h"
 #include "engine/sdl/TextRenderer.h"
 
 namespace ghost::sdl {
@@ -223,6 +224,8 @@ bool FrontEnd::pumpEvents() {
         case SDL_KEYUP:
             if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                 Input::of(m_engine).injectBack(e.type == SDL_KEYDOWN);
+            if (m_overlay && e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym == SDLK_F12)
+                m_overlay->toggle();
             break;
         default:
             break;
@@ -252,8 +255,13 @@ void FrontEnd::draw() {
     Vec2 screen = screenSize();
     m_scene->render(m_engine, screen);
     m_ads->draw(*m_painter, *m_text, screen);
+    if (m_overlay) m_overlay->draw(*m_painter, *m_text, screen);
     m_painter->flush();
     if (m_window != nullptr) SDL_RenderPresent(m_renderer);
+}
+
+void FrontEnd::setOverlay(std::unique_ptr<TextPanelOverlay> overlay) {
+    m_overlay = std::move(overlay);
 }
 
 bool FrontEnd::savePng(const std::filesystem::path& file) const {

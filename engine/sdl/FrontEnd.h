@@ -25,6 +25,7 @@ class SceneRenderer;
 class SdlAdSurface;
 class SdlAudio;
 class SdlHaptics;
+class TextPanelOverlay;
 class TextRenderer;
 
 struct FrontEndOptions {
@@ -74,6 +75,10 @@ public:
     Vec2 screenSize() const;
     bool hasFont() const;
 
+    /// A panel drawn over everything, opened and closed with F12; null removes it.
+    void setOverlay(std::unique_ptr<TextPanelOverlay> overlay);
+    TextPanelOverlay* overlay() const { return m_overlay.get(); }
+
     SdlAdSurface& adSurface() { return *m_ads; }
     Painter& painter() { return *m_painter; }
     /// The drawings, for tests and tools that point it at another folder.
@@ -103,6 +108,7 @@ private:
     std::shared_ptr<SdlAdSurface> m_ads;
     std::shared_ptr<SdlAudio> m_audio;
     std::shared_ptr<SdlHaptics> m_haptics;
+    std::unique_ptr<TextPanelOverlay> m_overlay;
 };
 
 } // namespace ghost::sdl

@@ -1,7 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "engine/GameObject.h"
 #include "engine/input/Input.h"
@@ -35,25 +34,13 @@ bool clickable(const Button* b) {
 } // namespace
 
 UiSystem& UiSystem::install(Engine& engine) {
-    if (auto* existing = engine.findSystem<UiSystem>()) return *existing;
-    auto system = std::make_shared<UiSystem>();
-    std::weak_ptr<UiSystem> weak = system;
-    Engine* owner = &engine;
-    // The listener runs after the frame's input is applied and before components update,
-    // so a press taken here never reaches the level's ray.
-    Input::of(engine).addFrameListener([weak, owner](Input& input) {
-        auto self = weak.lock();
-        if (!self || !input.pointerDown()) return;
-        if (self->press(*owner, input.pointerPosition(), input.screenSize())) input.consumePointer();
-    });
-    UiSystem& ref = *system;
-    engine.addSystem(std::move(system));
-    return ref;
+    return engine.installUi();
 }
 
-void UiSystem::update(Engine& /*engine*/) {}
-
-void UiSystem::onSceneUnload(Engine& /*engine*/) {}
+void UiSystem::beginFrame(Engine& engine, Input& input) {
+    if (!input.pointerDown()) return;
+    if (press(engine, input.pointerPosition(), input.screenSize())) input.consumePointer();
+}
 
 std::vector<UiRect*> UiSystem::drawOrder(const Engine& engine) {
     std::vector<GameObject*> roots;

@@ -10,19 +10,21 @@
 namespace ghost {
 
 class Button;
+class Input;
 
 /// Screen-space UI input: when the primary pointer goes down in a frame over an active,
 /// interactable Button's UiRect (the top-most one as drawn), the button is clicked and the
 /// pointer is consumed, so the level under it does not see the press. A press on a rect
 /// that blocksPointer is consumed without a click. Runs headless, so a bot taps buttons
-/// through it. One per engine: install() adds it.
-class UiSystem : public EngineSystem {
+/// through it. One per engine, owned by it: install() switches on the engine's UI stage.
+class UiSystem {
 public:
-    /// The engine's UiSystem, added (with its input hook) on the first call.
+    /// The engine's UiSystem, made on the first call.
     static UiSystem& install(Engine& engine);
 
-    void update(Engine& engine) override;
-    void onSceneUnload(Engine& engine) override;
+    /// The UI stage: right after the frame's input, a press on a button is its click and
+    /// is hidden from the level.
+    void beginFrame(Engine& engine, Input& input);
 
     /// Rects of active objects in drawing order, bottom first: roots in creation order,
     /// each followed by its descendants, siblings sorted by layer (stable).

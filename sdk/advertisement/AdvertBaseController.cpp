@@ -1,32 +1,14 @@
 #include "sdk/advertisement/AdvertBaseController.h"
 
-#include <limits>
 #include <utility>
 
 #include "engine/Engine.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/ConfigValues.h"
 
 namespace Tarn::advertisement {
-
-namespace {
-
-bool isInt32(const Json& value) {
-    if (value.is_number_unsigned())
-        return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-    if (!value.is_number_integer()) return false;
-    const auto v = value.get<int64_t>();
-    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
-
-int32_t readInt32(const Json& cfgObj, const char* key) {
-    if (!cfgObj.is_object()) return 0;
-    const auto it = cfgObj.find(key);
-    return it != cfgObj.end() && isInt32(*it) ? static_cast<int32_t>(it->get<int64_t>()) : 0;
-}
-
-} // namespace
 
 AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug)
     : m_cfgObj(std::move(cfgObj)), m_appName(std::move(appName).value_or(std::string())),
@@ -35,8 +17,9 @@ AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptSt
         const auto it = m_cfgObj.find(CFG_TAG_ADID);
         if (it != m_cfgObj.end() && it->is_string()) m_id = it->get<std::string>();
     }
-    m_validLoadSeconds = readInt32(m_cfgObj, CFG_TAG_ADLOADSECOND);
-    m_validShowTimes = readInt32(m_cfgObj, CFG_TAG_ADSHOWTIMES);
+    // An entry without them is refused before it becomes a controller (isValidConfig); 0 stays otherwise.
+    readInt32(m_cfgObj, CFG_TAG_ADLOADSECOND, m_validLoadSeconds);
+    readInt32(m_cfgObj, CFG_TAG_ADSHOWTIMES, m_validShowTimes);
     m_ifDebug = ifDebug;
 }
 
@@ -105,6 +88,13 @@ void AdvertBaseController::remember(const ghost::ObjectRef& gameObject, AdvertCo
 bool AdvertBaseController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
     log(TARNUtil::LOG_TYPE_DEBUG, " load called");
     remember(gameObject, listener);
+    return true;
+}
+
+bool AdvertBaseController::startLoad(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    AdvertBaseController::load(std::move(gameObject), listener);
+    if (m_state == STATE_LOADING) return false;
+    m_state = STATE_LOADING;
     return true;
 }
 

@@ -93,6 +93,9 @@ public:
 protected:
     AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
 
+    /// The start of a vendor load that sends a request: the base load, then false while a
+    /// load is outstanding (one at a time), else the controller is marked loading.
+    bool startLoad(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
     /// Expires when this controller is destroyed or retired. Copy it on the main thread (in the
     /// constructor or load) into handlers that a network calls, and drop their work once it expired.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }

@@ -1,7 +1,6 @@
 #include "sdk/advertisement/AdvertManager.h"
 
 #include <algorithm>
-#include <limits>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +13,7 @@
 #include "sdk/ConfigLogText.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
+#include "sdk/advertisement/ConfigValues.h"
 
 namespace Tarn::advertisement {
 
@@ -39,21 +39,6 @@ bool readOptString(const Json& object, const char* key, OptString& out) {
     if (it == object.end()) return true;
     if (!it->is_string()) return false;
     out = it->get<std::string>();
-    return true;
-}
-
-bool readInt32(const Json& object, const char* key, int32_t& out) {
-    const auto it = object.find(key);
-    if (it == object.end()) return false;
-    if (it->is_number_unsigned()) {
-        if (it->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
-    } else if (it->is_number_integer()) {
-        const auto v = it->get<int64_t>();
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-    } else {
-        return false;
-    }
-    out = static_cast<int32_t>(it->get<int64_t>());
     return true;
 }
 
@@ -284,9 +269,8 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
     }
     if (!notinit) {
         if (isTopOn) {
-            const std::string text = appId.value_or(std::string());
-            const auto bar = text.find('|');
-            if (bar == std::string::npos) {
+            const TopOnAppId parts = TopOnAppId::split(appId.value_or(std::string()));
+            if (!parts.hasKey) {
                 // Without both parts the client cannot start; a record, also one left by an earlier
                 // configuration, would accept its units.
                 log(TARNUtil::LOG_TYPE_ERROR,
@@ -294,10 +278,8 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
                 m_vendorList.erase(*source);
                 return;
             }
-            const auto keyEnd = text.find('|', bar + 1);
-            const std::string id = text.substr(0, bar);
-            const std::string key =
-                text.substr(bar + 1, keyEnd == std::string::npos ? std::string::npos : keyEnd - bar - 1);
+            const std::string& id = parts.id;
+            const std::string& key = parts.key;
             const std::string channel = TARNManager::channel().value_or(std::string());
             ghost::topon::ATSDK::setChannel(channel);
             ghost::topon::ATSDK::setLogDebug(m_ifDebug);

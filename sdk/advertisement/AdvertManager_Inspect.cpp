@@ -1,8 +1,7 @@
 #include <algorithm>
-#include <charconv>
-#include <string_view>
 
 #include "engine/Engine.h"
+#include "sdk/ConfigCheck.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -64,14 +63,7 @@ int32_t pacingParam(const std::string& key) {
         if (it == TARNManager::m_gbcfgJson->end()) return 0;
         text = it->is_string() ? it->get<std::string>() : it->dump();
     }
-    std::string_view view = text;
-    while (!view.empty() && (view.front() == ' ' || view.front() == '+'))
-        view.remove_prefix(1);
-    while (!view.empty() && view.back() == ' ')
-        view.remove_suffix(1);
-    int32_t value = 0;
-    const auto [end, ec] = std::from_chars(view.data(), view.data() + view.size(), value);
-    return ec == std::errc{} && end == view.data() + view.size() ? value : 0;
+    return ConfigCheck::pacingValue(text).value_or(0);
 }
 
 PacingInspection inspectPacing(const std::string& placement, const ghost::DateTime& now) {

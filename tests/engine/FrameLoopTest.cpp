@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "engine/input/Input.h"
 #include "testing/HeadlessEngine.h"
 
 namespace {
@@ -216,6 +217,8 @@ TEST(FrameLoop, OrderOfOneFrame) {
     };
     e.addSystem(std::make_shared<Stage>(j));
     e.addFrameHook([&] { j.lines.push_back("hook"); });
+    // Registered after the hook, still before it: input is a stage of its own.
+    e.input().addFrameListener([&](ghost::Input&) { j.lines.push_back("input"); });
     e.post([&] { j.lines.push_back("posted"); });
     struct Updater : Component {
         Journal& journal;
@@ -229,7 +232,8 @@ TEST(FrameLoop, OrderOfOneFrame) {
         jj.lines.push_back("task");
     }(j));
     h.step();
-    EXPECT_EQ(j.lines, (std::vector<std::string>{"posted", "hook", "start", "update", "system", "task"}));
+    EXPECT_EQ(j.lines,
+              (std::vector<std::string>{"posted", "input", "hook", "start", "update", "system", "task"}));
 }
 
 TEST(FrameLoop, FixedStepTime) {

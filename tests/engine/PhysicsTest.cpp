@@ -155,6 +155,61 @@ TEST_F(PhysicsTest, VolumeMadeDuringAFrameReportsContactsOnlyOnceItsObjectStarte
     EXPECT_TRUE(spawner.aware->startedFirst);
 }
 
+TEST_F(PhysicsTest, ContactsOfAFrameComeInSceneOrderWhereverTheVolumesLie) {
+    // One journal for both sides, so the order between objects shows as well.
+    std::vector<std::string> journal;
+    class Journal : public Component {
+    public:
+        explicit Journal(std::vector<std::string>& out) : m_out(&out) {}
+        void onTriggerEnter(Collider& other) override {
+            m_out->push_back(gameObject().name() + "<-" + other.gameObject().name());
+        }
+
+    private:
+        std::vector<std::string>* m_out;
+    };
+    object("east", {2.0f, 0.0f, 0.0f}).addComponent<SphereCollider>(0.5f);
+    GameObject& west = object("west", {-2.0f, 0.0f, 0.0f});
+    west.addComponent<SphereCollider>(0.5f);
+    west.addComponent<Journal>(journal);
+    GameObject& ghostObj = object("ghost", {0.0f, 0.0f, 0.0f});
+    ghostObj.addComponent<SphereCollider>(2.0f);
+    ghostObj.addComponent<Journal>(journal);
+    GameObject& under = h.engine().createObject("under", &west);
+    under.transform().setPosition({0.5f, 0.0f, 0.5f});
+    under.addComponent<SphereCollider>(0.5f);
+
+    h.step();
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"ghost<-east", "west<-ghost", "ghost<-west", "ghost<-under"}));
+}
+
+TEST_F(PhysicsTest, OnlyPairsSomeoneHearsAndThatLieCloseAreTested) {
+    // A row of hunters with radars, 10 m apart, the radars overlapping their neighbours'.
+    for (int i = 0; i < 40; ++i) {
+        GameObject& hunter = object("hunter", {10.0f * static_cast<float>(i), 0.0f, 0.0f}, 90.0f);
+        hunter.addComponent<SphereCollider>(0.5f);
+        h.engine().createObject("radar", &hunter).addComponent<SectorCollider>(12.0f, 60.0f);
+    }
+    h.step(2);
+    auto& physics = PhysicsSystem::of(h.engine());
+    EXPECT_EQ(physics.colliderCount(), 80u);
+    EXPECT_EQ(physics.pairsTested(), 0u) << "nobody hears radars meeting radars";
+    EXPECT_EQ(physics.contactCount(), 0u);
+
+    GameObject& ghostObj = object("ghost", {205.0f, 0.0f, 0.0f});
+    ghostObj.addComponent<SphereCollider>(0.5f);
+    auto& log = ghostObj.addComponent<ContactLog>();
+    h.step(2);
+    EXPECT_GT(physics.pairsTested(), 0u);
+    EXPECT_LE(physics.pairsTested(), 8u) << "only the volumes near the ghost";
+    EXPECT_EQ(log.entered, std::vector<std::string>{"radar"}) << "the radar of the hunter at 200 m";
+
+    h.engine().destroy(ghostObj);
+    h.step();
+    EXPECT_EQ(physics.colliderCount(), 80u) << "a destroyed volume leaves the physics";
+}
+
 struct SectorCase {
     float yaw;  // of the hunter, degrees
     Vec3 point; // the ghost's centre; the ghost is a ball of radius 0.25

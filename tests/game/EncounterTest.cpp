@@ -96,7 +96,7 @@ TEST_F(EncounterTest, RadarCatchEndsTheLevelOnceAndTapsNoLongerMoveIt) {
     EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
     EXPECT_TRUE(manager.GameOverUI->activeSelf());
     EXPECT_FALSE(manager.GameWinUI->activeSelf());
-    auto failures = [&] { return std::ranges::count(bridge->names(), std::string("level0_fail")); };
+    auto failures = [&] { return std::ranges::count(bridge->eventNames(), std::string("level0_fail")); };
     EXPECT_EQ(failures(), 1);
 
     const size_t sounds = manager.Fx->playedCount();
@@ -142,7 +142,7 @@ TEST_F(EncounterTest, TripodAfterTheWinChangesNothingAndRetryPlaysTheNextLevel) 
     EXPECT_FALSE(ghost->getComponent<PlayerControl>()->isEnded);
     EXPECT_FALSE(ghost->getComponent<Animator>()->getBool("isDead"));
     EXPECT_EQ(manager.Fx->playedCount(), sounds);
-    const auto names = bridge->names();
+    const auto names = bridge->eventNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "level4_success"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "level4_fail"), names.end());
 

@@ -24,10 +24,10 @@ TEST(SandboxLimits, ASettingsFileNestedTooDeepIsOneLineAndTheDefaults) {
         options.assetsDir = dir;
         ghost::testing::HeadlessEngine headless(options);
         const auto settings = SandboxSettings::load();
-        EXPECT_EQ(headless.log().count("ad sandbox: ad_sandbox.json refused: nested deeper than 64 levels"),
+        EXPECT_EQ(headless.log().count("networks: ad_sandbox.json refused: nested deeper than 64 levels"),
                   1u);
         EXPECT_EQ(headless.log().count("ad_sandbox.json"), 1u);
-        EXPECT_EQ(settings.topon.fillRate, 1.0);
+        EXPECT_EQ(settings.of("topon").fillRate, 1.0);
     }
     std::filesystem::remove_all(dir);
     ghost::testing::resetProcessState();

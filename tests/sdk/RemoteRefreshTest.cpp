@@ -73,7 +73,7 @@ TEST_F(RemoteRefresh, FirstRefreshAppliesAndStoresBothConfigurations) {
     EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), REMOTE_GB);
     const auto sent = world.bridge->callsOf("setGBConfig");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].args, (std::vector<std::string>{"<null>", REMOTE_GB}));
+    EXPECT_EQ(sent[0].texts(), (std::vector<std::string>{"<null>", REMOTE_GB}));
     EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_ADCONFIG), std::string(AD_ANSWER));
     EXPECT_NE(TARNManager::m_adManager->getPlacement("gethint_rv"), nullptr);
 
@@ -152,7 +152,7 @@ TEST_F(RemoteRefresh, AnEmptyGlobalAnswerIsStoredAsEmptyAndAppliesNothing) {
     EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), "");
     const auto sent = world.bridge->callsOf("setGBConfig");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].args, (std::vector<std::string>{"<null>", ""}));
+    EXPECT_EQ(sent[0].texts(), (std::vector<std::string>{"<null>", ""}));
     EXPECT_EQ(service.forms(1).size(), 1u);
 }
 

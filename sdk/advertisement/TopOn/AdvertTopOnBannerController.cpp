@@ -36,9 +36,7 @@ void AdvertTopOnBannerController::log(int type, const std::string& message) cons
 }
 
 bool AdvertTopOnBannerController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    if (!startLoad(std::move(gameObject), listener)) return true;
     ATBannerExtras extras;
     const float width = ghost::Input::current().screenSize().x;
     extras.bannerSize = ATSize{std::max(1, static_cast<int>(width)), BANNER_HEIGHT_PIXELS, true};

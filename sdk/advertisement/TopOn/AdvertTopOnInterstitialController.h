@@ -2,28 +2,19 @@
 
 #include <string>
 
-#include "networks/topon/ATListeners.h"
-#include "sdk/advertisement/AdvertBaseController.h"
+#include "sdk/advertisement/TopOn/AdvertTopOnFullScreenController.h"
 
 namespace Tarn::advertisement::TopOn {
 
 /// A TopOn interstitial unit (also serves full-screen-video placements); readiness is its
 /// own state, and a show takes the ad. It hears the notices of its own unit, on the main
 /// thread (TopOnNotices).
-class AdvertTopOnInterstitialController : public AdvertBaseController,
-                                          public ghost::topon::ATInterstitialListener {
+class AdvertTopOnInterstitialController
+    : public AdvertTopOnFullScreenController<ghost::topon::ATInterstitialListener> {
 public:
     static constexpr const char* TAG = "TopOnIntersController adver";
 
     AdvertTopOnInterstitialController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
-    ~AdvertTopOnInterstitialController() override;
-
-    bool load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
-    bool Loaded() override;
-    bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
-    bool close() override;
-    /// Stops hearing the client.
-    void retire() override;
 
     void onInterstitialLoaded(const std::string& unitId) override;
     void onInterstitialLoadFailed(const std::string& unitId, const std::string& code,
@@ -38,9 +29,6 @@ public:
                                   const ghost::topon::ATCallbackInfo& info) override;
     void onInterstitialVideoFailed(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
-
-private:
-    void log(int type, const std::string& message) const;
 };
 
 } // namespace Tarn::advertisement::TopOn

@@ -34,9 +34,7 @@ AdvertUnityBannerController::AdvertUnityBannerController(Json cfgObj, OptString 
 AdvertUnityBannerController::~AdvertUnityBannerController() = default;
 
 bool AdvertUnityBannerController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    if (!startLoad(std::move(gameObject), listener)) return true;
     Advertisement::Banner::setPosition(ghost::unityads::BannerPosition::TopCenter);
     Advertisement::Banner::load(ID().value_or(std::string()), m_loadOptions);
     baseOnRequest();

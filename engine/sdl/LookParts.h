@@ -15,8 +15,8 @@ constexpr float PI = 3.14159265358979f;
 
 inline Color mix(Color a, Color b, float t) {
     auto ch = [t](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>(
-            std::clamp(static_cast<float>(x) + (static_cast<float>(y) - x) * t, 0.0f, 255.0f));
+        return static_cast<uint8_t>(std::clamp(
+            static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t, 0.0f, 255.0f));
     };
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }

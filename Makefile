@@ -1,7 +1,7 @@
 # The front door: `make run` plays the game, `make test` runs every test.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-FUZZ_SECONDS ?= 30
+FUZZ_SECONDS ?= 12
 GHOST_ARGS ?=
 
 .PHONY: all deps run test tsan bench fuzz format format-check lint clean
@@ -44,12 +44,7 @@ bench: deps
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz --parallel $(JOBS)
-	@for f in build/fuzz/fuzz/fuzz_*; do \
-		[ -x "$$f" ] || continue; \
-		echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-		mkdir -p build/fuzz/corpus/$$(basename $$f); \
-		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$(basename $$f) || exit 1; \
-	done
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i

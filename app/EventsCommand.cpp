@@ -19,7 +19,9 @@ int printEvents(AppContext& ctx, size_t last) {
         std::cerr << "ghost: no events recorded yet\n";
         return 0;
     }
-    Tarn::bridge::EventStore store(file);
+    // Read only: the game may be writing beside this, and a reader never repairs its store.
+    Tarn::bridge::EventStore store(file, Tarn::bridge::EventStore::DEFAULT_KEEP,
+                                   Tarn::bridge::EventStore::Access::Read);
     if (!store.isOpen()) {
         std::cerr << "ghost: the event store cannot be read\n";
         return 1;

@@ -24,8 +24,9 @@ find_package(SDL2_image REQUIRED CONFIG)
 
 if(GHOST_TOP_LEVEL AND (GHOST_BUILD_TESTS OR GHOST_BUILD_BENCH))
     find_package(GTest REQUIRED)
-    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
+# The configuration service of `ghost config-service`, and the tests' local servers.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(GHOST_TOP_LEVEL AND GHOST_BUILD_BENCH)
     find_package(benchmark REQUIRED)
 endif()

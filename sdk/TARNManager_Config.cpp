@@ -1,12 +1,14 @@
 #include <string>
 
+#include "engine/Json.h"
 #include "engine/ProcessState.h"
+#include "sdk/BridgeClassName.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
-#include "sdk/bridge/BridgeClassName.h"
 #include "sdk/bridge/DesktopBridge.h"
 
 namespace Tarn {
@@ -54,7 +56,7 @@ void TARNManager::resetState() {
     m_ifLocal = false;
     m_ifInit = false;
     m_gbcfgJson.reset();
-    javaClassName = bridge::BRIDGE_CLASS_NAME;
+    javaClassName = BRIDGE_CLASS_NAME;
     m_advertParam.reset();
     m_advertCoolingTimeTable.reset();
     m_levelTimeDic.reset();
@@ -74,10 +76,12 @@ void TARNManager::registerResetHook() {
 }
 
 void TARNManager::readGbConfig(const OptString& cfgString) {
-    managerlog::line(TARNUtil::LOG_TYPE_DEBUG, "read gbcfg " + cfgString.value_or(""));
+    managerlog::line(TARNUtil::LOG_TYPE_DEBUG, "read gbcfg " + configLogText(cfgString.value_or("")));
     if (TARNUtil::isNullorEmptyString(cfgString)) return;
 
-    Json cfg = Json::parse(*cfgString, nullptr, false);
+    auto parsed = ghost::parseJson(*cfgString, "gbcfg");
+    if (!parsed) return;
+    Json cfg = std::move(*parsed);
     if (cfg.is_discarded() || !cfg.is_object()) {
         managerlog::line(TARNUtil::LOG_TYPE_ERROR,
                          "read gbcfg failed: the text is not a JSON object, nothing applied");

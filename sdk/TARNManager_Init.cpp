@@ -1,6 +1,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/Json.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
 #include "sdk/TARNUtil.h"
@@ -13,13 +15,15 @@ namespace {
 /// A copy that does not parse as a JSON object cannot be applied; it counts as absent.
 OptString dropIfNotObject(OptString copy, const char* which) {
     if (TARNUtil::isNullorEmptyString(copy)) return copy;
-    if (Json::parse(*copy, nullptr, false).is_object()) return copy;
+    const auto parsed = ghost::parseJson(*copy, std::string(which) + " gbcfg");
+    if (!parsed) return std::nullopt;
+    if (parsed->is_object()) return copy;
     managerlog::error(std::string("TARNManager ") + which + " gbcfg is not a JSON object, ignored");
     return std::nullopt;
 }
 
 OptString channelOf(const std::string& text) {
-    const auto json = Json::parse(text, nullptr, false);
+    const Json json = ghost::parseJsonChecked(text).value;
     const auto it = json.find("channel");
     if (it == json.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
@@ -36,7 +40,7 @@ bool TARNManager::init() {
     TARNUtil::AppRunCount(runs == std::numeric_limits<int32_t>::max() ? runs : runs + 1);
 
     OptString stored = TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG);
-    managerlog::debug("TARNManager read localCFG " + stored.value_or(""));
+    managerlog::debug("TARNManager read localCFG " + configLogText(stored.value_or("")));
     stored = dropIfNotObject(std::move(stored), "stored");
     // The lines show the packaged text as read, also when it is then refused.
     const OptString packagedText = TARNUtil::getStringFromStreamingAssets("gbcfg.json");
@@ -44,10 +48,11 @@ bool TARNManager::init() {
 
     OptString chosen;
     if (TARNUtil::isNullorEmptyString(stored)) {
-        managerlog::debug("TARNManager read localCFG null use assets " + packagedText.value_or(""));
+        managerlog::debug("TARNManager read localCFG null use assets " +
+                          configLogText(packagedText.value_or("")));
         chosen = packaged;
     } else {
-        managerlog::debug("TARNManager read assetsCFG " + packagedText.value_or(""));
+        managerlog::debug("TARNManager read assetsCFG " + configLogText(packagedText.value_or("")));
         if (TARNUtil::isNullorEmptyString(packaged)) {
             chosen = stored;
         } else {

@@ -1,4 +1,6 @@
 #include "engine/Engine.h"
+#include "engine/Json.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/RemoteRefreshStatus.h"
 #include "sdk/SdkSettings.h"
 #include "sdk/TARNManager.h"
@@ -20,6 +22,10 @@ ghost::Task TARNManager::updateRemoteConfig() {
     status = RemoteRefreshEndpoint{};
     RemoteRefreshStatus::last().advertising = RemoteRefreshEndpoint{};
 
+    if (SdkSettings::configService().empty()) {
+        managerlog::error("updateRemoteConfig has no valid config service address, nothing sent");
+        co_return;
+    }
     const ghost::FormFields form = TARNUtil::getWebRequestParam(m_channel);
     status.url = SdkSettings::configService() + GBCONFIG_PATH;
     managerlog::debug("updateRemoteConfig " + status.url);
@@ -38,11 +44,12 @@ ghost::Task TARNManager::updateRemoteConfig() {
             status.unchanged = true;
             managerlog::debug("get remote config same with local");
         } else {
-            managerlog::debug("get remote config " + status.answer);
+            managerlog::debug("get remote config " + configLogText(status.answer));
             readGbConfig(status.answer);
             // A reply that is not a configuration must not reach the next start-up, nor the
             // advertising endpoint of a service that is plainly answering nonsense.
-            if (!status.answer.empty() && !Json::parse(status.answer, nullptr, false).is_object()) co_return;
+            if (!status.answer.empty() && !ghost::parseJsonChecked(status.answer).value.is_object())
+                co_return;
             status.applied = !status.answer.empty();
             TARNUtil::setPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG, status.answer);
             status.stored = true;

@@ -7,18 +7,47 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
+
+#include "engine/Log.h"
 
 namespace ghost {
 
 namespace {
 
+/// The flag of walkable polygons; the query filter passes only these.
 constexpr unsigned short POLY_FLAG_WALK = 1;
+/// Polygons a path may cross. [Limit: > 0] [Units: polygons] More than the largest level
+/// has, so a path is never cut short by the corridor.
 constexpr int MAX_PATH_POLYS = 512;
+/// Search nodes of a path query. [Limit: > 0, <= 65535] [Units: nodes] A path search
+/// visits each polygon at most once; this covers MAX_PATH_POLYS several times over.
 constexpr int MAX_QUERY_NODES = 4096;
-constexpr int MAX_GRID_CELLS = 4096 * 4096;
+/// Cells of the voxel grid. [Limit: > 0] [Units: vx] A bound on memory and build time: a
+/// 400 m level at the default cell size; beyond it the build is refused, not attempted.
+constexpr long long MAX_GRID_CELLS = 4096LL * 4096;
+/// Longest polygon edge along a region's border. [Limit: >= 0] [Units: m] Long walls still
+/// get a vertex now and then, so polygons stay well shaped; 0 would mean no limit.
+constexpr float MAX_EDGE_LENGTH = 12.0f;
+/// How far a simplified border may stray from the voxel outline. [Limit: >= 0] [Units: vx]
+/// Just over one cell: smooths the stairs of diagonal edges without cutting corners.
+constexpr float MAX_SIMPLIFICATION_ERROR = 1.3f;
+/// Smallest island that is kept. [Limit: >= 0] [Units: vx] Specks between close obstacles
+/// would only be goals the agent cannot reach.
+constexpr int MIN_REGION_AREA = 8 * 8;
+/// Regions smaller than this merge into a neighbour. [Limit: >= 0] [Units: vx] Fewer, larger
+/// polygons: shorter corridors to search.
+constexpr int MERGE_REGION_AREA = 20 * 20;
+/// Corners of a polygon. [Limit: >= 3, <= DT_VERTS_PER_POLYGON (6)] [Units: vertices]
+constexpr int MAX_VERTS_PER_POLY = 6;
+/// Spacing of the height samples inside polygons. [Limit: >= 0.9] [Units: cells] Six cells
+/// follow a ramp closely enough for an agent's feet; flat ground gains nothing from less.
+constexpr float DETAIL_SAMPLE_CELLS = 6.0f;
+/// Height error the detail mesh may keep. [Limit: >= 0] [Units: cell heights]
+constexpr float DETAIL_SAMPLE_MAX_ERROR = 1.0f;
 
 template <class T, void (*Free)(T*)> struct Owned {
     T* p = nullptr;
@@ -33,6 +62,8 @@ template <class T, void (*Free)(T*)> struct Owned {
 using Heightfield = Owned<rcHeightfield, rcFreeHeightField>;
 using CompactHeightfield = Owned<rcCompactHeightfield, rcFreeCompactHeightfield>;
 using ContourSet = Owned<rcContourSet, rcFreeContourSet>;
+using PolyMesh = Owned<rcPolyMesh, rcFreePolyMesh>;
+using PolyMeshDetail = Owned<rcPolyMeshDetail, rcFreePolyMeshDetail>;
 
 // The eight corners and twelve outward-facing triangles of one box.
 void appendBox(const NavBox& box, std::vector<float>& verts, std::vector<int>& tris,
@@ -110,6 +141,150 @@ NavStatus fail(NavResult result, const std::string& message) {
     return NavStatus::failure(result, message);
 }
 
+/// Hands the mesh library's own messages to our log, under the module's head.
+class NavLogContext final : public rcContext {
+public:
+    NavLogContext() : rcContext(true) {}
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        std::string line = "navigation: " + std::string(msg, static_cast<size_t>(std::max(len, 0)));
+        if (category == RC_LOG_ERROR)
+            Log::error(line);
+        else if (category == RC_LOG_WARNING)
+            Log::warning(line);
+        else
+            Log::message(line);
+    }
+};
+
+/// The level's boxes as one triangle soup, with which triangles belong to walkable boxes.
+struct Geometry {
+    std::vector<float> verts;
+    std::vector<int> tris;
+    std::vector<unsigned char> walkable; ///< per triangle
+    int vertCount() const { return static_cast<int>(verts.size() / 3); }
+    int triCount() const { return static_cast<int>(tris.size() / 3); }
+};
+
+Geometry triangulate(const std::vector<NavBox>& boxes) {
+    Geometry g;
+    for (const NavBox& b : boxes)
+        appendBox(b, g.verts, g.tris, g.walkable);
+    return g;
+}
+
+bool settingsValid(const NavBuildSettings& s) {
+    return s.cellSize > 0.0f && s.cellHeight > 0.0f && s.agentHeight > 0.0f && s.agentRadius >= 0.0f;
+}
+
+rcConfig configFor(const NavBuildSettings& s, const Geometry& g) {
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(MAX_EDGE_LENGTH / cfg.cs);
+    cfg.maxSimplificationError = MAX_SIMPLIFICATION_ERROR;
+    cfg.minRegionArea = MIN_REGION_AREA;
+    cfg.mergeRegionArea = MERGE_REGION_AREA;
+    cfg.maxVertsPerPoly = MAX_VERTS_PER_POLY;
+    cfg.detailSampleDist = cfg.cs * DETAIL_SAMPLE_CELLS;
+    cfg.detailSampleMaxError = cfg.ch * DETAIL_SAMPLE_MAX_ERROR;
+    rcCalcBounds(g.verts.data(), g.vertCount(), cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    return cfg;
+}
+
+// Voxelizes the level: walkable boxes as surfaces, obstacles as solid columns, then drops
+// spans an agent cannot stand on.
+NavStatus rasterize(rcContext& ctx, const rcConfig& cfg, const Geometry& g, const std::vector<NavBox>& boxes,
+                    rcHeightfield& hf) {
+    if (!rcCreateHeightfield(&ctx, hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail(NavResult::BuildFailed, "could not create the height field");
+    // Only walkable boxes are rasterized as surfaces. Obstacles are filled in below as solid
+    // columns: a rasterized box is hollow (a span at its bottom, another at its top), which
+    // would leave walkable ground with headroom inside it.
+    std::vector<int> walkTris;
+    for (int i = 0; i < g.triCount(); ++i)
+        if (g.walkable[static_cast<size_t>(i)])
+            walkTris.insert(walkTris.end(), g.tris.begin() + i * 3L, g.tris.begin() + i * 3L + 3);
+    const int nwalk = static_cast<int>(walkTris.size() / 3);
+    std::vector<unsigned char> areas(static_cast<size_t>(nwalk), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts.data(), g.vertCount(), walkTris.data(),
+                            nwalk, areas.data());
+    if (!rcRasterizeTriangles(&ctx, g.verts.data(), g.vertCount(), walkTris.data(), areas.data(), nwalk, hf,
+                              cfg.walkableClimb))
+        return fail(NavResult::BuildFailed, "could not rasterize the level geometry");
+    // Added after the ground: a merged span keeps the area of its top, the obstacle's.
+    for (const NavBox& b : boxes)
+        if (!b.walkable && !addSolidColumns(&ctx, hf, cfg, b))
+            return fail(NavResult::BuildFailed, "could not add an obstacle to the height field");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, hf);
+    return NavStatus::success();
+}
+
+// Keeps the agent's radius off walls and cuts the walkable area into simple regions.
+NavStatus partition(rcContext& ctx, const rcConfig& cfg, rcHeightfield& hf, rcCompactHeightfield& chf) {
+    bool done = rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, hf, chf) &&
+                rcErodeWalkableArea(&ctx, cfg.walkableRadius, chf) && rcBuildDistanceField(&ctx, chf) &&
+                rcBuildRegions(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+    return done ? NavStatus::success()
+                : fail(NavResult::BuildFailed, "the mesh library could not partition the walkable area");
+}
+
+// Traces the regions' outlines and turns them into convex polygons with their detail.
+NavStatus polygonize(rcContext& ctx, const rcConfig& cfg, rcCompactHeightfield& chf, rcContourSet& cset,
+                     rcPolyMesh& pmesh, rcPolyMeshDetail& dmesh) {
+    bool done =
+        rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, cset) &&
+        rcBuildPolyMesh(&ctx, cset, cfg.maxVertsPerPoly, pmesh) &&
+        rcBuildPolyMeshDetail(&ctx, pmesh, chf, cfg.detailSampleDist, cfg.detailSampleMaxError, dmesh);
+    if (!done) return fail(NavResult::BuildFailed, "the mesh library could not build the navigation mesh");
+    if (pmesh.npolys == 0)
+        return fail(NavResult::BuildFailed, "nothing walkable is left after clearance for the agent");
+    for (int i = 0; i < pmesh.npolys; ++i)
+        pmesh.flags[i] = pmesh.areas[i] == RC_WALKABLE_AREA ? POLY_FLAG_WALK : 0;
+    return NavStatus::success();
+}
+
+// The polygons in the query library's own tile format.
+NavStatus detourData(const NavBuildSettings& s, const rcConfig& cfg, const rcPolyMesh& pmesh,
+                     const rcPolyMeshDetail& dmesh, std::vector<unsigned char>& out) {
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh.verts;
+    params.vertCount = pmesh.nverts;
+    params.polys = pmesh.polys;
+    params.polyAreas = pmesh.areas;
+    params.polyFlags = pmesh.flags;
+    params.polyCount = pmesh.npolys;
+    params.nvp = pmesh.nvp;
+    params.detailMeshes = dmesh.meshes;
+    params.detailVerts = dmesh.verts;
+    params.detailVertsCount = dmesh.nverts;
+    params.detailTris = dmesh.tris;
+    params.detailTriCount = dmesh.ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, pmesh.bmin);
+    rcVcopy(params.bmax, pmesh.bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (!dtCreateNavMeshData(&params, &data, &dataSize))
+        return fail(NavResult::BuildFailed, "the navigation mesh data could not be made");
+    out.assign(data, data + dataSize);
+    dtFree(data);
+    return NavStatus::success();
+}
+
 } // namespace
 
 struct NavMesh::Impl {
@@ -125,6 +300,8 @@ struct NavMesh::Impl {
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(nav);
     }
+
+    const dtMeshTile* tile() const { return nav->getTileAt(0, 0, 0); }
 
     // Finds the polygon nearest to p: first close by, then within the whole search radius,
     // so a far goal still lands on the mesh without every query paying for a wide search.
@@ -145,144 +322,60 @@ NavMesh::~NavMesh() = default;
 
 std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const NavBuildSettings& s,
                                         NavStatus& status) {
-    status = NavStatus::success();
-    bool anyWalkable = std::any_of(boxes.begin(), boxes.end(), [](const NavBox& b) { return b.walkable; });
-    if (!anyWalkable) {
+    if (std::none_of(boxes.begin(), boxes.end(), [](const NavBox& b) { return b.walkable; })) {
         status = fail(NavResult::BuildFailed, "no walkable ground in the level geometry");
         return nullptr;
     }
-    if (!(s.cellSize > 0.0f) || !(s.cellHeight > 0.0f) || !(s.agentHeight > 0.0f) || s.agentRadius < 0.0f) {
+    if (!settingsValid(s)) {
         status = fail(NavResult::BuildFailed, "cell sizes and agent height must be positive");
         return nullptr;
     }
-
-    std::vector<float> verts;
-    std::vector<int> tris;
-    std::vector<unsigned char> kinds;
-    for (const NavBox& b : boxes)
-        appendBox(b, verts, tris, kinds);
-    const int nverts = static_cast<int>(verts.size() / 3);
-    const int ntris = static_cast<int>(tris.size() / 3);
-
-    rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentMaxSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = cfg.cs * 6.0f;
-    cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(verts.data(), nverts, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    const Geometry geometry = triangulate(boxes);
+    const rcConfig cfg = configFor(s, geometry);
     if (static_cast<long long>(cfg.width) * cfg.height > MAX_GRID_CELLS) {
         status = fail(NavResult::BuildFailed, "level too large for the cell size");
         return nullptr;
     }
 
-    rcContext ctx(false);
+    NavLogContext ctx;
     Heightfield hf(rcAllocHeightfield());
-    if (!hf.p || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        status = fail(NavResult::BuildFailed, "could not create the height field");
-        return nullptr;
-    }
-    // Only walkable boxes are rasterized as surfaces. Obstacles are filled in below as solid
-    // columns: a rasterized box is hollow (a span at its bottom, another at its top), which
-    // would leave walkable ground with headroom inside it.
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
-    std::vector<int> walkTris;
-    for (int i = 0; i < ntris; ++i)
-        if (kinds[static_cast<size_t>(i)])
-            walkTris.insert(walkTris.end(), tris.begin() + i * 3L, tris.begin() + i * 3L + 3);
-    const int nwalk = static_cast<int>(walkTris.size() / 3);
-    areas.resize(static_cast<size_t>(nwalk));
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts.data(), nverts, walkTris.data(), nwalk,
-                            areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts.data(), nverts, walkTris.data(), areas.data(), nwalk, *hf,
-                              cfg.walkableClimb)) {
-        status = fail(NavResult::BuildFailed, "could not rasterize the level geometry");
-        return nullptr;
-    }
-    // Added after the ground: a merged span keeps the area of its top, the obstacle's.
-    for (const NavBox& b : boxes)
-        if (!b.walkable && !addSolidColumns(&ctx, *hf, cfg, b)) {
-            status = fail(NavResult::BuildFailed, "could not add an obstacle to the height field");
-            return nullptr;
-        }
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
-
     CompactHeightfield chf(rcAllocCompactHeightfield());
     ContourSet cset(rcAllocContourSet());
-    rcPolyMesh* pmesh = rcAllocPolyMesh();
-    rcPolyMeshDetail* dmesh = rcAllocPolyMeshDetail();
-    struct MeshGuard {
-        rcPolyMesh*& p;
-        rcPolyMeshDetail*& d;
-        ~MeshGuard() {
-            rcFreePolyMesh(p);
-            rcFreePolyMeshDetail(d);
-        }
-    } meshGuard{pmesh, dmesh};
-
-    bool built =
-        chf.p && cset.p && pmesh && dmesh &&
-        rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf) &&
-        rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) && rcBuildDistanceField(&ctx, *chf) &&
-        rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
-        rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset) &&
-        rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh) &&
-        rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
-    if (!built) {
-        status = fail(NavResult::BuildFailed, "the mesh library could not build the navigation mesh");
+    PolyMesh pmesh(rcAllocPolyMesh());
+    PolyMeshDetail dmesh(rcAllocPolyMeshDetail());
+    if (!hf.p || !chf.p || !cset.p || !pmesh.p || !dmesh.p) {
+        status = fail(NavResult::BuildFailed, "out of memory for the navigation build");
         return nullptr;
     }
-    if (pmesh->npolys == 0) {
-        status = fail(NavResult::BuildFailed, "nothing walkable is left after clearance for the agent");
-        return nullptr;
-    }
-    for (int i = 0; i < pmesh->npolys; ++i)
-        pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? POLY_FLAG_WALK : 0;
+    std::vector<unsigned char> data;
+    status = rasterize(ctx, cfg, geometry, boxes, *hf);
+    if (status.ok()) status = partition(ctx, cfg, *hf, *chf);
+    if (status.ok()) status = polygonize(ctx, cfg, *chf, *cset, *pmesh, *dmesh);
+    if (status.ok()) status = detourData(s, cfg, *pmesh, *dmesh, data);
+    if (!status.ok()) return nullptr;
+    return fromData(data, s, status);
+}
 
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentMaxClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        status = fail(NavResult::BuildFailed, "the navigation mesh data could not be made");
+std::unique_ptr<NavMesh> NavMesh::fromData(const std::vector<unsigned char>& data, const NavBuildSettings& s,
+                                           NavStatus& status) {
+    status = NavStatus::success();
+    if (data.size() < sizeof(dtMeshHeader) || data.size() > static_cast<size_t>(INT_MAX)) {
+        status = fail(NavResult::BuildFailed, "the navigation mesh data is truncated");
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
     impl->settings = s;
     impl->nav = dtAllocNavMesh();
-    if (!impl->nav || dtStatusFailed(impl->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        if (!impl->nav) dtFree(data);
+    auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(data.size()), DT_ALLOC_PERM));
+    if (!impl->nav || !copy) {
+        dtFree(copy);
+        status = fail(NavResult::BuildFailed, "out of memory for the navigation mesh");
+        return nullptr;
+    }
+    std::memcpy(copy, data.data(), data.size());
+    if (dtStatusFailed(impl->nav->init(copy, static_cast<int>(data.size()), DT_TILE_FREE_DATA))) {
+        // On failure the mesh has not taken the data.
+        dtFree(copy);
         status = fail(NavResult::BuildFailed, "the navigation mesh could not be initialised");
         return nullptr;
     }
@@ -293,10 +386,16 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
     }
     impl->filter.setIncludeFlags(POLY_FLAG_WALK);
     impl->filter.setExcludeFlags(0);
-    rcVcopy(impl->bmin, pmesh->bmin);
-    rcVcopy(impl->bmax, pmesh->bmax);
-    impl->polygons = pmesh->npolys;
+    const dtMeshHeader& header = *impl->tile()->header;
+    rcVcopy(impl->bmin, header.bmin);
+    rcVcopy(impl->bmax, header.bmax);
+    impl->polygons = header.polyCount;
     return std::unique_ptr<NavMesh>(new NavMesh(std::move(impl)));
+}
+
+std::vector<unsigned char> NavMesh::data() const {
+    const dtMeshTile* tile = m_impl->tile();
+    return {tile->data, tile->data + tile->dataSize};
 }
 
 NavStatus NavMesh::nearestPoint(Vec3 p, Vec3& onMesh, float searchRadius) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct NavBuildSettings {
 /// mesh library; its statuses become NavStatus here. Queries are const and main thread only.
 class NavMesh {
 public:
+    /// Raised whenever build() would make another mesh from the same boxes and settings, so
+    /// meshes kept from an older build are not taken for current ones.
+    static constexpr uint32_t BUILD_REVISION = 1;
+
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
@@ -40,6 +45,12 @@ public:
     /// Null (and status set) when nothing walkable came out of the geometry.
     static std::unique_ptr<NavMesh> build(const std::vector<NavBox>& boxes, const NavBuildSettings& settings,
                                           NavStatus& status);
+    /// A mesh from the bytes data() gave, built with settings. Null (and status set) when
+    /// the mesh library refuses the bytes; it checks their layout, not their meaning.
+    static std::unique_ptr<NavMesh> fromData(const std::vector<unsigned char>& data,
+                                             const NavBuildSettings& settings, NavStatus& status);
+    /// The built mesh in the mesh library's own format, to keep it and load it again.
+    std::vector<unsigned char> data() const;
 
     /// The point on the mesh nearest to p; OutOfMesh when none lies within searchRadius
     /// metres horizontally (and, vertically, a few agent heights plus the search radius).

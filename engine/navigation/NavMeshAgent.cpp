@@ -55,7 +55,7 @@ bool NavMeshAgent::setDestination(Vec3 target) {
             return true;
         }
     }
-    Log::warning("NavMeshAgent: no path for " + gameObject().name() + ": " + m_status.message);
+    Log::warning("navigation: no path for " + gameObject().name() + ": " + m_status.message);
     resetPath();
     return false;
 }
@@ -94,7 +94,7 @@ bool NavMeshAgent::warp(Vec3 position) {
                             : NavStatus::failure(NavResult::NoMesh, "no navigation mesh is built");
     if (!status.ok()) {
         m_status = status;
-        Log::warning("NavMeshAgent: cannot warp " + gameObject().name() + ": " + status.message);
+        Log::warning("navigation: cannot warp " + gameObject().name() + ": " + status.message);
         return false;
     }
     resetPath();

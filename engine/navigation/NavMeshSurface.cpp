@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Collider.h"
@@ -36,10 +37,11 @@ std::vector<NavBox> NavMeshSurface::collectGeometry() const {
 
 NavStatus NavMeshSurface::buildNavMesh() {
     NavStatus status;
-    std::shared_ptr<const NavMesh> mesh = NavMesh::build(collectGeometry(), m_settings, status);
+    NavMeshCache cache(engine().app().persistentDataPath() / "navmesh");
+    std::shared_ptr<const NavMesh> mesh = cache.obtain(collectGeometry(), m_settings, status);
     auto& navigation = NavigationSystem::of(engine());
     if (!mesh) {
-        Log::error("NavMeshSurface: navigation mesh not built: " + status.message);
+        Log::error("navigation: mesh not built: " + status.message);
         if (m_mesh && navigation.meshShared() == m_mesh) navigation.setMesh(nullptr);
         m_mesh.reset();
         return status;

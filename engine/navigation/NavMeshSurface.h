@@ -20,8 +20,9 @@ public:
     bool collectChildrenOnly() const { return m_childrenOnly; }
     void setCollectChildrenOnly(bool childrenOnly) { m_childrenOnly = childrenOnly; }
 
-    /// Builds now from the scene as it stands; on failure one error line, and agents then
-    /// report NoMesh.
+    /// Builds now from the scene as it stands, or loads the mesh kept from an earlier build
+    /// of the same geometry (NavMeshCache, in the data folder); on failure one error line,
+    /// and agents then report NoMesh.
     NavStatus buildNavMesh();
     /// The geometry buildNavMesh would use.
     std::vector<NavBox> collectGeometry() const;

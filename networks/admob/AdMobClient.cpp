@@ -126,17 +126,30 @@ void raiseOnThread(AdObject& ad, EventKind kind, const std::string& message, con
     });
 }
 
-} // namespace
-
-void deliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message, Reward reward) {
-    if (!ad) return;
-    state().thread.post([ad = std::move(ad), kind, message = std::move(message), reward = std::move(reward)] {
+std::function<void()> eventWork(std::shared_ptr<AdObject> ad, EventKind kind, std::string message,
+                                Reward reward) {
+    return [ad = std::move(ad), kind, message = std::move(message), reward = std::move(reward)] {
         const bool loadOutcome = kind == EventKind::Loaded || kind == EventKind::FailedToLoad;
         if (loadOutcome && AdObjectAccess::destroyed(*ad)) return;
         if (kind == EventKind::Loaded) AdObjectAccess::loaded(*ad) = true;
         if (kind == EventKind::FailedToLoad) AdObjectAccess::loaded(*ad) = false;
         raiseOnThread(*ad, kind, message, reward);
-    });
+    };
+}
+
+} // namespace
+
+void deliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message, Reward reward) {
+    if (!ad) return;
+    state().thread.post(eventWork(std::move(ad), kind, std::move(message), std::move(reward)));
+}
+
+// The sandbox waits for the client's thread to hand each event on, so the handlers' posts
+// reach the main-thread queue in the frame the event became due, whatever the scheduling.
+void sandboxDeliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message, Reward reward) {
+    if (!ad) return;
+    if (!state().thread.handOver(eventWork(std::move(ad), kind, std::move(message), std::move(reward))))
+        Log::error("admob: the client's thread did not hand an event on in time");
 }
 
 void onMainThread(std::function<void()> work) {
@@ -168,14 +181,14 @@ void sandboxLoad(const std::shared_ptr<AdObject>& ad) {
     networks::SandboxScheduler::instance().schedule(latency, [obj = ad, fills, failure] {
         if (AdObjectAccess::destroyed(*obj)) return;
         if (!fills) {
-            deliver(obj, EventKind::FailedToLoad, failure);
+            sandboxDeliver(obj, EventKind::FailedToLoad, failure);
             return;
         }
         if (auto view = std::dynamic_pointer_cast<BannerView>(obj); view && AdObjectAccess::visible(*view))
             ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(),
                                              view->position() == AdPosition::Top ? ads::BannerEdge::Top
                                                                                  : ads::BannerEdge::Bottom);
-        deliver(obj, EventKind::Loaded);
+        sandboxDeliver(obj, EventKind::Loaded);
     });
 }
 
@@ -211,12 +224,29 @@ void sandboxShowFullScreen(const std::shared_ptr<AdObject>& ad, bool rewarded) {
         request.unitId = ad->unitId();
         request.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
         request.durationSeconds = duration;
-        request.onOpened = [ad] { deliver(ad, EventKind::Opening); };
-        if (rewarded) request.onRewardGranted = [ad] { deliver(ad, EventKind::Reward, {}, SANDBOX_REWARD); };
-        request.onClosed = [ad] { deliver(ad, EventKind::Closed); };
-        if (!rewarded) request.onClicked = [ad] { deliver(ad, EventKind::LeavingApplication); };
+        request.onOpened = [ad] { sandboxDeliver(ad, EventKind::Opening); };
+        if (rewarded)
+            request.onRewardGranted = [ad] { sandboxDeliver(ad, EventKind::Reward, {}, SANDBOX_REWARD); };
+        request.onClosed = [ad] { sandboxDeliver(ad, EventKind::Closed); };
+        if (!rewarded) request.onClicked = [ad] { sandboxDeliver(ad, EventKind::LeavingApplication); };
         ads::currentSurface().showFullScreen(std::move(request));
     });
+}
+
+std::function<void()> completionWork(std::string statusText) {
+    return [statusText = std::move(statusText)] {
+        std::vector<MobileAds::InitializationCallback> callbacks;
+        {
+            auto& st = state();
+            std::lock_guard inner(st.mutex);
+            st.initialized = true;
+            st.initializing = false;
+            callbacks.swap(st.pendingInit);
+        }
+        const InitializationStatus status(statusText);
+        for (auto& cb : callbacks)
+            cb(status);
+    };
 }
 
 void resetClient() {
@@ -253,16 +283,20 @@ void MobileAds::initialize(InitializationCallback onComplete) {
     networks::driver::record(NETWORK, "initialize");
     auto& s = state();
     bool startSandbox = false;
+    bool already = false;
     {
         std::lock_guard lock(s.mutex);
-        if (s.initialized) {
-            if (onComplete)
-                s.thread.post([cb = std::move(onComplete)] { cb(InitializationStatus("AdMob: Ready")); });
-            return;
+        already = s.initialized;
+        if (!already) {
+            if (onComplete) s.pendingInit.push_back(std::move(onComplete));
+            if (!s.initializing && !networks::driver::scripted()) startSandbox = true;
+            s.initializing = true;
         }
-        if (onComplete) s.pendingInit.push_back(std::move(onComplete));
-        if (!s.initializing && !networks::driver::scripted()) startSandbox = true;
-        s.initializing = true;
+    }
+    if (already) {
+        if (onComplete)
+            s.thread.post([cb = std::move(onComplete)] { cb(InitializationStatus("AdMob: Ready")); });
+        return;
     }
     if (startSandbox) {
         double latency;
@@ -270,8 +304,10 @@ void MobileAds::initialize(InitializationCallback onComplete) {
             std::lock_guard lock(s.mutex);
             latency = dice(s).latency();
         }
-        networks::SandboxScheduler::instance().schedule(
-            latency, [] { script::completeInitialization("AdMob: Ready"); });
+        networks::SandboxScheduler::instance().schedule(latency, [] {
+            if (!state().thread.handOver(completionWork("AdMob: Ready")))
+                Log::error("admob: the client's thread did not complete start-up in time");
+        });
     }
 }
 
@@ -315,21 +351,7 @@ size_t objectsMade(const std::string& unitId) {
 }
 
 void completeInitialization(const std::string& statusText) {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    s.thread.post([statusText] {
-        std::vector<MobileAds::InitializationCallback> callbacks;
-        {
-            auto& st = state();
-            std::lock_guard inner(st.mutex);
-            st.initialized = true;
-            st.initializing = false;
-            callbacks.swap(st.pendingInit);
-        }
-        const InitializationStatus status(statusText);
-        for (auto& cb : callbacks)
-            cb(status);
-    });
+    state().thread.post(completionWork(statusText));
 }
 
 void raiseLoaded(const std::shared_ptr<AdObject>& ad) {

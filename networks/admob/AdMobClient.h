@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ struct AdObjectAccess {
 /// Hands an event to the client's thread. Load outcomes of a destroyed object are dropped;
 /// events of an ad that is on screen are not.
 void deliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message = {}, Reward reward = {});
+/// The sandbox's delivery: hands the event to the client's thread and waits until it ran.
+void sandboxDeliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message = {},
+                    Reward reward = {});
 
 /// The sandbox's part of each operation; main thread only.
 void sandboxLoad(const std::shared_ptr<AdObject>& ad);
@@ -43,6 +47,9 @@ void onMainThread(std::function<void()> work);
 
 /// The shared_ptr that owns ad, or null with one log line when it is not held by one.
 std::shared_ptr<AdObject> owning(AdObject& ad, const char* operation);
+
+/// Completes start-up on the client's thread: every pending initialize callback runs.
+std::function<void()> completionWork(std::string statusText);
 
 void resetClient();
 

@@ -34,7 +34,7 @@ void RewardedAd::show() {
     auto self = owning(*this, "show");
     if (!self) return;
     if (!wasLoaded) {
-        deliver(self, EventKind::FailedToShow, "Ad is not ready.");
+        sandboxDeliver(self, EventKind::FailedToShow, "Ad is not ready.");
         return;
     }
     sandboxShowFullScreen(self, true);

@@ -6,6 +6,7 @@
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/ProcessState.h"
 #include "networks/admob/AdMobClient.h"
@@ -116,7 +117,13 @@ void select(DriverKind kind, const SandboxSettings* settings) {
 } // namespace
 
 std::optional<SandboxSettings> SandboxSettings::parse(const std::string& text) {
-    auto root = nlohmann::ordered_json::parse(text, nullptr, false);
+    auto checked = parseJsonChecked(text);
+    if (checked.refused()) {
+        Log::error(std::string("ad sandbox: ") + SETTINGS_FILE + " refused: " + checked.refusal +
+                   "; defaults are used");
+        return SandboxSettings{};
+    }
+    auto& root = checked.value;
     if (root.is_discarded() || !root.is_object()) return std::nullopt;
     SandboxSettings s;
     readNetwork(root, "admob", s.admob);

@@ -35,7 +35,7 @@ void placeBanner(const std::string& unitId) {
         position = *it->second.position;
     }
     ads::currentSurface().showBanner(DISPLAY_NAME, unitId, edgeOf(position));
-    notifyBanner([unitId](ATBannerListener& l) { l.onBannerImpression(unitId, sandboxInfo(unitId)); });
+    sandboxNotifyBanner([unitId](ATBannerListener& l) { l.onBannerImpression(unitId, sandboxInfo(unitId)); });
 }
 
 } // namespace
@@ -64,7 +64,7 @@ void ATBannerAd::loadBannerAd(const std::string& unitId, const ATBannerExtras& e
     auto outcome = rollLoad();
     networks::SandboxScheduler::instance().schedule(outcome.latency, [unitId, outcome] {
         if (!outcome.fills) {
-            notifyBanner([unitId, outcome](ATBannerListener& l) {
+            sandboxNotifyBanner([unitId, outcome](ATBannerListener& l) {
                 l.onBannerLoadFailed(unitId, outcome.code, outcome.message);
             });
             return;
@@ -73,7 +73,7 @@ void ATBannerAd::loadBannerAd(const std::string& unitId, const ATBannerExtras& e
             std::lock_guard lock(state().mutex);
             state().banners[unitId].loaded = true;
         }
-        notifyBanner([unitId](ATBannerListener& l) { l.onBannerLoaded(unitId); });
+        sandboxNotifyBanner([unitId](ATBannerListener& l) { l.onBannerLoaded(unitId); });
         placeBanner(unitId);
     });
 }

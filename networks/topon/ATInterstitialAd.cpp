@@ -30,7 +30,7 @@ void ATInterstitialAd::loadAd(const std::string& unitId, const ATExtras& extras)
     auto outcome = rollLoad();
     networks::SandboxScheduler::instance().schedule(outcome.latency, [unitId, outcome] {
         if (!outcome.fills) {
-            notifyInterstitial([unitId, outcome](ATInterstitialListener& l) {
+            sandboxNotifyInterstitial([unitId, outcome](ATInterstitialListener& l) {
                 l.onInterstitialLoadFailed(unitId, outcome.code, outcome.message);
             });
             return;
@@ -39,7 +39,7 @@ void ATInterstitialAd::loadAd(const std::string& unitId, const ATExtras& extras)
             std::lock_guard lock(state().mutex);
             state().interstitialsReady.insert(unitId);
         }
-        notifyInterstitial([unitId](ATInterstitialListener& l) { l.onInterstitialLoaded(unitId); });
+        sandboxNotifyInterstitial([unitId](ATInterstitialListener& l) { l.onInterstitialLoaded(unitId); });
     });
 }
 
@@ -58,7 +58,8 @@ void ATInterstitialAd::showAd(const std::string& unitId) {
         ready = state().interstitialsReady.erase(unitId) > 0;
     }
     if (!ready) {
-        notifyInterstitial([unitId](ATInterstitialListener& l) { l.onInterstitialFailedToShow(unitId); });
+        sandboxNotifyInterstitial(
+            [unitId](ATInterstitialListener& l) { l.onInterstitialFailedToShow(unitId); });
         return;
     }
     const double duration = showDuration();
@@ -69,16 +70,16 @@ void ATInterstitialAd::showAd(const std::string& unitId) {
         ad.kind = ads::FullScreenKind::Interstitial;
         ad.durationSeconds = duration;
         ad.onOpened = [unitId] {
-            notifyInterstitial(
+            sandboxNotifyInterstitial(
                 [unitId](ATInterstitialListener& l) { l.onInterstitialShown(unitId, sandboxInfo(unitId)); });
         };
         ad.onClicked = [unitId] {
-            notifyInterstitial([unitId](ATInterstitialListener& l) {
+            sandboxNotifyInterstitial([unitId](ATInterstitialListener& l) {
                 l.onInterstitialClicked(unitId, sandboxInfo(unitId));
             });
         };
         ad.onClosed = [unitId] {
-            notifyInterstitial(
+            sandboxNotifyInterstitial(
                 [unitId](ATInterstitialListener& l) { l.onInterstitialClosed(unitId, sandboxInfo(unitId)); });
         };
         ads::currentSurface().showFullScreen(std::move(ad));

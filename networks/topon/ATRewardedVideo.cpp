@@ -32,7 +32,7 @@ void ATRewardedVideo::loadAd(const std::string& unitId, const ATExtras& extras) 
     auto outcome = rollLoad();
     networks::SandboxScheduler::instance().schedule(outcome.latency, [unitId, outcome] {
         if (!outcome.fills) {
-            notifyRewarded([unitId, outcome](ATRewardedVideoListener& l) {
+            sandboxNotifyRewarded([unitId, outcome](ATRewardedVideoListener& l) {
                 l.onRewardedVideoLoadFailed(unitId, outcome.code, outcome.message);
             });
             return;
@@ -41,7 +41,7 @@ void ATRewardedVideo::loadAd(const std::string& unitId, const ATExtras& extras) 
             std::lock_guard lock(state().mutex);
             state().rewardedReady.insert(unitId);
         }
-        notifyRewarded([unitId](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded(unitId); });
+        sandboxNotifyRewarded([unitId](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded(unitId); });
     });
 }
 
@@ -60,7 +60,7 @@ void ATRewardedVideo::showAd(const std::string& unitId) {
         ready = state().rewardedReady.erase(unitId) > 0;
     }
     if (!ready) {
-        notifyRewarded([unitId](ATRewardedVideoListener& l) {
+        sandboxNotifyRewarded([unitId](ATRewardedVideoListener& l) {
             l.onRewardedVideoPlayFailed(unitId, "4005", "Ad is not ready");
         });
         return;
@@ -74,25 +74,25 @@ void ATRewardedVideo::showAd(const std::string& unitId) {
         ad.kind = ads::FullScreenKind::Rewarded;
         ad.durationSeconds = duration;
         ad.onOpened = [unitId] {
-            notifyRewarded([unitId](ATRewardedVideoListener& l) {
+            sandboxNotifyRewarded([unitId](ATRewardedVideoListener& l) {
                 l.onRewardedVideoPlayStarted(unitId, sandboxInfo(unitId));
             });
         };
         ad.onRewardGranted = [unitId, rewarded] {
             *rewarded = true;
-            notifyRewarded([unitId](ATRewardedVideoListener& l) {
+            sandboxNotifyRewarded([unitId](ATRewardedVideoListener& l) {
                 l.onRewardedVideoPlayEnded(unitId, sandboxInfo(unitId));
                 l.onRewardedVideoReward(unitId, sandboxInfo(unitId));
             });
         };
         ad.onClicked = [unitId] {
-            notifyRewarded([unitId](ATRewardedVideoListener& l) {
+            sandboxNotifyRewarded([unitId](ATRewardedVideoListener& l) {
                 l.onRewardedVideoClicked(unitId, sandboxInfo(unitId));
             });
         };
         ad.onClosed = [unitId, rewarded] {
             const bool granted = *rewarded;
-            notifyRewarded([unitId, granted](ATRewardedVideoListener& l) {
+            sandboxNotifyRewarded([unitId, granted](ATRewardedVideoListener& l) {
                 l.onRewardedVideoClosed(unitId, granted, sandboxInfo(unitId));
             });
         };

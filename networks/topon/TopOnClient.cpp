@@ -68,6 +68,23 @@ void notifyRewarded(std::function<void(ATRewardedVideoListener&)> notice) {
     thread().post([notice = std::move(notice)] { rewardedListener().deliver(notice); });
 }
 
+namespace {
+void handOver(std::function<void()> work) {
+    if (!thread().handOver(std::move(work)))
+        Log::error("topon: the client's thread did not hand a notice on in time");
+}
+} // namespace
+
+void sandboxNotifyBanner(std::function<void(ATBannerListener&)> notice) {
+    handOver([notice = std::move(notice)] { bannerListener().deliver(notice); });
+}
+void sandboxNotifyInterstitial(std::function<void(ATInterstitialListener&)> notice) {
+    handOver([notice = std::move(notice)] { interstitialListener().deliver(notice); });
+}
+void sandboxNotifyRewarded(std::function<void(ATRewardedVideoListener&)> notice) {
+    handOver([notice = std::move(notice)] { rewardedListener().deliver(notice); });
+}
+
 LoadOutcome rollLoad() {
     auto& s = state();
     std::lock_guard lock(s.mutex);

@@ -65,6 +65,12 @@ void notifyBanner(std::function<void(ATBannerListener&)> notice);
 void notifyInterstitial(std::function<void(ATInterstitialListener&)> notice);
 void notifyRewarded(std::function<void(ATRewardedVideoListener&)> notice);
 
+/// The sandbox's delivery: hands the notice to the client's thread and waits until it ran, so
+/// the listener's posts reach the main-thread queue in the frame the notice became due.
+void sandboxNotifyBanner(std::function<void(ATBannerListener&)> notice);
+void sandboxNotifyInterstitial(std::function<void(ATInterstitialListener&)> notice);
+void sandboxNotifyRewarded(std::function<void(ATRewardedVideoListener&)> notice);
+
 struct LoadOutcome {
     double latency = 0.0;
     bool fills = true;

@@ -141,12 +141,17 @@ bool AdvertBaseController::Equals(const AdvertBaseController& controller) const 
 
 void AdvertBaseController::baseOnRequest() {
     log(TARNUtil::LOG_TYPE_DEBUG, " baseOnRequest");
+    ++m_counters.loads;
+    m_counters.lastRequestTicks = ghost::Engine::current().nowTicks();
     report("request", std::nullopt);
 }
 
 void AdvertBaseController::baseOnLoaded() {
     log(TARNUtil::LOG_TYPE_DEBUG, " baseOnLoaded ");
     m_loadDate = ghost::Engine::current().now();
+    if (m_counters.lastRequestTicks > 0)
+        m_counters.lastFillSeconds = static_cast<double>(m_loadDate.ticks - m_counters.lastRequestTicks) /
+                                     ghost::DateTime::TICKS_PER_SECOND;
     m_showTimes = 0;
     m_state = STATE_LOADED;
     if (m_listener != nullptr) m_listener->onAdLoaded(this);
@@ -157,6 +162,7 @@ void AdvertBaseController::baseOnLoaded() {
 void AdvertBaseController::baseOnShowed() {
     log(TARNUtil::LOG_TYPE_DEBUG, " baseOnShowed ");
     ++m_showTimes;
+    ++m_counters.shows;
     m_ifLoadAndShow = false;
     if (m_listener != nullptr) m_listener->onAdShowed(this);
     report("onAdShow", std::nullopt);
@@ -183,6 +189,8 @@ void AdvertBaseController::baseOnRewarded(const OptString& message) {
 void AdvertBaseController::baseOnError(const OptString& error) {
     log(TARNUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(std::string()));
     m_state = STATE_ERROR;
+    ++m_counters.failures;
+    m_counters.lastError = error;
     if (m_listener != nullptr) m_listener->onAdError(this, error);
     m_ifLoadAndShow = false;
     m_gameObject.reset();

@@ -75,6 +75,20 @@ public:
     const ghost::ObjectRef& gameObject() const { return m_gameObject; }
     AdvertControllerListener* listener() const { return m_listener; }
     const Json& config() const { return m_cfgObj; }
+    int32_t validLoadSeconds() const { return m_validLoadSeconds; }
+    int32_t validShowTimes() const { return m_validShowTimes; }
+
+    /// Ad events since construction, for the mediation inspector; no behaviour reads them.
+    struct Counters {
+        int32_t loads = 0; ///< requests (baseOnRequest)
+        int32_t failures = 0;
+        int32_t shows = 0;
+        OptString lastError;
+        int64_t lastRequestTicks = 0; ///< local time of the last request, 0: none
+        /// Seconds from the last request to its fill; negative until a request filled.
+        double lastFillSeconds = -1.0;
+    };
+    const Counters& counters() const { return m_counters; }
 
 protected:
     AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
@@ -115,6 +129,7 @@ private:
     void remember(const ghost::ObjectRef& gameObject, AdvertControllerListener* listener);
 
     std::shared_ptr<const void> m_lifetime;
+    Counters m_counters;
 };
 
 } // namespace Tarn::advertisement

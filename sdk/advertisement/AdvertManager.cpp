@@ -5,10 +5,12 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/ProcessState.h"
 #include "networks/admob/MobileAds.h"
 #include "networks/topon/ATSDK.h"
 #include "networks/unityads/Advertisement.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/ConfigValues.h"
@@ -38,39 +40,6 @@ bool readOptString(const Json& object, const char* key, OptString& out) {
     if (!it->is_string()) return false;
     out = it->get<std::string>();
     return true;
-}
-
-/// TopOn's app key is a secret: lines show only its last four characters.
-std::string maskSecret(const std::string& secret) {
-    return secret.size() > 4 ? "****" + secret.substr(secret.size() - 4) : std::string("****");
-}
-
-/// "id|key" with the key masked; other texts unchanged.
-std::string maskTopOnAppId(const std::string& appId) {
-    const TopOnAppId parts = TopOnAppId::split(appId);
-    if (!parts.hasKey) return appId;
-    return parts.id + "|" + maskSecret(parts.key) + appId.substr(parts.id.size() + 1 + parts.key.size());
-}
-
-/// The configuration text with every TopOn app key masked, for the log.
-std::string maskConfigText(std::string text, const Json& config) {
-    if (!config.is_object()) return text;
-    const auto vendors = config.find(AdvertManager::CFG_TAG_VENDORLIST);
-    if (vendors == config.end() || !vendors->is_array()) return text;
-    for (const auto& vendor : *vendors) {
-        if (!vendor.is_object()) continue;
-        const auto name = vendor.find(AdvertManager::CFG_TAG_NAME);
-        const auto appid = vendor.find(AdvertManager::CFG_TAG_APPID);
-        if (name == vendor.end() || appid == vendor.end() || !name->is_string() || !appid->is_string())
-            continue;
-        if (*name != AdvertManager::ADSOURCE_TOPON) continue;
-        const std::string raw = appid->get<std::string>();
-        const std::string masked = maskTopOnAppId(raw);
-        if (masked == raw) continue;
-        for (auto at = text.find(raw); at != std::string::npos; at = text.find(raw, at + masked.size()))
-            text.replace(at, raw.size(), masked);
-    }
-    return text;
 }
 
 } // namespace
@@ -118,17 +87,19 @@ AdvertManager* AdvertManager::Instance() {
 
 void AdvertManager::applyStoredOrPackagedConfig() {
     OptString config = TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_ADCONFIG);
+    const char* source = "stored adconfig";
     if (TARNUtil::isNullorEmptyString(config)) {
         log(TARNUtil::LOG_TYPE_DEBUG, "getPreferenceString from Resources");
-        config = TARNUtil::getStringFromStreamingAssets("adcfg.json");
+        source = "adcfg.json";
+        config = TARNUtil::getStringFromStreamingAssets(source);
         if (TARNUtil::isNullorEmptyString(config)) {
             log(TARNUtil::LOG_TYPE_ERROR, "Init config can not find config");
             return;
         }
     }
-    const Json parsed = Json::parse(*config, nullptr, false);
-    log(TARNUtil::LOG_TYPE_DEBUG, "Init config by " + maskConfigText(*config, parsed));
-    libInitByJConfig(parsed);
+    log(TARNUtil::LOG_TYPE_DEBUG, "Init config by " + configLogText(*config));
+    const auto parsed = ghost::parseJson(*config, source);
+    if (parsed) libInitByJConfig(*parsed);
 }
 
 bool AdvertManager::libInitByJConfig(const Json& config) {

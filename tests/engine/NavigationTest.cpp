@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -166,7 +170,7 @@ TEST_F(NavigationTest, GoalOnAnotherIslandGivesAPartialPathToTheNearestReachable
 TEST_F(NavigationTest, WithoutAMeshAgentsRefuseWithAReason) {
     EXPECT_FALSE(agent->setDestination({6.0f, 0.0f, 0.0f}));
     EXPECT_EQ(agent->status().result, NavResult::NoMesh);
-    EXPECT_TRUE(h.log().contains("NavMeshAgent"));
+    EXPECT_TRUE(h.log().contains("navigation: no path for ghost"));
     EXPECT_FALSE(agent->warp({0.0f, 0.0f, 0.0f}));
 
     // Geometry with nothing walkable fails to build and leaves no mesh behind.
@@ -176,7 +180,7 @@ TEST_F(NavigationTest, WithoutAMeshAgentsRefuseWithAReason) {
             box->gameObject().addComponent<NavMeshObstacle>();
     EXPECT_EQ(surface->buildNavMesh().result, NavResult::BuildFailed);
     EXPECT_EQ(NavigationSystem::of(h.engine()).mesh(), nullptr);
-    EXPECT_TRUE(h.log().contains("NavMeshSurface"));
+    EXPECT_TRUE(h.log().contains("navigation: mesh not built"));
     EXPECT_FALSE(agent->setDestination({6.0f, 0.0f, 0.0f}));
 }
 
@@ -214,6 +218,110 @@ TEST_F(NavigationTest, SurfaceDestroyedOrSceneLeftDropsTheMesh) {
     h.engine().destroy(surface->gameObject());
     h.step();
     EXPECT_EQ(NavigationSystem::of(h.engine()).mesh(), nullptr);
+}
+
+std::vector<Vec3> pathAcross(const NavMesh& mesh) {
+    std::vector<Vec3> corners;
+    EXPECT_TRUE(mesh.findPath({-6.0f, 0.0f, 0.0f}, {6.0f, 0.0f, 0.0f}, corners).ok());
+    return corners;
+}
+
+TEST_F(NavigationTest, LevelMeshIsBuiltOnceThenLoadedFromTheDataFolderWithTheSamePaths) {
+    const std::filesystem::path file =
+        NavMeshCache(h.dataDir() / "navmesh").fileFor(surface->collectGeometry(), surface->settings());
+    const size_t builds = NavMeshCache::buildCount();
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    EXPECT_EQ(NavMeshCache::buildCount(), builds + 1);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const std::vector<Vec3> built = pathAcross(*surface->navMesh());
+
+    ASSERT_TRUE(surface->buildNavMesh().ok()) << "from memory";
+    NavMeshCache::clearMemory();
+    ASSERT_TRUE(surface->buildNavMesh().ok()) << "from the file";
+    EXPECT_EQ(NavMeshCache::buildCount(), builds + 1);
+    EXPECT_EQ(pathAcross(*surface->navMesh()), built);
+
+    // Other geometry is another mesh, never the kept one.
+    wall->transform().setPosition({3.0f, 1.0f, 0.0f});
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    EXPECT_EQ(NavMeshCache::buildCount(), builds + 2);
+    EXPECT_NE(pathAcross(*surface->navMesh()), built);
+}
+
+TEST_F(NavigationTest, UnusableKeptMeshIsOneWarningAndARebuildThatReplacesIt) {
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    const std::vector<Vec3> built = pathAcross(*surface->navMesh());
+    const std::filesystem::path file =
+        NavMeshCache(h.dataDir() / "navmesh").fileFor(surface->collectGeometry(), surface->settings());
+    std::string good;
+    {
+        std::ifstream in(file, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(good.size(), 200u);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string flipped = good;
+    flipped[flipped.size() - 40] = static_cast<char>(flipped[flipped.size() - 40] ^ 0x5A);
+    std::string otherKey = good;
+    otherKey[20] = static_cast<char>(otherKey[20] ^ 0x01);
+    const Case cases[] = {{"empty", ""},
+                          {"not ours", "{\"mesh\": true}"},
+                          {"truncated", good.substr(0, good.size() / 2)},
+                          {"a byte flipped in the mesh", flipped},
+                          {"made from other geometry", otherKey},
+                          {"longer than written", good + "tail"}};
+    for (const Case& c : cases) {
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << c.bytes;
+        }
+        NavMeshCache::clearMemory();
+        h.log().clear();
+        const size_t builds = NavMeshCache::buildCount();
+        ASSERT_TRUE(surface->buildNavMesh().ok()) << c.what;
+        EXPECT_EQ(h.log().count("navigation: cached mesh"), 1u) << c.what;
+        EXPECT_EQ(NavMeshCache::buildCount(), builds + 1) << c.what;
+        EXPECT_EQ(pathAcross(*surface->navMesh()), built) << c.what;
+
+        NavMeshCache::clearMemory();
+        ASSERT_TRUE(surface->buildNavMesh().ok()) << c.what;
+        EXPECT_EQ(NavMeshCache::buildCount(), builds + 1) << c.what << ": the rebuilt mesh replaced the file";
+    }
+
+    // A folder in the file's place: the mesh is built every time, with one line each.
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    NavMeshCache::clearMemory();
+    h.log().clear();
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    EXPECT_EQ(h.log().count("navigation: could not keep the mesh"), 1u);
+}
+
+TEST(NavMeshData, MeshLoadedFromItsBytesAnswersLikeTheBuiltOneAndBadBytesAreRefused) {
+    const std::vector<NavBox> boxes{{{0.0f, -0.5f, 0.0f}, {10.0f, 1.0f, 10.0f}, 0.0f, true},
+                                    {{0.0f, 1.0f, 0.0f}, {1.0f, 2.0f, 6.0f}, 30.0f, false}};
+    NavStatus status;
+    auto built = NavMesh::build(boxes, {}, status);
+    ASSERT_TRUE(built) << status.message;
+    auto loaded = NavMesh::fromData(built->data(), built->settings(), status);
+    ASSERT_TRUE(loaded) << status.message;
+    std::vector<Vec3> a, b;
+    ASSERT_TRUE(built->findPath({-4.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 1.0f}, a).ok());
+    ASSERT_TRUE(loaded->findPath({-4.0f, 0.0f, 0.0f}, {4.0f, 0.0f, 1.0f}, b).ok());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(loaded->polygonCount(), built->polygonCount());
+    EXPECT_EQ(loaded->boundsMin(), built->boundsMin());
+    EXPECT_EQ(loaded->boundsMax(), built->boundsMax());
+
+    for (const std::vector<unsigned char>& bad :
+         {std::vector<unsigned char>{}, std::vector<unsigned char>(7, 1),
+          std::vector<unsigned char>(4096, 0)}) {
+        EXPECT_FALSE(NavMesh::fromData(bad, {}, status));
+        EXPECT_EQ(status.result, NavResult::BuildFailed);
+    }
 }
 
 } // namespace

@@ -183,12 +183,13 @@ TEST_F(EncounterTest, StoredLevelAtItsLimitIsWonWithoutOverflowAndTheMenuAgreesO
 }
 
 TEST_F(EncounterTest, AfterTheLastLevelPlayGoesRoundWhileTheDayKeepsCounting) {
-    auto& manager = openLevel(12);
-    EXPECT_EQ(manager.CurrentLevel, 12);
+    const int count = static_cast<int>(shippedLevels().size());
+    auto& manager = openLevel(count);
+    EXPECT_EQ(manager.CurrentLevel, count);
     EXPECT_EQ(manager.templateIndex(), 0u);
-    EXPECT_EQ(manager.currentText->text(), "Day: 13");
+    EXPECT_EQ(manager.currentText->text(), "Day: " + std::to_string(count + 1));
     EXPECT_EQ(engine().findAllWithTag("Hunter").size(), manager.Level[0].hunters.size());
-    EXPECT_TRUE(headless().log().contains("levelstart level 12"));
+    EXPECT_TRUE(headless().log().contains("levelstart level " + std::to_string(count)));
 }
 
 TEST_F(EncounterTest, TapsSetTheGoalThroughTheCameraAndATapOnTheGhostEndsAtOnce) {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/navigation/NavMesh.h"
+
+namespace ghost {
+
+/// Levels are static data, so each level's mesh is built once and then loaded: meshes are
+/// kept by their geometry and build settings, for the process in memory and across runs as
+/// files in a folder (the data folder's "navmesh"). A file that is corrupt, truncated or
+/// written by another build format is one warning line and a fresh build that replaces it.
+/// Main thread only.
+class NavMeshCache {
+public:
+    /// folder empty: memory only.
+    explicit NavMeshCache(std::filesystem::path folder);
+
+    /// The mesh of boxes built with settings: from memory, else from the folder, else built
+    /// now (and kept). Null, with status set, when the geometry gives no mesh.
+    std::shared_ptr<const NavMesh> obtain(const std::vector<NavBox>& boxes, const NavBuildSettings& settings,
+                                          NavStatus& status);
+
+    /// The file that holds the mesh of this geometry and these settings.
+    std::filesystem::path fileFor(const std::vector<NavBox>& boxes, const NavBuildSettings& settings) const;
+
+    /// Forgets the meshes kept in memory (the files stay).
+    static void clearMemory();
+    /// Meshes built (not loaded) in this process so far; for tests and benchmarks.
+    static size_t buildCount();
+
+private:
+    std::shared_ptr<const NavMesh> load(const std::filesystem::path& file, const std::string& key,
+                                        const NavBuildSettings& settings) const;
+    void store(const std::filesystem::path& file, const std::string& key, const NavMesh& mesh) const;
+
+    std::filesystem::path m_folder;
+};
+
+} // namespace ghost

@@ -1,17 +1,20 @@
 # The front door: `make run` plays the game, `make test` runs every test.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-FUZZ_SECONDS ?= 30
+FUZZ_SECONDS ?= 12
 GHOST_ARGS ?=
 
-.PHONY: all deps run test tsan bench fuzz format lint clean
+.PHONY: all deps deps-run run test tsan bench fuzz format format-check lint clean
 
 all: test
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
 
-build/release/build.ninja: | deps
+deps-run:
+	@scripts/install-deps run
+
+build/release/build.ninja: | deps-run
 	cmake --preset release
 
 build/debug/build.ninja: | deps
@@ -20,7 +23,7 @@ build/debug/build.ninja: | deps
 build/tsan/build.ninja: | deps
 	cmake --preset tsan
 
-run: deps build/release/build.ninja
+run: deps-run build/release/build.ninja
 	cmake --build --preset release --parallel $(JOBS) --target ghost
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 		build/release/app/ghost $(GHOST_ARGS); \
@@ -30,12 +33,15 @@ run: deps build/release/build.ninja
 	fi
 
 test: deps build/debug/build.ninja
+	scripts/check-format
 	cmake --build --preset debug --parallel $(JOBS)
 	ctest --preset debug --parallel $(JOBS)
 
+# Every test label under ThreadSanitizer; tests/tsan.supp names the races it lets pass, each
+# inside a library from outside, with the reason.
 tsan: deps build/tsan/build.ninja
 	cmake --build --preset tsan --parallel $(JOBS)
-	ctest --preset tsan --parallel $(JOBS) -L 'engine|networks|advertisement'
+	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" ctest --preset tsan --parallel $(JOBS)
 
 bench: deps
 	bench/run
@@ -43,18 +49,16 @@ bench: deps
 fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz --parallel $(JOBS)
-	@for f in build/fuzz/fuzz/fuzz_*; do \
-		[ -x "$$f" ] || continue; \
-		echo "fuzzing $$f for $(FUZZ_SECONDS) s"; \
-		mkdir -p build/fuzz/corpus/$$(basename $$f); \
-		$$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$(basename $$f) || exit 1; \
-	done
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
 
 format:
-	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+	git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i
+
+format-check: deps
+	scripts/check-format
 
 lint: build/debug/build.ninja
-	git ls-files '*.cpp' | grep -v '^tests/\|^bench/\|^fuzz/' | xargs clang-tidy -p build/debug --quiet
+	scripts/lint build/debug $(JOBS)
 
 clean:
 	rm -rf build

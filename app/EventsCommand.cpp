@@ -3,7 +3,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <regex>
+#include <string>
 #include <system_error>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/Features.h"
 #include "sdk/bridge/EventStore.h"
@@ -12,20 +18,53 @@ namespace ghost::app {
 
 namespace {
 
-int printEvents(AppContext& ctx, size_t last) {
+struct EventsOptions {
+    int last = 20;
+    bool json = false;
+    std::optional<std::string> since; ///< "YYYY-MM-DD[ HH:MM[:SS]]", local time
+    std::optional<std::string> name;
+};
+
+nlohmann::ordered_json eventJson(const Tarn::bridge::EventStore::Event& event) {
+    const auto text = [](const Tarn::OptString& value) {
+        return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
+    };
+    return {{"id", event.id},
+            {"time", event.time},
+            {"vendor", text(event.vendor)},
+            {"name", text(event.name)},
+            {"params", text(event.params)}};
+}
+
+int printEvents(AppContext& ctx, const EventsOptions& options) {
     const auto file = ctx.engine->app().persistentDataPath() / Tarn::bridge::EventStore::FILE_NAME;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         std::cerr << "ghost: no events recorded yet\n";
         return 0;
     }
-    Tarn::bridge::EventStore store(file);
+    // Read only: the game may be writing beside this, and a reader never repairs its store.
+    Tarn::bridge::EventStore store(file, Tarn::bridge::EventStore::DEFAULT_KEEP,
+                                   Tarn::bridge::EventStore::Access::Read);
     if (!store.isOpen()) {
         std::cerr << "ghost: the event store cannot be read\n";
         return 1;
     }
-    for (const auto& event : store.newest(last))
-        std::cout << Tarn::bridge::EventStore::formatLine(event) << '\n';
+    // The filters pick from everything kept; --last then counts what they let through.
+    std::vector<Tarn::bridge::EventStore::Event> picked;
+    for (auto& event : store.newest(Tarn::bridge::EventStore::DEFAULT_KEEP)) {
+        // Times are fixed-width text, so text order is time order, and a date alone is its midnight.
+        if (options.since && event.time < *options.since) continue;
+        if (options.name && event.name != *options.name) continue;
+        picked.push_back(std::move(event));
+    }
+    const size_t skip = picked.size() > static_cast<size_t>(options.last) ? picked.size() - options.last : 0;
+    for (size_t i = skip; i < picked.size(); ++i) {
+        if (options.json)
+            std::cout << eventJson(picked[i]).dump() << '\n';
+        else
+            std::cout << Tarn::bridge::EventStore::formatLine(picked[i]) << '\n';
+    }
     return 0;
 }
 
@@ -34,15 +73,24 @@ int printEvents(AppContext& ctx, size_t last) {
 void addEventsCommand(CLI::App& cli, AppContext& ctx) {
     auto* events =
         cli.add_subcommand("events", "Print the newest recorded analytics events, oldest of them first");
-    auto last = std::make_shared<int>(20);
-    events->add_option("--last", *last, "How many events to print (default 20)")
+    auto options = std::make_shared<EventsOptions>();
+    events->add_option("--last", options->last, "How many events to print (default 20)")
         ->check(CLI::Range(0, 1'000'000));
+    events->add_flag("--json", options->json, "One JSON object a line, for scripts");
+    events->add_option("--since", options->since, "Only events at or after this local time")
+        ->type_name("TIME")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                static const std::regex shape(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}(:\d{2})?)?$)");
+                return std::regex_match(text, shape) ? std::string()
+                                                     : std::string("expected YYYY-MM-DD[ HH:MM[:SS]]");
+            },
+            "TIME"));
+    events->add_option("--name", options->name, "Only events of this name, e.g. level0_success");
     // "ghost events --data-dir DIR" reads as naturally as "ghost --data-dir DIR events".
     events->fallthrough();
-    events->callback([&ctx, last] {
-        ctx.command = [last](AppContext& context) {
-            return printEvents(context, static_cast<size_t>(*last));
-        };
+    events->callback([&ctx, options] {
+        ctx.command = [options](AppContext& context) { return printEvents(context, *options); };
     });
 }
 

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "app/AppContext.h"
 
 namespace CLI {
 class App;
+}
+namespace ghost::sdl {
+class TextPanelOverlay;
 }
 
 namespace ghost::app {
@@ -19,6 +23,18 @@ namespace ghost::app {
 void addEventsCommand(CLI::App& cli, AppContext& ctx);
 /// `refresh-config`, and the global flags `--config-service URL`, `--feedback-email ADDRESS`.
 void addRefreshCommand(CLI::App& cli, AppContext& ctx);
+
+/// `config check FILE...`: checks configurations as the SDK reads them.
+void addConfigCommand(CLI::App& cli, AppContext& ctx);
+/// `config-service --root DIR [--port P] [--bind ADDR]`: serves configurations to the remote refresh.
+void addConfigService(CLI::App& cli, AppContext& ctx);
+/// `ads [--seconds N] [--json]`: the mediation layer's picture after a headless start.
+void addAdsCommand(CLI::App& cli, AppContext& ctx);
+/// The window's mediation inspector (F12): the `ghost ads` picture, live.
+std::unique_ptr<sdl::TextPanelOverlay> makeAdsOverlay();
+/// `--version`, `--verbose`, `--quiet` (the console shows warnings and errors by default) and
+/// the help's closing notes. Registered first, so the console is quiet from the start.
+void addDesktopOptions(CLI::App& cli, AppContext& ctx);
 
 /// Registers the game's scenes with the engine.
 void registerGame(Engine& engine);

@@ -80,7 +80,8 @@ void addRefreshCommand(CLI::App& cli, AppContext& ctx) {
                Tarn::SdkSettings::setOverrides(s_configService, s_feedbackEmail);
            },
            "Base address of the configuration service (http or https)")
-        ->type_name("URL");
+        ->type_name("URL")
+        ->check([](const std::string& url) { return Tarn::SdkSettings::serviceAddressFault(url); });
     cli.add_option_function<std::string>(
            "--feedback-email",
            [](const std::string& address) {

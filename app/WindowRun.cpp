@@ -11,6 +11,7 @@
 #include "engine/ads/AdSurface.h"
 #include "engine/sdl/FrontEnd.h"
 #include "engine/sdl/SdlAdSurface.h"
+#include "engine/sdl/TextPanelOverlay.h"
 #include "sdk/TARNManager.h"
 
 namespace ghost::app {
@@ -147,6 +148,7 @@ bool runWindowed(AppContext& ctx) {
     Engine& engine = *ctx.engine;
     auto fe = sdl::FrontEnd::openWindow(engine, frontEndOptions());
     if (!fe) return false;
+    fe->setOverlay(makeAdsOverlay());
     auto [scene, interstitial] = startScene();
     if (!loadStartScene(engine, scene)) std::exit(1);
     if (interstitial) openInterstitial(*fe, [&] { fe->step(); });

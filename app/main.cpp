@@ -80,6 +80,7 @@ void runHeadless(Engine& engine, const AppContext& ctx) {
 int main(int argc, char** argv) {
     AppContext ctx;
     CLI::App cli{"ghost: guide a ghost through the levels, spook the hunters, collect the coins"};
+    addDesktopOptions(cli, ctx);
     cli.add_flag("--headless", ctx.headless, "Run without a window");
     cli.add_option("--frames", ctx.frames, "Run this many frames, then exit");
     cli.add_option("--data-dir", ctx.dataDir, "Folder for preferences, the device identifier and logs");
@@ -91,6 +92,9 @@ int main(int argc, char** argv) {
 
     addEventsCommand(cli, ctx);
     addRefreshCommand(cli, ctx);
+    addConfigCommand(cli, ctx);
+    addConfigService(cli, ctx);
+    addAdsCommand(cli, ctx);
     addAutoplayOptions(cli, ctx);
     addWindowOptions(cli, ctx);
 

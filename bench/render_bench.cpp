@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/Log.h"
+#include "engine/sdl/ArtCache.h"
 #include "engine/sdl/FrontEnd.h"
 #include "engine/sdl/Painter.h"
 #include "game/LevelData.h"
@@ -63,6 +64,7 @@ void drawScene(benchmark::State& state, const char* scene, bool largest) {
     }
     double perFrame = seconds / static_cast<double>(state.iterations());
     state.counters["share_of_60hz_frame"] = perFrame * 60.0;
+    state.counters["art_textures"] = static_cast<double>(fe->art().textures());
     state.counters["triangles"] = static_cast<double>(fe->painter().triangles() - trianglesBefore) /
                                   static_cast<double>(state.iterations());
     testing::resetProcessState();

@@ -21,11 +21,14 @@ find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_ttf REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(SDL2_image REQUIRED CONFIG)
+# librsvg draws the game's SVG art; it brings cairo with it.
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 
 if(GHOST_TOP_LEVEL AND (GHOST_BUILD_TESTS OR GHOST_BUILD_BENCH))
     find_package(GTest REQUIRED)
-    pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 endif()
+# The configuration service of `ghost config-service`, and the tests' local servers.
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(GHOST_TOP_LEVEL AND GHOST_BUILD_BENCH)
     find_package(benchmark REQUIRED)
 endif()

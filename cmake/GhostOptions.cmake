@@ -2,8 +2,11 @@
 
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
+# A studio that adds this tree to its own build keeps its own warning policy.
+option(GHOST_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${GHOST_TOP_LEVEL})
+
 # Applies the house settings to one of our own targets: C++20 without extensions,
-# warnings as errors, includes rooted at the repository, the chosen sanitizers.
+# warnings as errors (GHOST_WARNINGS_AS_ERRORS), includes rooted at the repository, the chosen sanitizers.
 function(ghost_target_defaults target)
     set_target_properties(${target} PROPERTIES
         CXX_STANDARD 20
@@ -17,8 +20,10 @@ function(ghost_target_defaults target)
     # library's own headers, and unoptimised builds never report anything with it.
     target_compile_options(${target} PRIVATE
         -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
-        -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough
-        -Werror)
+        -Wcast-align -Woverloaded-virtual -Wimplicit-fallthrough)
+    if(GHOST_WARNINGS_AS_ERRORS)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
     # GCC 12's optimiser flags these inside the standard library's string and container
     # code; in optimised builds they stay warnings so a false positive cannot stop a build.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -27,7 +32,7 @@ function(ghost_target_defaults target)
             -Wno-error=stringop-overflow -Wno-error=stringop-overread -Wno-error=maybe-uninitialized>)
     endif()
     target_include_directories(${target} PUBLIC
-        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+        $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}> $<INSTALL_INTERFACE:include>)
     ghost_target_sanitize(${target})
 endfunction()
 
@@ -57,7 +62,8 @@ function(ghost_layer_library name alias dir)
         target_link_libraries(${name} PUBLIC ${ARG_LINK})
     else()
         add_library(${name} INTERFACE)
-        target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+        target_include_directories(${name} INTERFACE $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
+            $<INSTALL_INTERFACE:include>)
         target_link_libraries(${name} INTERFACE ${ARG_LINK})
     endif()
     add_library(${alias} ALIAS ${name})

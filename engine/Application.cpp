@@ -10,13 +10,17 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 
@@ -31,9 +35,6 @@ namespace {
 #endif
 #ifndef GHOST_APP_VERSION
 #define GHOST_APP_VERSION "0.0.0"
-#endif
-#ifndef GHOST_SOURCE_ASSETS_DIR
-#define GHOST_SOURCE_ASSETS_DIR "assets"
 #endif
 
 std::string lower(std::string_view text) {
@@ -55,14 +56,26 @@ std::filesystem::path homeDir() {
 }
 
 std::filesystem::path defaultAssetsDir() {
-    // An installed tree keeps its assets beside the program; a build runs from the source tree.
+    // Beside the program first (an installed tree, or a build tree, which links its
+    // share/ghost/assets to the sources), then the desktop's data folders.
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "ghost" / "assets";
         if (std::filesystem::is_directory(installed, ec)) return installed;
     }
-    return GHOST_SOURCE_ASSETS_DIR;
+    const char* dataDirs = envValue("XDG_DATA_DIRS");
+    std::string_view dirs = dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+        // XDG asks that relative entries be ignored.
+        if (dir.empty() || dir.front() != '/') continue;
+        std::filesystem::path candidate = std::filesystem::path(dir) / "ghost" / "assets";
+        if (std::filesystem::is_directory(candidate, ec)) return candidate;
+    }
+    return "assets";
 }
 
 bool isDeviceId(std::string_view text) {
@@ -121,7 +134,45 @@ bool spawnOpener(const std::string& url, void* /*context*/) {
     return true;
 }
 
+std::string timestamp() {
+    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+
+/// The number under key when it is an integer in [low, high]; fallback (one error line)
+/// otherwise.
+uint64_t limitValue(const nlohmann::json& settings, const char* key, uint64_t low, uint64_t high,
+                    uint64_t fallback) {
+    const auto it = settings.find(key);
+    if (it == settings.end()) return fallback;
+    if (it->is_number_unsigned()) {
+        const auto v = it->get<uint64_t>();
+        if (v >= low && v <= high) return v;
+    }
+    Log::error(std::string("settings: ") + key + " must be a whole number from " + std::to_string(low) +
+               " to " + std::to_string(high) + ", keeping " + std::to_string(fallback));
+    return fallback;
+}
+
 } // namespace
+
+StorageLimits StorageLimits::fromSettings(const std::filesystem::path& dataDir) {
+    StorageLimits limits;
+    const std::filesystem::path file = dataDir / FILE_NAME;
+    std::error_code ec;
+    if (dataDir.empty() || !std::filesystem::exists(file, ec)) return limits;
+    const auto settings = nlohmann::json::parse(readTextFile(file).value_or(""), nullptr, false);
+    // The SDK reports a file that is not an object; the limits just keep their defaults.
+    if (!settings.is_object()) return limits;
+    limits.logMaxBytes = limitValue(settings, KEY_LOG_MAX_BYTES, 4096, UINT64_MAX / 2, limits.logMaxBytes);
+    limits.logFiles = static_cast<int>(limitValue(settings, KEY_LOG_FILES, 1, 20, limits.logFiles));
+    limits.eventsKeep = limitValue(settings, KEY_EVENTS_KEEP, 1, INT64_MAX, limits.eventsKeep);
+    return limits;
+}
 
 SystemLanguage parseLanguage(std::string_view text) {
     std::string t = lower(text);
@@ -220,15 +271,24 @@ void Application::setUrlOpener(UrlOpener opener, void* context) {
     m_openerContext = context;
 }
 
-std::optional<std::string> readTextFile(const std::filesystem::path& file) {
+std::optional<std::string> readTextFile(const std::filesystem::path& file, std::uintmax_t maxBytes) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+    const auto tooLarge = [&] {
+        Log::error(file.string() + " is larger than " + std::to_string(maxBytes) + " bytes; not read");
+        return std::nullopt;
+    };
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (!ec && size > maxBytes) return tooLarge();
     std::ifstream in(file, std::ios::binary);
     if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
+    // Read one byte past the limit, so a file that grew since its size was taken is refused too.
+    std::string text(static_cast<std::size_t>(std::min<std::uintmax_t>(size, maxBytes)) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return std::nullopt;
-    return std::move(out).str();
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > maxBytes) return tooLarge();
+    return text;
 }
 
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
@@ -254,6 +314,28 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
     if (ok && ::rename(tmp.c_str(), file.c_str()) != 0) ok = false;
     if (!ok) std::filesystem::remove(tmp, ec);
     return ok;
+}
+
+std::filesystem::path moveAsideDamaged(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path target = file.string() + ".corrupt-" + timestamp();
+    for (int n = 1; std::filesystem::exists(target, ec); ++n)
+        target = file.string() + ".corrupt-" + timestamp() + "-" + std::to_string(n);
+    std::filesystem::rename(file, target, ec);
+    if (ec) {
+        std::filesystem::remove_all(file, ec);
+        target.clear();
+    }
+    // The journal files belong to the broken store; a fresh store must not replay them.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::filesystem::path side = file.string() + suffix;
+        if (!std::filesystem::exists(side, ec)) continue;
+        if (target.empty())
+            std::filesystem::remove(side, ec);
+        else
+            std::filesystem::rename(side, target.string() + suffix, ec);
+    }
+    return target;
 }
 
 } // namespace ghost

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,6 +19,26 @@ SystemLanguage parseLanguage(std::string_view text);
 /// From LC_ALL, LC_MESSAGES, LANG in that order (the first one set and not empty).
 SystemLanguage languageFromEnvironment();
 
+/// How much the run log and the event store may keep on the disk; read from "settings.json"
+/// in the persistent data folder (docs/settings.md).
+struct StorageLimits {
+    static constexpr const char* FILE_NAME = "settings.json";
+    static constexpr const char* KEY_LOG_MAX_BYTES = "log_max_bytes";
+    static constexpr const char* KEY_LOG_FILES = "log_files";
+    static constexpr const char* KEY_EVENTS_KEEP = "events_keep";
+
+    /// Bytes of one run log file before it is rotated. [Limit: >= 4096] [Units: bytes]
+    uint64_t logMaxBytes = 4 * 1024 * 1024;
+    /// Rotated log files kept beside the current one ("ghost.log.1" newest). [Limit: 1 to 20]
+    int logFiles = 3;
+    /// Newest analytics events the event store keeps; older ones are pruned. [Limit: >= 1]
+    uint64_t eventsKeep = 100'000;
+
+    /// The limits in dataDir's "settings.json"; a missing file or key keeps the default, a
+    /// value that is not a number in its range keeps it too, with one error line.
+    static StorageLimits fromSettings(const std::filesystem::path& dataDir);
+};
+
 /// Facts about the running application and the paths it uses.
 struct ApplicationConfig {
     std::filesystem::path assetsDir;    ///< raw asset folder (gbcfg.json, adcfg.json)
@@ -27,10 +48,11 @@ struct ApplicationConfig {
     std::string version;                ///< application version, from the build by default
     Platform platform = Platform::Desktop;
     SystemLanguage language = SystemLanguage::English;
+    StorageLimits storage;
 
-    /// Assets and resources under "assets/" of the installed tree or the source tree,
-    /// data under $XDG_DATA_HOME/ghost (or ~/.local/share/ghost), the language from the
-    /// locale environment.
+    /// Assets and resources from share/ghost/assets beside the program's folder, else from
+    /// ghost/assets in $XDG_DATA_DIRS, else "assets"; data under $XDG_DATA_HOME/ghost (or
+    /// ~/.local/share/ghost), the language from the locale environment.
     static ApplicationConfig defaults();
 };
 
@@ -49,6 +71,7 @@ public:
     void setPlatform(Platform platform) { m_config.platform = platform; }
     SystemLanguage systemLanguage() const { return m_config.language; }
     void setSystemLanguage(SystemLanguage language) { m_config.language = language; }
+    const StorageLimits& storageLimits() const { return m_config.storage; }
 
     /// A random identifier made on first use and kept in the data folder ("device_id").
     const std::string& deviceUniqueIdentifier();
@@ -71,10 +94,19 @@ private:
     void* m_openerContext = nullptr;
 };
 
-/// Whole file as text; no value when it cannot be read.
-std::optional<std::string> readTextFile(const std::filesystem::path& file);
+/// Largest configuration or data file read [Units: bytes]; the shipped ones are under 2 KB.
+inline constexpr std::uintmax_t MAX_TEXT_FILE_BYTES = std::uintmax_t{1024} * 1024;
+
+/// Whole file as text; no value when it cannot be read. A file larger than maxBytes is not
+/// read: one error line naming it, and no value.
+std::optional<std::string> readTextFile(const std::filesystem::path& file,
+                                        std::uintmax_t maxBytes = MAX_TEXT_FILE_BYTES);
 /// Writes to a temporary file beside the target, then renames it over the target, so no
 /// reader ever sees half a file. False (target untouched) on failure.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+/// Renames a store file that cannot be read to file + ".corrupt-" + local time (its journal
+/// files follow it), so a fresh store can take its place and the old bytes stay for a person
+/// to look at. Returns the new name; empty when it could not be moved (it is removed then).
+std::filesystem::path moveAsideDamaged(const std::filesystem::path& file);
 
 } // namespace ghost

@@ -2,11 +2,11 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <ctime>
+#include <cctype>
 #include <limits>
 #include <system_error>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 
 namespace ghost {
@@ -15,13 +15,26 @@ namespace {
 
 using Value = std::variant<std::string, int32_t>;
 
-std::string timestamp() {
-    std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
+/// A file: URI for path, so a read-only open can name SQLite's parameters.
+std::string fileUri(const std::filesystem::path& path, const char* parameters) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const char ch : std::filesystem::absolute(path).string()) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += ch;
+        } else {
+            uri += '%';
+            uri += HEX[c >> 4];
+            uri += HEX[c & 0xF];
+        }
+    }
+    return uri + "?" + parameters;
+}
+
+void logReadOnly(const std::filesystem::path& file, const std::string& why) {
+    Log::error("preference store " + file.string() + " cannot be written (" + why +
+               "); stored values are read, but what this run changes will not be kept");
 }
 
 bool exec(sqlite3* db, const char* sql) {
@@ -44,6 +57,12 @@ struct PreferenceStore::Impl {
     bool unsynced = false;
     /// Set by a failed open when the file is not a usable store at all.
     bool damaged = false;
+    /// Set by a failed open when another program holds the store.
+    bool busy = false;
+    /// Opened for reading only: values are read, changes last for this run.
+    bool readOnly = false;
+    /// Why the last write failed, read before the rollback resets the connection's message.
+    std::string writeError;
 
     ~Impl() { close(); }
 
@@ -62,6 +81,7 @@ struct PreferenceStore::Impl {
     void fail(std::string& error) {
         error = lastError();
         const int code = db ? (sqlite3_extended_errcode(db) & 0xff) : SQLITE_NOMEM;
+        busy = code == SQLITE_BUSY || code == SQLITE_LOCKED;
         damaged = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
         close();
     }
@@ -89,6 +109,33 @@ struct PreferenceStore::Impl {
             fail(error);
             return false;
         }
+        if (!readValues(error) || !prepareWrites(error)) return false;
+        // SQLite opens a file it may not write for reading without a word.
+        readOnly = sqlite3_db_readonly(db, "main") == 1;
+        if (readOnly) error = "attempt to write a readonly database";
+        return true;
+    }
+
+    /// Reads the values of an existing store that cannot be written (a read-only file or
+    /// folder). A WAL store in a folder where its side files cannot be made is read as
+    /// immutable, which is what it is to this run.
+    bool openReadOnly(const std::filesystem::path& path, std::string& error) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) return false;
+        for (const char* parameters : {"mode=ro", "immutable=1"}) {
+            values.clear();
+            if (sqlite3_open_v2(fileUri(path, parameters).c_str(), &db,
+                                SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK &&
+                readValues(error)) {
+                readOnly = true;
+                return true;
+            }
+            fail(error);
+        }
+        return false;
+    }
+
+    bool readValues(std::string& error) {
         sqlite3_stmt* select = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) != SQLITE_OK) {
             fail(error);
@@ -120,6 +167,10 @@ struct PreferenceStore::Impl {
             fail(error);
             return false;
         }
+        return true;
+    }
+
+    bool prepareWrites(std::string& error) {
         if (sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs (key, value) VALUES (?1, ?2)", -1, &upsert,
                                nullptr) != SQLITE_OK ||
             sqlite3_prepare_v2(db, "DELETE FROM prefs WHERE key = ?1", -1, &remove, nullptr) != SQLITE_OK) {
@@ -129,30 +180,27 @@ struct PreferenceStore::Impl {
         return true;
     }
 
-    void moveAside(const std::filesystem::path& path) {
-        std::error_code ec;
-        std::filesystem::path target = path.string() + ".corrupt-" + timestamp();
-        for (int n = 1; std::filesystem::exists(target, ec); ++n)
-            target = path.string() + ".corrupt-" + timestamp() + "-" + std::to_string(n);
-        std::filesystem::rename(path, target, ec);
-        if (ec) std::filesystem::remove_all(path, ec);
-        // The journal files belong to the broken store; a fresh store must not replay them.
-        for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-            std::filesystem::path side = path.string() + suffix;
-            if (std::filesystem::exists(side, ec))
-                std::filesystem::rename(side, target.string() + suffix, ec);
-        }
-    }
-
     bool write(bool durable) {
+        if (readOnly) {
+            // Said once at the open; the values live on in memory for this run.
+            pending.clear();
+            clearPending = false;
+            return true;
+        }
         if (!clearPending && pending.empty()) {
             if (!durable || !unsynced || !db) return true;
             // Nothing new, but earlier frames are not on the disk yet: a checkpoint syncs them.
-            if (!exec(db, "PRAGMA wal_checkpoint(FULL)")) return false;
+            if (!exec(db, "PRAGMA wal_checkpoint(FULL)")) {
+                writeError = lastError();
+                return false;
+            }
             unsynced = false;
             return true;
         }
-        if (!db) return false;
+        if (!db) {
+            writeError = "the store is not open";
+            return false;
+        }
         if (durable) exec(db, "PRAGMA synchronous=FULL");
         const bool ok = commitPending();
         if (durable) exec(db, "PRAGMA synchronous=NORMAL");
@@ -167,12 +215,15 @@ struct PreferenceStore::Impl {
         }
         // Values stay in memory and pending; the next frame tries again. One line per failure run.
         if (!writeFailing)
-            Log::error("preference store " + file.string() + " could not be written: " + lastError());
+            Log::error("preference store " + file.string() + " could not be written: " + writeError);
         writeFailing = true;
     }
 
     bool commitPending() {
-        if (!exec(db, "BEGIN IMMEDIATE")) return false;
+        if (!exec(db, "BEGIN IMMEDIATE")) {
+            writeError = lastError();
+            return false;
+        }
         bool ok = true;
         if (clearPending) ok = exec(db, "DELETE FROM prefs");
         for (const auto& [key, change] : pending) {
@@ -191,6 +242,7 @@ struct PreferenceStore::Impl {
         }
         if (ok) ok = exec(db, "COMMIT");
         if (!ok) {
+            writeError = lastError();
             exec(db, "ROLLBACK");
             return false;
         }
@@ -203,16 +255,27 @@ struct PreferenceStore::Impl {
 PreferenceStore::PreferenceStore(std::filesystem::path file) : m_impl(std::make_unique<Impl>()) {
     m_impl->file = std::move(file);
     std::string error;
-    if (m_impl->open(m_impl->file, error)) return;
-    if (!m_impl->damaged) {
+    const bool opened = m_impl->open(m_impl->file, error);
+    if (opened && !m_impl->readOnly) return;
+    if (!opened && !m_impl->damaged) {
+        std::string readError;
+        // A store another program holds is not read past its lock.
+        if (!m_impl->busy && m_impl->openReadOnly(m_impl->file, readError)) {
+            logReadOnly(m_impl->file, error);
+            return;
+        }
         Log::error("preference store " + m_impl->file.string() + " cannot be opened (" + error +
                    "); left as it is, values last for this run only");
         m_impl->open(":memory:", error);
         return;
     }
+    if (opened) {
+        logReadOnly(m_impl->file, error);
+        return;
+    }
     Log::error("preference store " + m_impl->file.string() + " is unreadable (" + error +
                "); moved aside, starting a fresh store");
-    m_impl->moveAside(m_impl->file);
+    moveAsideDamaged(m_impl->file);
     std::string again;
     if (m_impl->open(m_impl->file, again)) return;
     // The folder itself is unusable: keep values for this run only.

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/ProcessState.h"
 #include "networks/common/Driver.h"
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (manager == nullptr) __builtin_trap();
 
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const Tarn::Json config = Tarn::Json::parse(text, nullptr, false);
+    const auto parsed = ghost::parseJson(text, "fuzz");
+    if (!parsed) return 0;
+    const Tarn::Json& config = *parsed;
     const bool applied = manager->libInitByJConfig(config);
     if (applied && !config.is_object()) __builtin_trap();
     manager->libInitByJConfig(config); // a third application changes nothing

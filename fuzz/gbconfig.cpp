@@ -1,4 +1,5 @@
-// Feeds arbitrary text to the global configuration reader and reads every key back.
+// Feeds arbitrary text to the global configuration reader and reads every key back, the
+// pacing values included.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!Tarn::TARNManager::getGBConfigString(item.key())) __builtin_trap();
     }
     (void)Tarn::TARNManager::getGBConfigString(text);
+    // The pacing values are read at the first level end, from the applied configuration.
+    (void)Tarn::TARNManager::getAdvertParamLevelInterval("levelend_it");
+    (void)Tarn::TARNManager::getAdvertParamLowestLevel("levelend_it");
+    (void)Tarn::TARNManager::getAdvertParamLevelCoolingTime("levelend_it");
     Tarn::TARNManager::resetState();
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/ProcessState.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNManager.h"
 
 namespace ghost::game {
@@ -10,13 +10,7 @@ namespace ghost::game {
 ComponentRef<Adcontrol> Adcontrol::instance;
 
 void Adcontrol::awake() {
-    ProcessState::addResetHook("game.Adcontrol", [] { Adcontrol::instance.reset(); });
-    if (instance && instance.get() != this) {
-        m_duplicate = true;
-        engine().destroy(gameObject());
-        return;
-    }
-    instance = ComponentRef<Adcontrol>(std::static_pointer_cast<Adcontrol>(shared_from_this()));
+    m_duplicate = !claimInstance(instance, *this, "game.Adcontrol");
 }
 
 void Adcontrol::start() {

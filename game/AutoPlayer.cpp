@@ -130,68 +130,117 @@ void AutoPlayer::tapWorld(Vec3 point) {
 }
 
 void AutoPlayer::playLevel() {
+    if (m_engine->time().frameCount % DECIDE_EVERY_FRAMES != 0) return;
     GameObject* ghost = m_engine->findObject("Ghost");
     if (!ghost || !NavigationSystem::of(*m_engine).mesh()) return;
-    if (m_engine->time().frameCount % DECIDE_EVERY_FRAMES != 0) return;
 
-    Plan plan = choose(*ghost);
-    if (!plan.valid) return;
+    observe();
     Vec3 p = ghost->transform().position();
+    Plan plan = choose(flat(p));
+    if (!plan.valid) return;
     double now = m_engine->time().time;
     bool newGoal = !m_haveGoal || flatDistance(plan.goal, m_lastGoal) > 0.35f;
     bool stale = now - m_lastTapTime > 0.4 && flatDistance(p, plan.goal) > 0.3f;
     if (newGoal || stale) tapWorld(plan.goal);
 }
 
-bool AutoPlayer::predictHunter(const GameObject& hunter, double seconds, Vec3& position,
-                               Vec3& forward) const {
-    position = flat(hunter.transform().position());
-    const GameObject* radar = hunter.child(0);
-    auto* sector = radar ? radar->getComponent<SectorCollider>() : nullptr;
-    forward = sector ? sector->worldDirection() : flat(hunter.transform().forward()).normalized();
-    auto* walker = hunter.getComponent<WaypointWalker>();
-    if (!walker || walker->isStopped() || walker->points().empty() || seconds <= 0.0)
-        return sector != nullptr;
+void AutoPlayer::observe() {
+    m_hunters.clear();
+    m_tripods.clear();
+    m_coins.clear();
+    for (GameObject* object : m_engine->allObjects()) {
+        if (!object->activeInHierarchy()) continue;
+        if (object->compareTag("Hunter")) {
+            if (!alive(*object)) continue;
+            auto* sector = object->child(0)->getComponent<SectorCollider>();
+            // Without a radar it cannot see the ghost; the game's hunters always have one.
+            if (!sector) continue;
+            HunterView view;
+            view.position = flat(object->transform().position());
+            view.forward = sector->worldDirection();
+            view.radarRadius = sector->worldRadius();
+            view.radarAngle = sector->angle();
+            auto* walker = object->getComponent<WaypointWalker>();
+            view.walking = walker && !walker->isStopped() && !walker->points().empty();
+            if (view.walking) {
+                view.speed = walker->speed();
+                view.targetIndex = walker->targetIndex() % walker->points().size();
+                for (Vec3 point : walker->points())
+                    view.points.push_back(flat(point));
+            }
+            m_hunters.push_back(std::move(view));
+        } else if (object->compareTag("Tripod")) {
+            m_tripods.push_back(object->transform().position());
+        } else if (object->compareTag("Coin") && !object->destroyPending()) {
+            m_coins.push_back(flat(object->transform().position()));
+        }
+    }
+}
 
-    const auto& points = walker->points();
-    size_t index = walker->targetIndex() % points.size();
-    float remaining = walker->speed() * static_cast<float>(seconds);
+void AutoPlayer::predictHunter(const HunterView& hunter, double seconds, Vec3& position, Vec3& forward) {
+    position = hunter.position;
+    forward = hunter.forward;
+    if (!hunter.walking || seconds <= 0.0) return;
+
+    const auto& points = hunter.points;
+    size_t index = hunter.targetIndex;
+    float remaining = hunter.speed * static_cast<float>(seconds);
     for (size_t guard = 0; guard < points.size() * 64 && remaining > 0.0f; ++guard) {
-        Vec3 segment = flat(points[index]) - position;
+        Vec3 segment = points[index] - position;
         float length = segment.length();
         if (length > 1e-4f) forward = segment * (1.0f / length);
         if (length >= remaining) {
             position += forward * remaining;
             break;
         }
-        position = flat(points[index]);
+        position = points[index];
         remaining -= length;
         index = (index + 1) % points.size();
     }
-    return sector != nullptr;
 }
 
-float AutoPlayer::danger(Vec3 point, double atSeconds, const GameObject* target,
-                         const GameObject* exclude) const {
+float AutoPlayer::danger(Vec3 point, double atSeconds, const HunterView* target,
+                         const HunterView* exclude) const {
     float clearance = 1e9f;
-    for (GameObject* hunter : m_engine->findAllWithTag("Hunter")) {
-        if (!alive(*hunter) || hunter == exclude) continue;
-        auto* sector = hunter->child(0)->getComponent<SectorCollider>();
+    for (const HunterView& hunter : m_hunters) {
+        if (&hunter == exclude) continue;
         Vec3 position, forward;
-        if (!sector || !predictHunter(*hunter, atSeconds, position, forward)) continue;
-        float margin = hunter == target ? TARGET_RADAR_MARGIN : RADAR_MARGIN;
-        float d = sectorDistance(point, position, forward, sector->worldRadius(), sector->angle());
+        predictHunter(hunter, atSeconds, position, forward);
+        float margin = &hunter == target ? TARGET_RADAR_MARGIN : RADAR_MARGIN;
+        float d = sectorDistance(point, position, forward, hunter.radarRadius, hunter.radarAngle);
         clearance = std::min(clearance, d - (M::GHOST_RADIUS + margin));
     }
-    for (GameObject* tripod : m_engine->findAllWithTag("Tripod")) {
-        if (!tripod->activeInHierarchy()) continue;
-        float d = flatDistance(point, tripod->transform().position());
+    for (Vec3 tripod : m_tripods) {
+        float d = flatDistance(point, tripod);
         clearance = std::min(clearance, d - (M::TRIPOD_RADIUS + M::GHOST_RADIUS + TRIPOD_MARGIN));
     }
     return clearance;
 }
 
-bool AutoPlayer::pathSafe(Vec3 from, Vec3 goal, const GameObject* target, std::vector<Vec3>& corners,
+bool AutoPlayer::caught(Vec3 point, double atSeconds, const HunterView* target,
+                        const HunterView* exclude) const {
+    // A hunter walks at most speed * t from where it stands, and no point of its radar lies
+    // farther than the radius from it; the slack covers rounding.
+    constexpr float SURE_SLACK = 0.05f;
+    for (const HunterView& hunter : m_hunters) {
+        if (&hunter == exclude) continue;
+        float margin = &hunter == target ? TARGET_RADAR_MARGIN : RADAR_MARGIN;
+        float reach = hunter.radarRadius + M::GHOST_RADIUS + margin + SURE_SLACK;
+        if (hunter.walking) reach += hunter.speed * static_cast<float>(atSeconds);
+        if (flatDistance(point, hunter.position) > reach) continue;
+        Vec3 position, forward;
+        predictHunter(hunter, atSeconds, position, forward);
+        float d = sectorDistance(point, position, forward, hunter.radarRadius, hunter.radarAngle);
+        if (d - (M::GHOST_RADIUS + margin) < 0.0f) return true;
+    }
+    for (Vec3 tripod : m_tripods) {
+        float d = flatDistance(point, tripod);
+        if (d - (M::TRIPOD_RADIUS + M::GHOST_RADIUS + TRIPOD_MARGIN) < 0.0f) return true;
+    }
+    return false;
+}
+
+bool AutoPlayer::pathSafe(Vec3 from, Vec3 goal, const HunterView* target, std::vector<Vec3>& corners,
                           float& length) const {
     const NavMesh* mesh = NavigationSystem::of(*m_engine).mesh();
     corners.clear();
@@ -200,7 +249,7 @@ bool AutoPlayer::pathSafe(Vec3 from, Vec3 goal, const GameObject* target, std::v
         return false;
     length = 0.0f;
     double t = TAP_LATENCY;
-    if (danger(from, 0.0, target) < 0.0f) return false;
+    if (caught(from, 0.0, target)) return false;
     Vec3 standing = corners.back();
     bool contact = false;
     for (size_t i = 1; i < corners.size() && !contact; ++i) {
@@ -225,23 +274,22 @@ bool AutoPlayer::pathSafe(Vec3 from, Vec3 goal, const GameObject* target, std::v
             }
             // A turn a moment earlier or later than foreseen must not catch the ghost either.
             for (double slack : {0.0, -TIME_SLACK, TIME_SLACK})
-                if (danger(q, std::max(0.0, at + slack), target) < 0.0f) return false;
+                if (caught(q, std::max(0.0, at + slack), target)) return false;
         }
         if (!contact) length += segment;
     }
     // The ghost stands at its goal afterwards (a spook stops it too): it must stay unseen.
     double arrival = t + length / M::GHOST_SPEED;
     for (double extra = 0.1; extra <= 1.2; extra += 0.1)
-        if (danger(standing, arrival + extra, nullptr, target) < 0.0f) return false;
+        if (caught(standing, arrival + extra, nullptr, target)) return false;
     return true;
 }
 
-AutoPlayer::Plan AutoPlayer::choose(GameObject& ghost) {
-    Vec3 p = flat(ghost.transform().position());
+AutoPlayer::Plan AutoPlayer::choose(Vec3 p) {
     std::uniform_real_distribution<float> jitter(-0.5f, 0.5f);
     Plan best;
     std::vector<Vec3> corners;
-    auto consider = [&](Vec3 goal, float score, const GameObject* target) {
+    auto consider = [&](Vec3 goal, float score, const HunterView* target) {
         if (best.valid && score + 0.5f <= best.score) return;
         float length = 0.0f;
         if (!pathSafe(p, goal, target, corners, length)) return;
@@ -250,27 +298,21 @@ AutoPlayer::Plan AutoPlayer::choose(GameObject& ghost) {
         if (!best.valid || score > best.score) best = {corners.back(), score, true};
     };
 
-    std::vector<GameObject*> hunters;
-    for (GameObject* h : m_engine->findAllWithTag("Hunter"))
-        if (alive(*h)) hunters.push_back(h);
-
-    for (GameObject* h : hunters) {
+    for (const HunterView& h : m_hunters) {
         Vec3 position, forward;
-        double t = flatDistance(p, h->transform().position()) / M::GHOST_SPEED;
+        double t = flatDistance(p, h.position) / M::GHOST_SPEED;
         for (int i = 0; i < 3; ++i) {
-            predictHunter(*h, t + TAP_LATENCY, position, forward);
+            predictHunter(h, t + TAP_LATENCY, position, forward);
             t = flatDistance(p, position) / M::GHOST_SPEED;
         }
         // Meet it a little behind its centre, so the ghost comes in from its back.
-        consider(position - forward * 0.25f, 100.0f, h);
+        consider(position - forward * 0.25f, 100.0f, &h);
     }
-    for (GameObject* coin : m_engine->findAllWithTag("Coin")) {
-        if (!coin->activeInHierarchy() || coin->destroyPending()) continue;
-        consider(flat(coin->transform().position()), 70.0f, nullptr);
-    }
-    for (GameObject* h : hunters) {
+    for (Vec3 coin : m_coins)
+        consider(coin, 70.0f, nullptr);
+    for (const HunterView& h : m_hunters) {
         Vec3 position, forward;
-        predictHunter(*h, 1.0, position, forward);
+        predictHunter(h, 1.0, position, forward);
         Vec3 side{forward.z, 0.0f, -forward.x};
         for (Vec3 offset :
              {forward * -1.6f, forward * -2.6f, side * 2.2f - forward * 1.0f, side * -2.2f - forward * 1.0f})
@@ -281,7 +323,7 @@ AutoPlayer::Plan AutoPlayer::choose(GameObject& ghost) {
     // Nowhere to go safely: stay if that is safe, else take the safest spot near by.
     bool holdSafe = true;
     for (double t = 0.0; t <= 1.5 && holdSafe; t += 0.1)
-        holdSafe = danger(p, t, nullptr) >= 0.0f;
+        holdSafe = !caught(p, t, nullptr);
     if (holdSafe) return {p, 0.0f, true};
     float bestClearance = -1e9f;
     Vec3 refuge = p;

@@ -54,18 +54,35 @@ private:
         bool valid = false;
     };
 
+    /// What the bot reads of a live hunter, taken once per decision: the scene does not
+    /// move while it plans, and reading world transforms again for every sample is costly.
+    struct HunterView {
+        Vec3 position; ///< on the ground
+        Vec3 forward;  ///< unit, where its radar points
+        float radarRadius = 0.0f;
+        float radarAngle = 0.0f; ///< full opening, degrees
+        float speed = 0.0f;
+        bool walking = false;
+        size_t targetIndex = 0;
+        std::vector<Vec3> points; ///< its round, on the ground
+    };
+
     void playLevel();
     bool tapButton(const std::string& objectName);
     void tapWorld(Vec3 point);
-    Plan choose(GameObject& ghost);
-    bool pathSafe(Vec3 from, Vec3 goal, const GameObject* target, std::vector<Vec3>& corners,
+    void observe();
+    Plan choose(Vec3 ghostPosition);
+    bool pathSafe(Vec3 from, Vec3 goal, const HunterView* target, std::vector<Vec3>& corners,
                   float& length) const;
     /// Clearance in metres between the ghost at point and the nearest deadly thing at a time
     /// from now; below 0 the ghost would be caught. target is approached with less margin,
     /// exclude is left out (a hunter the ghost will have spooked by then).
-    float danger(Vec3 point, double atSeconds, const GameObject* target,
-                 const GameObject* exclude = nullptr) const;
-    bool predictHunter(const GameObject& hunter, double seconds, Vec3& position, Vec3& forward) const;
+    float danger(Vec3 point, double atSeconds, const HunterView* target,
+                 const HunterView* exclude = nullptr) const;
+    /// Whether danger(...) would be below 0, without working out what is surely far away.
+    bool caught(Vec3 point, double atSeconds, const HunterView* target,
+                const HunterView* exclude = nullptr) const;
+    static void predictHunter(const HunterView& hunter, double seconds, Vec3& position, Vec3& forward);
 
     Engine* m_engine;
     std::mt19937_64 m_random;
@@ -73,6 +90,9 @@ private:
     Vec3 m_lastGoal;
     double m_lastTapTime = -1.0;
     bool m_haveGoal = false;
+    std::vector<HunterView> m_hunters; ///< live hunters with a radar, in scene order
+    std::vector<Vec3> m_tripods;
+    std::vector<Vec3> m_coins;
 };
 
 } // namespace ghost::game

@@ -6,6 +6,7 @@
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace ghost::game {
@@ -21,7 +22,9 @@ std::vector<CharacterDef> fallbackCharacters() {
 } // namespace
 
 std::vector<CharacterDef> parseCharacters(std::string_view text) {
-    Json root = Json::parse(text, nullptr, false);
+    auto parsed = parseJson(text, "characters.json");
+    if (!parsed) return fallbackCharacters();
+    Json root = std::move(*parsed);
     if (root.is_discarded() || !root.is_object() || !root.contains("characters") ||
         !root["characters"].is_array()) {
         Log::error(

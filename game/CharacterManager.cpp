@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/ProcessState.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {
@@ -10,14 +10,8 @@ namespace ghost::game {
 ComponentRef<CharacterManager> CharacterManager::Instance;
 
 void CharacterManager::awake() {
-    ProcessState::addResetHook("game.CharacterManager", [] { CharacterManager::Instance.reset(); });
-    if (Instance && Instance.get() != this) {
-        m_duplicate = true;
-        engine().destroy(gameObject());
-        return;
-    }
-    Instance = ComponentRef<CharacterManager>(std::static_pointer_cast<CharacterManager>(shared_from_this()));
-    engine().dontDestroyOnLoad(gameObject());
+    m_duplicate = !claimInstance(Instance, *this, "game.CharacterManager");
+    if (!m_duplicate) engine().dontDestroyOnLoad(gameObject());
 }
 
 void CharacterManager::start() {

@@ -1,13 +1,15 @@
 #include "game/GameManager.h"
 
+#include <limits>
 #include <string>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/ProcessState.h"
+#include "engine/PreferenceStore.h"
 #include "engine/kit/CoinWallet.h"
 #include "game/DayTitle.h"
 #include "game/LevelBuilder.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 
@@ -19,19 +21,10 @@ using Tarn::TARNManager;
 ComponentRef<GameManager> GameManager::instance;
 
 void GameManager::awake() {
-    ProcessState::addResetHook("game.GameManager", [] { GameManager::instance.reset(); });
-    if (instance && instance.get() != this) {
-        engine().destroy(gameObject());
-    } else {
-        instance = ComponentRef<GameManager>(std::static_pointer_cast<GameManager>(shared_from_this()));
-    }
+    // The remaining steps run for a copy that removes itself too.
+    claimInstance(instance, *this, "game.GameManager");
 
-    CurrentLevel = engine().preferences().getInt(LEVEL_KEY, 0);
-    if (CurrentLevel < 0) {
-        Log::error("GameManager stored level " + std::to_string(CurrentLevel) +
-                   " is negative; playing level 0");
-        CurrentLevel = 0;
-    }
+    CurrentLevel = storedLevel(engine().preferences());
     if (Level.empty()) {
         Log::error("GameManager has no level to play; the scene stays empty");
     } else {
@@ -43,6 +36,13 @@ void GameManager::awake() {
     if (auto* l = m_overmenu.get()) l->setText(TARNLocalization::getString("menu"));
     if (auto* l = m_continue.get()) l->setText(TARNLocalization::getString("continue"));
     if (auto* l = currentText.get()) l->setText(dayTitle(CurrentLevel));
+}
+
+int32_t GameManager::storedLevel(PreferenceStore& store) {
+    const int32_t stored = store.getInt(LEVEL_KEY, 0);
+    if (stored >= 0) return stored;
+    Log::error("GameManager stored level " + std::to_string(stored) + " is negative; playing level 0");
+    return 0;
 }
 
 size_t GameManager::templateIndex() const {
@@ -61,15 +61,21 @@ void GameManager::update() {
 }
 
 void GameManager::GameWin() {
+    if (finished) return;
     finished = true;
     TARNManager::levelSuccess(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt,
                               "0", true);
-    // Stored before the panel shows, so quitting on the win panel still advances.
-    engine().preferences().setInt(LEVEL_KEY, CurrentLevel + 1);
+    // Stored before the panel shows, so quitting on the win panel still advances. The last
+    // representable level is played again rather than wrapping.
+    const int32_t next = CurrentLevel < std::numeric_limits<int32_t>::max() ? CurrentLevel + 1 : CurrentLevel;
+    engine().preferences().setInt(LEVEL_KEY, next);
     if (auto* panel = GameWinUI.get()) panel->setActive(true);
 }
 
+// A level ends once: a loss after the win (or a second loss) would report again, lay its
+// panel over the first and let Retry play the wrong level.
 void GameManager::GameEnd() {
+    if (finished) return;
     finished = true;
     TARNManager::levelFailure(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt,
                               "0", false);
@@ -77,6 +83,7 @@ void GameManager::GameEnd() {
 }
 
 void GameManager::Die() {
+    if (finished) return;
     play(OhNo);
     GameEnd();
 }

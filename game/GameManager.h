@@ -11,6 +11,10 @@
 #include "engine/ui/TextLabel.h"
 #include "game/LevelData.h"
 
+namespace ghost {
+class PreferenceStore;
+}
+
 namespace ghost::game {
 
 /// Runs one level of the scene "Game": puts the current level into the scene when created,
@@ -26,6 +30,7 @@ public:
     void start() override;
     void update() override;
 
+    /// Each ends the level unless it has ended already.
     void GameWin();
     void GameEnd();
     void Die();
@@ -35,6 +40,8 @@ public:
     void Menu();
     void Shop();
 
+    /// The level to play from the preference "Level" (default 0); a negative value plays 0.
+    static int32_t storedLevel(PreferenceStore& store);
     /// Index into Level of the level played: after the last level play goes round again.
     size_t templateIndex() const;
     /// The root object of the instantiated level; none before awake.

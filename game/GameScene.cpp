@@ -10,6 +10,7 @@
 #include "game/LevelData.h"
 #include "game/Looks.h"
 #include "game/Scenes.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {
@@ -17,10 +18,6 @@ namespace ghost::game {
 namespace {
 
 using Tarn::TARNLocalization;
-
-template <class T> ComponentRef<T> refOf(T& component) {
-    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
 
 struct EndPanel {
     GameObject* panel;

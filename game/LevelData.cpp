@@ -8,6 +8,7 @@
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace ghost::game {
@@ -85,7 +86,12 @@ bool readHunter(const Json& node, HunterDef& hunter, std::string& error) {
 } // namespace
 
 std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::string& error) {
-    Json root = Json::parse(text, nullptr, false);
+    JsonResult parsed = parseJsonChecked(text);
+    if (parsed.refused()) {
+        error = parsed.refusal;
+        return std::nullopt;
+    }
+    Json root = std::move(parsed.value);
     if (root.is_discarded() || !root.is_object()) {
         error = "not a JSON object";
         return std::nullopt;

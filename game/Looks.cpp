@@ -1,5 +1,7 @@
 #include "game/Looks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/Engine.h"
@@ -13,10 +15,24 @@ namespace ghost::game::looks {
 
 namespace {
 
-constexpr Color GROUND = Color::hex(0x2E4A3A);
-constexpr Color OBSTACLE = Color::hex(0x5B5F66);
-constexpr Color RADAR = Color::hex(0xFFE680, 70);
-constexpr Color PATH = Color::hex(0xFFFFFF, 60);
+constexpr Color GROUND = Color::hex(0x35684A);
+constexpr Color OBSTACLE = Color::hex(0x4A4E69);
+// Warm lantern light over the cool ground, with a brighter rim.
+constexpr Color RADAR = Color::hex(0xFFD27A, 90);
+constexpr Color RADAR_RIM = Color::hex(0xFFE9A8, 230);
+constexpr Color PATH = Color::hex(0xF6E7B0, 110);
+
+/// The scenery an obstacle is drawn as: long thin ones are hedges, walls or fences, square
+/// ones crypts; the place picks among the kinds so a level mixes them.
+const char* sceneryFor(const GameObject& object, Vec2 size) {
+    const Vec3 p = object.transform().position();
+    const int pick =
+        static_cast<int>(std::abs(std::floor(p.x * 0.5f) * 7.0f + std::floor(p.z * 0.5f) * 13.0f));
+    const float longSide = std::max(size.x, size.y), shortSide = std::min(size.x, size.y);
+    if (longSide < shortSide * 1.6f) return pick % 3 == 0 ? "hedge" : "crypt";
+    static constexpr const char* LONG[] = {"hedge", "wall", "fence"};
+    return LONG[pick % 3];
+}
 
 } // namespace
 
@@ -29,12 +45,23 @@ Color parseColor(const std::string& text) {
 }
 
 void ground(GameObject& object, Vec2 size) {
-    Shape::box(object, size, GROUND, 0);
+    auto& s = Shape::box(object, size, GROUND, 0);
+    s.art = "ground";
+    s.artTile = 3.0f;
+    s.details = {"flowers", "stones", "mushrooms", "flowers"};
+    s.backdrop = "ground-outside";
+    s.backdropDetails = {"tree"};
 }
 
 void obstacle(GameObject& object, Vec2 size) {
     auto& s = Shape::box(object, size, OBSTACLE, 1);
-    s.outline = Color::hex(0x3A3D42);
+    s.art = sceneryFor(object, size);
+    // The outline is the front face's colour below the top.
+    const std::string art = s.art;
+    s.outline = art == "hedge"   ? Color::hex(0x1F3F2A)
+                : art == "fence" ? Color::hex(0x3B2614)
+                                 : Color::hex(0x2C2D48);
+    s.raised = 0.35f;
 }
 
 void hunter(GameObject& object) {
@@ -43,7 +70,10 @@ void hunter(GameObject& object) {
 }
 
 Shape& radar(GameObject& object, float radius, float angleDegrees) {
-    return Shape::sector(object, radius, angleDegrees, RADAR, 3);
+    auto& s = Shape::sector(object, radius, angleDegrees, RADAR, 3);
+    s.outline = RADAR_RIM;
+    s.lineWidth = 0.07f;
+    return s;
 }
 
 void coin(GameObject& object) {
@@ -99,14 +129,20 @@ TextLabel& coinCounter(GameObject& object, UiLayout layout, float fontSize) {
 
 TextLabel& button(GameObject& object, const std::string& caption, UiLayout layout) {
     auto& rect = object.addComponent<UiRect>(layout);
-    rect.fill = Color::hex(0x3F6FD8);
-    rect.border = Color::hex(0xFFFFFF, 200);
-    rect.cornerRadius = 14.0f;
+    rect.fill = Color::hex(0x5B8DEF);
+    rect.cornerRadius = 18.0f;
     object.addComponent<Button>();
     auto& text = object.engine().createObject(object.name() + " caption", &object);
     auto& textRect = text.addComponent<UiRect>(UiLayout::fill());
     textRect.fontSize = 28.0f;
     return text.addComponent<TextLabel>(caption);
+}
+
+GameObject& buttonObject(GameObject& parent, const std::string& name, const std::string& caption,
+                         UiLayout layout) {
+    auto& object = parent.engine().createObject(name, &parent);
+    button(object, caption, layout);
+    return object;
 }
 
 void portrait(GameObject& object, UiLayout layout) {

@@ -10,7 +10,7 @@
 namespace ghost::game {
 
 void MenuManager::start() {
-    CurrentLevel = engine().preferences().getInt(GameManager::LEVEL_KEY, 0);
+    CurrentLevel = GameManager::storedLevel(engine().preferences());
     if (auto* l = m_title.get()) l->setText(Tarn::TARNLocalization::getString("appname"));
     if (auto* l = CurrentLevelText.get()) l->setText(dayTitle(CurrentLevel));
     if (auto* l = TotalCoin.get()) l->setText(std::to_string(CoinWallet::count()));

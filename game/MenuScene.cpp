@@ -8,6 +8,7 @@
 #include "game/MenuManager.h"
 #include "game/SceneData.h"
 #include "game/Scenes.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TarnAbout.h"
 #include "sdk/TarnShare.h"
@@ -17,17 +18,6 @@ namespace ghost::game {
 namespace {
 
 using Tarn::TARNLocalization;
-
-template <class T> ComponentRef<T> refOf(T& component) {
-    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
-GameObject& menuButton(Engine& engine, GameObject& parent, const std::string& name,
-                       const std::string& caption, UiLayout layout) {
-    auto& object = engine.createObject(name, &parent);
-    looks::button(object, caption, layout);
-    return object;
-}
 
 /// The about panel, hidden until the about button opens it.
 GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data) {
@@ -42,14 +32,15 @@ GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data
     auto& version = engine.createObject("App Version", &panel);
     auto& versionLabel = looks::label(version, "", UiLayout::at({0.5f, 0.0f}, {500, 40}, {0, 120}), 24.0f);
 
-    auto& privacy = menuButton(engine, panel, "Privacy", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 210}));
+    auto& privacy =
+        looks::buttonObject(panel, "Privacy", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 210}));
     auto& feedback =
-        menuButton(engine, panel, "Feedback", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 290}));
-    auto& share = menuButton(engine, panel, "Share", TARNLocalization::getString("Share"),
-                             UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 370}));
+        looks::buttonObject(panel, "Feedback", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 290}));
+    auto& share = looks::buttonObject(panel, "Share", TARNLocalization::getString("Share"),
+                                      UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 370}));
     share.addComponent<Tarn::TarnShare>();
-    auto& close = menuButton(engine, panel, "Close", TARNLocalization::getString("Close"),
-                             UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 450}));
+    auto& close = looks::buttonObject(panel, "Close", TARNLocalization::getString("Close"),
+                                      UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 450}));
 
     auto& about = panel.addComponent<Tarn::TarnAbout>();
     about.shareButton = refOf(*share.getComponent<Button>());
@@ -85,20 +76,19 @@ void buildMenu(Engine& engine) {
     auto& coinLabel =
         looks::coinCounter(coins, UiLayout::at({1.0f, 0.0f}, {170, 60}, {-24, 24}, {1, 0}), 34.0f);
 
-    auto& play = menuButton(engine, canvas, "Play", TARNLocalization::getString("play"),
-                            UiLayout::at({0.5f, 0.5f}, {320, 84}));
-    auto& shop = menuButton(engine, canvas, "Shop", TARNLocalization::getString("shop"),
-                            UiLayout::at({0.5f, 0.5f}, {320, 72}, {0, 104}));
-    auto& aboutButton = menuButton(engine, canvas, "About Button", TARNLocalization::getString("About"),
-                                   UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -24}, {0, 1}));
-    auto& sound = menuButton(engine, canvas, "Sound", TARNLocalization::getString("sound"),
-                             UiLayout::at({1.0f, 1.0f}, {200, 64}, {-24, -24}, {1, 1}));
+    auto& play = looks::buttonObject(canvas, "Play", TARNLocalization::getString("play"),
+                                     UiLayout::at({0.5f, 0.5f}, {320, 84}));
+    auto& shop = looks::buttonObject(canvas, "Shop", TARNLocalization::getString("shop"),
+                                     UiLayout::at({0.5f, 0.5f}, {320, 72}, {0, 104}));
+    auto& aboutButton = looks::buttonObject(canvas, "About Button", TARNLocalization::getString("About"),
+                                            UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -24}, {0, 1}));
+    auto& sound = looks::buttonObject(canvas, "Sound", TARNLocalization::getString("sound"),
+                                      UiLayout::at({1.0f, 1.0f}, {200, 64}, {-24, -24}, {1, 1}));
     auto soundSwitch = refOf(sound.addComponent<SoundSwitch>());
     auto showSound = [soundSwitch] {
         if (auto* s = soundSwitch.get())
             s->gameObject().getComponent<UiRect>()->lookId = s->isOn() ? "sound_on" : "sound_off";
     };
-    sound.getComponent<Button>()->addClickHandler(showSound);
 
     GameObject& about = buildAbout(engine, canvas, data);
     aboutButton.getComponent<Button>()->addClickHandler([ref = about.ref()] {
@@ -113,6 +103,9 @@ void buildMenu(Engine& engine) {
     bind(*play.getComponent<Button>(), menu, &MenuManager::LoadLevel);
     bind(*shop.getComponent<Button>(), menu, &MenuManager::Shop);
     canvas.setActive(true);
+    // The switch wires its own toggle when the menu becomes active; the icon follows it only
+    // from here, so that it shows the state after the toggle, not before.
+    sound.getComponent<Button>()->addClickHandler(showSound);
     showSound();
 }
 

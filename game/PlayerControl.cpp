@@ -25,13 +25,19 @@ void PlayerControl::update() {
     // A full-screen ad covers the level; a tap on it is not meant for the ghost.
     if (input.pointerDown() && !isEnded && !ads::fullScreenAdShowing()) handleTap();
 
-    if (auto* agent = navMeshAgent.get()) {
-        if (Vec3::distance(agent->destination(), transform().position()) <= agent->stoppingDistance()) {
-            if (auto* a = animator.get()) a->setBool("isRunning", false);
-            if (auto* m = marker.get()) m->setActive(false);
-        }
+    if (auto* agent = navMeshAgent.get(); agent && hasArrived(*agent)) {
+        if (auto* a = animator.get()) a->setBool("isRunning", false);
+        if (auto* m = marker.get()) m->setActive(false);
     }
     showPath();
+}
+
+bool PlayerControl::hasArrived(const NavMeshAgent& agent) const {
+    // The agent halts at its stopping distance give or take rounding, and then drops its path;
+    // a stopped agent keeps it, so a spooked ghost has not arrived.
+    if (!agent.hasPath()) return true;
+    const float reach = agent.stoppingDistance() + ARRIVAL_TOLERANCE;
+    return Vec3::distance(agent.destination(), transform().position()) <= reach;
 }
 
 void PlayerControl::handleTap() {
@@ -53,6 +59,9 @@ void PlayerControl::handleTap() {
 }
 
 void PlayerControl::onTriggerEnter(Collider& other) {
+    // Once the level has ended, won or lost, what the ghost still touches changes nothing.
+    const auto* gm = GameManager::instance.get();
+    if (isEnded || (gm != nullptr && gm->finished)) return;
     GameObject& object = other.gameObject();
     if (object.compareTag("Hunter")) {
         spook(object);

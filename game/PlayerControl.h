@@ -17,6 +17,8 @@ class PlayerControl : public Component {
 public:
     static constexpr int COINS_PER_COIN = 10;
     static constexpr float BLAST_SCALE = 2.0f;
+    /// Metres beyond the agent's stopping distance that still count as at the goal.
+    static constexpr float ARRIVAL_TOLERANCE = 0.01f;
 
     void start() override;
     void update() override;
@@ -33,6 +35,7 @@ public:
 
 private:
     void handleTap();
+    bool hasArrived(const NavMeshAgent& agent) const;
     void spook(GameObject& hunter);
     void seen(GameObject& hunter);
     void hitTripod();

@@ -5,6 +5,7 @@
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 namespace ghost::game {
@@ -16,7 +17,9 @@ SceneData SceneData::load(const std::string& sceneName) {
         Log::error("SceneData no data for scene " + sceneName + "; using defaults");
         return SceneData();
     }
-    auto root = nlohmann::ordered_json::parse(*text, nullptr, false);
+    auto parsed = parseJson(*text, "scene " + sceneName);
+    if (!parsed) return SceneData();
+    auto& root = *parsed;
     if (root.is_discarded() || !root.is_object()) {
         Log::error("SceneData data of scene " + sceneName + " is not a JSON object; using defaults");
         return SceneData();

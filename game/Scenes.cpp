@@ -35,7 +35,7 @@ void CameraFit::fit() {
     auto* camera = gameObject().getComponent<Camera>();
     if (!camera) return;
     // Room above and below the area for the labels and buttons along the screen's edges.
-    constexpr float MARGIN = 1.25f;
+    constexpr float MARGIN = 1.1f;
     float aspect = std::max(camera->aspect(), 0.1f);
     Vec2 area = aspect < 1.0f && m_portraitArea ? *m_portraitArea : m_area;
     float halfHeight = std::max(area.y * 0.5f, area.x * 0.5f / aspect) * MARGIN;

@@ -8,6 +8,7 @@
 #include "game/Looks.h"
 #include "game/SceneData.h"
 #include "game/Scenes.h"
+#include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {
@@ -15,17 +16,6 @@ namespace ghost::game {
 namespace {
 
 using Tarn::TARNLocalization;
-
-template <class T> ComponentRef<T> refOf(T& component) {
-    return ComponentRef<T>(std::static_pointer_cast<T>(component.shared_from_this()));
-}
-
-GameObject& shopButton(Engine& engine, GameObject& parent, const std::string& name,
-                       const std::string& caption, UiLayout layout) {
-    auto& object = engine.createObject(name, &parent);
-    looks::button(object, caption, layout);
-    return object;
-}
 
 void applyTuning(CharacterScroller& s, const SceneData& data) {
     s.minScale = data.getFloat("minScale", s.minScale);
@@ -79,16 +69,16 @@ void buildShop(Engine& engine) {
     const UiLayout choiceLandscape = UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1});
     const UiLayout choicePortrait = UiLayout::at({0.5f, 1.0f}, {360, 84}, {0, -176}, {0.5f, 1});
     auto& select =
-        shopButton(engine, canvas, "Select", TARNLocalization::getString("select"), choiceLandscape);
+        looks::buttonObject(canvas, "Select", TARNLocalization::getString("select"), choiceLandscape);
     auto& unlock =
-        shopButton(engine, canvas, "Unlock", TARNLocalization::getString("unlock"), choiceLandscape);
-    auto& lock = shopButton(engine, canvas, "Lock", TARNLocalization::getString("locked"), choiceLandscape);
+        looks::buttonObject(canvas, "Unlock", TARNLocalization::getString("unlock"), choiceLandscape);
+    auto& lock = looks::buttonObject(canvas, "Lock", TARNLocalization::getString("locked"), choiceLandscape);
     for (GameObject* choice : {&select, &unlock, &lock})
         looks::portrait(*choice, choicePortrait);
     lock.getComponent<UiRect>()->fill = Color::hex(0x555A66);
     lock.getComponent<Button>()->setInteractable(false);
-    auto& back = shopButton(engine, canvas, "Exit", TARNLocalization::getString("back"),
-                            UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -56}, {0, 1}));
+    auto& back = looks::buttonObject(canvas, "Exit", TARNLocalization::getString("back"),
+                                     UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -56}, {0, 1}));
     looks::portrait(back, UiLayout::at({0.5f, 1.0f}, {240, 68}, {0, -72}, {0.5f, 1}));
 
     auto& row = engine.createObject("Characters");

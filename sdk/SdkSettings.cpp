@@ -7,6 +7,7 @@
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/ProcessState.h"
 #include "sdk/TARNUtil.h"
 
@@ -36,14 +37,16 @@ void logError(const std::string& message) {
     TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, SdkSettings::TAG, message);
 }
 
-/// One source's value for the service address; a refused value keeps the earlier one.
+/// One source's value for the service address. A refused value leaves no address, so no
+/// request goes to a service the player did not choose; a later source may still set one.
 void applyService(SettingsState& s, const std::string& value, const std::string& source) {
-    if (auto normal = SdkSettings::normalizeServiceAddress(value)) {
-        s.configService = *normal;
+    const std::string fault = SdkSettings::serviceAddressFault(value);
+    if (fault.empty()) {
+        s.configService = *SdkSettings::normalizeServiceAddress(value);
         return;
     }
-    logError("config service from " + source + " is not an http or https address, keeping " +
-             s.configService);
+    s.configService.clear();
+    logError("config service from " + source + " refused: " + fault + "; nothing will be sent");
 }
 
 void applyFeedback(SettingsState& s, const std::string& value) {
@@ -55,7 +58,9 @@ void readFile(SettingsState& s, const std::filesystem::path& dataDir) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return;
     const auto text = ghost::readTextFile(file);
-    const auto json = nlohmann::ordered_json::parse(text.value_or(""), nullptr, false);
+    const auto parsed = ghost::parseJson(text.value_or(""), SdkSettings::FILE_NAME);
+    if (!parsed) return;
+    const auto& json = *parsed;
     if (!json.is_object()) {
         logError(std::string(SdkSettings::FILE_NAME) + " is not a JSON object, using the defaults");
         return;
@@ -86,25 +91,72 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+size_t schemeLength(std::string_view text) {
+    if (startsWithNoCase(text, "https://")) return 8;
+    if (startsWithNoCase(text, "http://")) return 7;
+    return 0;
+}
+
+bool isHostChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+}
+
+/// Fault of "host[:port]" (or "[v6]:port"), or empty.
+std::string authorityFault(std::string_view authority) {
+    if (authority.find('@') != std::string_view::npos)
+        return "an address may not carry a user name or password";
+    std::string_view host = authority;
+    std::string_view port;
+    if (!authority.empty() && authority.front() == '[') {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos) return "the IPv6 host has no closing ]";
+        host = authority.substr(1, close - 1);
+        const std::string_view rest = authority.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':') return "the host is not followed by a port or a path";
+        if (!rest.empty()) port = rest.substr(1);
+        if (host.empty() || host.find_first_not_of("0123456789abcdefABCDEF:.") != std::string_view::npos)
+            return "the IPv6 host is malformed";
+        if (!rest.empty() && port.empty()) return "the port is empty";
+    } else {
+        const auto colon = authority.find(':');
+        if (colon != std::string_view::npos) {
+            host = authority.substr(0, colon);
+            port = authority.substr(colon + 1);
+            if (port.empty()) return "the port is empty";
+        }
+        if (host.empty()) return "the address has no host";
+        for (char c : host)
+            if (!isHostChar(c)) return "the host holds a character that no host name has";
+    }
+    if (!port.empty()) {
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos)
+            return "the port is not a number from 1 to 65535";
+        const int number = std::stoi(std::string(port));
+        if (number < 1 || number > 65535) return "the port is not a number from 1 to 65535";
+    }
+    return {};
+}
+
 } // namespace
 
-std::optional<std::string> SdkSettings::normalizeServiceAddress(std::string_view text) {
-    size_t schemeLength = 0;
-    if (startsWithNoCase(text, "https://"))
-        schemeLength = 8;
-    else if (startsWithNoCase(text, "http://"))
-        schemeLength = 7;
-    else
-        return std::nullopt;
+std::string SdkSettings::serviceAddressFault(std::string_view text) {
+    const size_t scheme = schemeLength(text);
+    if (scheme == 0) return "the address is not an http or https address";
     // The paths of the two endpoints are appended to this text, so a query, a fragment or a
     // blank would change which resource is asked for.
     for (char c : text)
-        if (std::iscntrl(static_cast<unsigned char>(c)) || c == ' ' || c == '?' || c == '#')
-            return std::nullopt;
+        if (std::iscntrl(static_cast<unsigned char>(c)) || c == ' ' || c == '?' || c == '#' || c == '\\')
+            return "the address holds a blank, a control character, a query or a fragment";
+    const std::string_view rest = text.substr(scheme);
+    return authorityFault(rest.substr(0, rest.find('/')));
+}
+
+std::optional<std::string> SdkSettings::normalizeServiceAddress(std::string_view text) {
+    if (!serviceAddressFault(text).empty()) return std::nullopt;
+    const size_t scheme = schemeLength(text);
     std::string out(text);
-    while (out.size() > schemeLength && out.back() == '/')
+    while (out.size() > scheme && out.back() == '/')
         out.pop_back();
-    if (out.size() == schemeLength || out[schemeLength] == '/') return std::nullopt;
     return out;
 }
 

@@ -21,21 +21,28 @@ public:
     static constexpr const char* ENV_CONFIG_SERVICE = "GHOST_CONFIG_SERVICE";
     static constexpr const char* ENV_FEEDBACK_EMAIL = "GHOST_FEEDBACK_EMAIL";
 
-    /// Base address of the configuration service, without a trailing "/".
+    /// Base address of the configuration service, without a trailing "/". Empty when the
+    /// source that set it last gave an address that was refused: then nothing is sent.
     static const std::string& configService();
     static const std::string& feedbackEmail();
 
-    /// Values from the command line; they win over every other source. An address that is
-    /// not http or https is refused later, at load, with one error line.
+    /// Values from the command line; they win over every other source. An address that does
+    /// not pass `serviceAddressFault` is refused later, at load, with one error line.
     static void setOverrides(std::optional<std::string> configService,
                              std::optional<std::string> feedbackEmail);
 
     /// Reads every source again, from dataDir (no file is read when it is empty).
     static void load(const std::filesystem::path& dataDir);
 
-    /// The base address in its stored form (trailing "/" dropped), or no value when it is
-    /// not an http or https address with a host.
+    /// The base address in its stored form (trailing "/" dropped), or no value when
+    /// `serviceAddressFault` finds a fault.
     static std::optional<std::string> normalizeServiceAddress(std::string_view text);
+
+    /// Why text is no service address, or empty when it is one: scheme http or https, a host
+    /// (a name, an IPv4 address or a bracketed IPv6 one), an optional port 1-65535, an optional
+    /// path, and no user name, password, query, fragment, blank or control character. The
+    /// reason never repeats the text, which may hold a password.
+    static std::string serviceAddressFault(std::string_view text);
 
 private:
     static void ensureLoaded();

@@ -59,6 +59,9 @@ void log(int type, const std::string& message) {
 void TARNLocalization::parseStringData(const OptString& text, Table& data) {
     if (!text) return;
     std::string_view rest = *text;
+    // Editors save UTF-8 with a byte-order mark; left in, it would become part of the first identifier.
+    constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+    if (rest.starts_with(BYTE_ORDER_MARK)) rest.remove_prefix(BYTE_ORDER_MARK.size());
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
         const std::string_view line = stripLineEnds(rest.substr(0, end));

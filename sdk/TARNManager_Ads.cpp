@@ -6,6 +6,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "sdk/TARNManager.h"
+#include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -19,14 +20,6 @@ using advertisement::AdvertPlacement;
 
 namespace {
 
-void logDebug(const std::string& message) {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TARNManager::TAG, message);
-}
-
-void logError(const std::string& message) {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TARNManager::TAG, message);
-}
-
 const char* boolText(bool value) {
     return value ? "True" : "False";
 }
@@ -35,14 +28,14 @@ const char* boolText(bool value) {
 /// early call costs one error line and no crash.
 bool adManagerReady(const OptString& placement) {
     if (TARNManager::m_adManager != nullptr) return true;
-    logError("advertment called before init, placement " + placement.value_or(""));
+    managerlog::error("advertment called before init, placement " + placement.value_or(""));
     return false;
 }
 
 AdvertPlacement* findPlacement(const OptString& name) {
     AdvertPlacement* placement = nullptr;
     if (name && !name->empty()) placement = TARNManager::m_adManager->getPlacement(name);
-    if (placement == nullptr) logDebug("can not find placement name " + name.value_or(""));
+    if (placement == nullptr) managerlog::debug("can not find placement name " + name.value_or(""));
     return placement;
 }
 
@@ -76,7 +69,7 @@ bool TARNManager::isLoadAdvertment(const OptString& placementname) {
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
     const bool loaded = placement->isLoaded();
-    logDebug("isLoadAdvertment placement " + *placementname + " return " + boolText(loaded));
+    managerlog::debug("isLoadAdvertment placement " + *placementname + " return " + boolText(loaded));
     return loaded;
 }
 
@@ -109,7 +102,7 @@ bool TARNManager::hideAdvertment(const OptString& placementname) {
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
     if (placement->Type() == AdvertManager::ADTYPE_BANNER) return placement->hide();
-    logDebug("hide placement Type " + std::to_string(placement->Type()));
+    managerlog::debug("hide placement Type " + std::to_string(placement->Type()));
     return false;
 }
 
@@ -150,7 +143,7 @@ int32_t TARNManager::getAdvertIntParam(const std::string& paramName) {
     const auto it = m_advertParam->find(paramName);
     if (it == m_advertParam->end()) return 0;
     if (auto value = parseDecimal(it->second)) return *value;
-    logError("advert param " + paramName + " is not a decimal integer: " + it->second + ", using 0");
+    managerlog::error("advert param " + paramName + " is not a decimal integer: " + it->second + ", using 0");
     return 0;
 }
 
@@ -169,21 +162,21 @@ int32_t TARNManager::getAdvertParamLevelCoolingTime(const std::string& placement
 bool TARNManager::ifAdvertShowCooled(const std::string& placement) {
     const int32_t coolingTime = getAdvertParamLevelCoolingTime(placement);
     if (coolingTime <= 0) {
-        logDebug("ifAdvertShowCooled not set return true " + placement);
+        managerlog::debug("ifAdvertShowCooled not set return true " + placement);
         return true;
     }
     registerResetHook();
     if (!m_advertCoolingTimeTable) m_advertCoolingTimeTable.emplace();
     const auto it = m_advertCoolingTimeTable->find(placement);
     if (it == m_advertCoolingTimeTable->end()) {
-        logDebug("ifAdvertShowCooled first check return true " + placement);
+        managerlog::debug("ifAdvertShowCooled first check return true " + placement);
         (*m_advertCoolingTimeTable)[placement] = 0;
         return true;
     }
     const int64_t elapsed =
         (ghost::Engine::current().nowTicks() - it->second) / ghost::DateTime::TICKS_PER_SECOND;
-    logDebug("ifAdvertShowCooled elapse " + std::to_string(elapsed) + " seconds coolingtime " +
-             std::to_string(coolingTime));
+    managerlog::debug("ifAdvertShowCooled elapse " + std::to_string(elapsed) + " seconds coolingtime " +
+                      std::to_string(coolingTime));
     return elapsed > coolingTime;
 }
 
@@ -193,7 +186,7 @@ void TARNManager::setAdvertShowCoolingTime(const std::string& placement) {
     const auto it = m_advertCoolingTimeTable->find(placement);
     if (it == m_advertCoolingTimeTable->end()) return;
     const int64_t now = ghost::Engine::current().nowTicks();
-    logDebug("setAdvertShowCoolingTime " + std::to_string(now) + " placement " + placement);
+    managerlog::debug("setAdvertShowCoolingTime " + std::to_string(now) + " placement " + placement);
     it->second = now;
 }
 
@@ -204,9 +197,9 @@ bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost:
     const int32_t lowest = getAdvertParamLowestLevel(name);
     const int32_t interval = getAdvertParamLevelInterval(name);
     if (level < 0) level = m_levelNum;
-    logDebug("showOrLoadAdvertmentByParam advert param lowerlevel " + std::to_string(lowest) +
-             " levelinterval " + std::to_string(interval) + " level " + std::to_string(level) +
-             " placement " + name);
+    managerlog::debug("showOrLoadAdvertmentByParam advert param lowerlevel " + std::to_string(lowest) +
+                      " levelinterval " + std::to_string(interval) + " level " + std::to_string(level) +
+                      " placement " + name);
     if (level < lowest) return false;
 
     const std::string counterKey = intervalCounterKey(name);
@@ -214,7 +207,7 @@ bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost:
     // A counter that was never reset keeps falling while the ad is never ready; stop at the
     // lowest value rather than wrap around to a huge positive skip count.
     const int32_t c = counter == std::numeric_limits<int32_t>::min() ? counter : counter - 1;
-    logDebug("showOrLoadAdvertmentByParam interval is " + std::to_string(c));
+    managerlog::debug("showOrLoadAdvertmentByParam interval is " + std::to_string(c));
     if (c > 0) {
         TARNUtil::setPreferenceInt(counterKey, c);
         return false;
@@ -236,14 +229,14 @@ int32_t TARNManager::parseAdvertParam(const std::string& param, std::string& pla
     const size_t bar = param.find('|');
     placement = param.substr(0, bar);
     if (bar == std::string::npos) {
-        logError("parseAdvertParam without number " + param);
+        managerlog::error("parseAdvertParam without number " + param);
         return 0;
     }
     const size_t next = param.find('|', bar + 1);
     const std::string piece =
         param.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
     if (auto value = parseDecimal(piece)) return *value;
-    logError("parseAdvertParam without number " + param);
+    managerlog::error("parseAdvertParam without number " + param);
     return 0;
 }
 

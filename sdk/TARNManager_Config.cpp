@@ -1,28 +1,27 @@
 #include <string>
 
+#include "engine/Json.h"
 #include "engine/ProcessState.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
+#include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
+#include "sdk/bridge/BridgeClassName.h"
 #include "sdk/bridge/DesktopBridge.h"
 
 namespace Tarn {
 
 namespace {
 
-const std::string CLASS_NAME_AT_START = "com.moltrix.pendel.MTXInterfManager";
 bool s_resetHookRegistered = false;
-
-void log(int type, const std::string& message) {
-    TARNUtil::TARNLog(type, TARNManager::TAG, message);
-}
 
 OptString textOf(const Json& cfg, const char* key) {
     const auto it = cfg.find(key);
     if (it == cfg.end()) return std::nullopt;
     if (it->is_string()) return it->get<std::string>();
-    log(TARNUtil::LOG_TYPE_WARNING, std::string("gbcfg key ") + key + " is not a text, ignored");
+    managerlog::line(TARNUtil::LOG_TYPE_WARNING, std::string("gbcfg key ") + key + " is not a text, ignored");
     return std::nullopt;
 }
 
@@ -34,7 +33,8 @@ void readFlag(const Json& cfg, const char* key, bool& flag) {
         flag = it->get<bool>();
         return;
     }
-    log(TARNUtil::LOG_TYPE_WARNING, std::string("gbcfg key ") + key + " is not a boolean, ignored");
+    managerlog::line(TARNUtil::LOG_TYPE_WARNING,
+                     std::string("gbcfg key ") + key + " is not a boolean, ignored");
 }
 
 } // namespace
@@ -56,7 +56,7 @@ void TARNManager::resetState() {
     m_ifLocal = false;
     m_ifInit = false;
     m_gbcfgJson.reset();
-    javaClassName = CLASS_NAME_AT_START;
+    javaClassName = bridge::BRIDGE_CLASS_NAME;
     m_advertParam.reset();
     m_advertCoolingTimeTable.reset();
     m_levelTimeDic.reset();
@@ -76,12 +76,15 @@ void TARNManager::registerResetHook() {
 }
 
 void TARNManager::readGbConfig(const OptString& cfgString) {
-    log(TARNUtil::LOG_TYPE_DEBUG, "read gbcfg " + cfgString.value_or(""));
+    managerlog::line(TARNUtil::LOG_TYPE_DEBUG, "read gbcfg " + configLogText(cfgString.value_or("")));
     if (TARNUtil::isNullorEmptyString(cfgString)) return;
 
-    Json cfg = Json::parse(*cfgString, nullptr, false);
+    auto parsed = ghost::parseJson(*cfgString, "gbcfg");
+    if (!parsed) return;
+    Json cfg = std::move(*parsed);
     if (cfg.is_discarded() || !cfg.is_object()) {
-        log(TARNUtil::LOG_TYPE_ERROR, "read gbcfg failed: the text is not a JSON object, nothing applied");
+        managerlog::line(TARNUtil::LOG_TYPE_ERROR,
+                         "read gbcfg failed: the text is not a JSON object, nothing applied");
         return;
     }
     registerResetHook();

@@ -1,7 +1,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/Json.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNManager.h"
+#include "sdk/TARNManagerLog.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
 
@@ -9,24 +12,18 @@ namespace Tarn {
 
 namespace {
 
-void logDebug(const std::string& message) {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TARNManager::TAG, message);
-}
-
-void logError(const std::string& message) {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TARNManager::TAG, message);
-}
-
 /// A copy that does not parse as a JSON object cannot be applied; it counts as absent.
 OptString dropIfNotObject(OptString copy, const char* which) {
     if (TARNUtil::isNullorEmptyString(copy)) return copy;
-    if (Json::parse(*copy, nullptr, false).is_object()) return copy;
-    logError(std::string("TARNManager ") + which + " gbcfg is not a JSON object, ignored");
+    const auto parsed = ghost::parseJson(*copy, std::string(which) + " gbcfg");
+    if (!parsed) return std::nullopt;
+    if (parsed->is_object()) return copy;
+    managerlog::error(std::string("TARNManager ") + which + " gbcfg is not a JSON object, ignored");
     return std::nullopt;
 }
 
 OptString channelOf(const std::string& text) {
-    const auto json = Json::parse(text, nullptr, false);
+    const Json json = ghost::parseJsonChecked(text).value;
     const auto it = json.find("channel");
     if (it == json.end() || !it->is_string()) return std::nullopt;
     return it->get<std::string>();
@@ -35,7 +32,7 @@ OptString channelOf(const std::string& text) {
 } // namespace
 
 bool TARNManager::init() {
-    logDebug("TARNManager init");
+    managerlog::debug("TARNManager init");
     if (m_ifInit) return false;
     registerResetHook();
     // A counter already at the top (only a damaged store holds one) stays there instead of overflowing.
@@ -43,7 +40,7 @@ bool TARNManager::init() {
     TARNUtil::AppRunCount(runs == std::numeric_limits<int32_t>::max() ? runs : runs + 1);
 
     OptString stored = TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG);
-    logDebug("TARNManager read localCFG " + stored.value_or(""));
+    managerlog::debug("TARNManager read localCFG " + configLogText(stored.value_or("")));
     stored = dropIfNotObject(std::move(stored), "stored");
     // The lines show the packaged text as read, also when it is then refused.
     const OptString packagedText = TARNUtil::getStringFromStreamingAssets("gbcfg.json");
@@ -51,31 +48,32 @@ bool TARNManager::init() {
 
     OptString chosen;
     if (TARNUtil::isNullorEmptyString(stored)) {
-        logDebug("TARNManager read localCFG null use assets " + packagedText.value_or(""));
+        managerlog::debug("TARNManager read localCFG null use assets " +
+                          configLogText(packagedText.value_or("")));
         chosen = packaged;
     } else {
-        logDebug("TARNManager read assetsCFG " + packagedText.value_or(""));
+        managerlog::debug("TARNManager read assetsCFG " + configLogText(packagedText.value_or("")));
         if (TARNUtil::isNullorEmptyString(packaged)) {
             chosen = stored;
         } else {
             const OptString storedChannel = channelOf(*stored);
             const OptString packagedChannel = channelOf(*packaged);
-            logDebug("TARNManager read localChannel " + storedChannel.value_or("") + " assetsChannel " +
-                     packagedChannel.value_or(""));
+            managerlog::debug("TARNManager read localChannel " + storedChannel.value_or("") +
+                              " assetsChannel " + packagedChannel.value_or(""));
             // An empty channel names no channel, so it never matches, not even another empty one.
             if (!TARNUtil::isNullorEmptyString(storedChannel) &&
                 !TARNUtil::isNullorEmptyString(packagedChannel) && *storedChannel == *packagedChannel) {
                 chosen = stored;
             } else {
-                logError("Init with diff channel local " + storedChannel.value_or("") + " assets " +
-                         packagedChannel.value_or(""));
+                managerlog::error("Init with diff channel local " + storedChannel.value_or("") + " assets " +
+                                  packagedChannel.value_or(""));
                 chosen = packaged;
             }
         }
     }
 
     if (TARNUtil::isNullorEmptyString(chosen))
-        logError("Can not find gbcfg.json");
+        managerlog::error("Can not find gbcfg.json");
     else
         readGbConfig(chosen);
 

@@ -2,16 +2,13 @@
 
 #include "engine/Engine.h"
 #include "sdk/TARNManager.h"
+#include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 
 namespace Tarn {
 
 namespace {
-
-void logDebug(const std::string& message) {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TARNManager::TAG, message);
-}
 
 struct LevelEndTexts {
     const char* logPrefix;
@@ -26,8 +23,8 @@ void levelEnd(const LevelEndTexts& texts, ghost::ObjectRef owner, OptString leve
         level = std::to_string(levelNum);
     }
     if (!duration) duration = TARNManager::getLevelDuration(level);
-    logDebug(std::string(texts.logPrefix) + *level + " duration " + *duration + " ifShowAd " +
-             (ifShowAd ? "True" : "False"));
+    managerlog::debug(std::string(texts.logPrefix) + *level + " duration " + *duration + " ifShowAd " +
+                      (ifShowAd ? "True" : "False"));
     TARNReport::reportLevel(level, texts.status, duration, user_level);
     TARNReport::reportEvent("level" + *level + texts.eventSuffix);
     if (!ifShowAd) return;
@@ -41,7 +38,7 @@ void levelEnd(const LevelEndTexts& texts, ghost::ObjectRef owner, OptString leve
 
 void TARNManager::levelStart(ghost::ObjectRef owner, const OptString& level, int32_t levelNum,
                              const OptString& user_level) {
-    logDebug("levelstart level " + level.value_or(""));
+    managerlog::debug("levelstart level " + level.value_or(""));
     registerResetHook();
     if (!m_levelTimeDic) m_levelTimeDic.emplace();
     (*m_levelTimeDic)[level.value_or("")] = ghost::Engine::current().now();

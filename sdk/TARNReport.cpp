@@ -4,13 +4,13 @@
 
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
+#include "sdk/bridge/BridgeClassName.h"
 #include "sdk/bridge/DesktopBridge.h"
 
 namespace Tarn {
 
 namespace {
 
-const std::string CLASS_NAME_AT_START = "com.moltrix.pendel.MTXInterfManager";
 const std::string PARAM_HEAD = "reporter,unity";
 
 ghost::BridgeArg textArg(const OptString& s) {
@@ -20,7 +20,7 @@ ghost::BridgeArg textArg(const OptString& s) {
 
 } // namespace
 
-std::string TARNReport::javaClassName = CLASS_NAME_AT_START;
+std::string TARNReport::javaClassName = bridge::BRIDGE_CLASS_NAME;
 ghost::BridgeHandle TARNReport::s_AJClass;
 
 const ghost::BridgeHandle& TARNReport::m_AJClass() {
@@ -114,7 +114,7 @@ void TARNReport::reportBouns(int32_t source, int32_t coin, const OptString& leve
 }
 
 void TARNReport::resetState() {
-    javaClassName = CLASS_NAME_AT_START;
+    javaClassName = bridge::BRIDGE_CLASS_NAME;
     s_AJClass = ghost::BridgeHandle();
 }
 

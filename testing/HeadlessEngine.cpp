@@ -1,7 +1,5 @@
 #include "testing/HeadlessEngine.h"
 
-#include <stdlib.h>
-
 #include <cassert>
 #include <string>
 #include <system_error>
@@ -20,30 +18,17 @@ constexpr double TIME_EPSILON = 1e-9;
 
 // The live headless engine, so that a process reset keeps its log capture.
 HeadlessEngine* g_live = nullptr;
-
-std::filesystem::path makeTempDir() {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec) base = ".";
-    std::string pattern = (base / "ghost-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) {
-        // Fall back to a name of our own; collisions are as unlikely as the failure itself.
-        pattern = (base / ("ghost-test-" + std::to_string(reinterpret_cast<uintptr_t>(&pattern)))).string();
-        std::filesystem::create_directories(pattern, ec);
-    }
-    return pattern;
-}
 } // namespace
 
 HeadlessEngine::HeadlessEngine(HeadlessOptions options)
-    : m_options(std::move(options)), m_dataDir(makeTempDir()), m_clock(std::make_shared<ManualClock>()),
+    : m_options(std::move(options)), m_clock(std::make_shared<ManualClock>()),
       m_log(std::make_shared<CaptureSink>()) {
     installSinks();
 
     EngineOptions engineOptions;
     engineOptions.app.assetsDir = m_options.assetsDir.value_or(sourceAssetsDir());
     engineOptions.app.resourcesDir = engineOptions.app.assetsDir;
-    engineOptions.app.dataDir = m_dataDir;
+    engineOptions.app.dataDir = m_data.path();
     engineOptions.app.platform = m_options.platform;
     engineOptions.app.language = m_options.language;
     engineOptions.clock = m_clock;
@@ -63,8 +48,6 @@ HeadlessEngine::~HeadlessEngine() {
     m_engine.reset();
     if (g_live == this) g_live = nullptr;
     Log::reset();
-    std::error_code ec;
-    std::filesystem::remove_all(m_dataDir, ec);
 }
 
 void HeadlessEngine::step(int frames) {

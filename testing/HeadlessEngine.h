@@ -8,6 +8,7 @@
 #include "engine/Clock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "testing/TempDir.h"
 
 namespace ghost::testing {
 
@@ -32,7 +33,7 @@ public:
     Engine& engine() { return *m_engine; }
     ManualClock& clock() { return *m_clock; }
     CaptureSink& log() { return *m_log; }
-    const std::filesystem::path& dataDir() const { return m_dataDir; }
+    const std::filesystem::path& dataDir() const { return m_data.path(); }
 
     /// Runs frames; each advances the manual clock by the frame length first.
     void step(int frames = 1);
@@ -46,7 +47,7 @@ private:
     void installSinks();
 
     HeadlessOptions m_options;
-    std::filesystem::path m_dataDir;
+    TempDir m_data; ///< the engine goes first (see the destructor), then the folder
     std::shared_ptr<ManualClock> m_clock;
     std::shared_ptr<CaptureSink> m_log;
     std::unique_ptr<Engine> m_engine;

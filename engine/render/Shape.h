@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -37,6 +38,21 @@ public:
     int layer = 0;
     /// Blinks between its colours and a bright warning tone (a radar that caught the ghost).
     bool flash = false;
+
+    /// Boxes only: a drawing (assets/art/NAME.svg) over the box in place of the flat fill,
+    /// which stays for when the drawing is missing. Empty: the flat fill.
+    std::string art;
+    /// Metres one piece of the art spans: tiled in squares of this side (0: the short side
+    /// of the box, repeated along the long side).
+    float artTile = 0.0f;
+    /// Metres the box stands out of the ground: it gets a front face and a shadow (0: flat).
+    float raised = 0.0f;
+    /// Small drawings strewn over the box (flowers, stones), at the same places every frame.
+    std::vector<std::string> details;
+    /// A drawing tiled over the whole screen behind the level (the land beyond a ground),
+    /// dimmed, with `backdropDetails` strewn over it outside the box.
+    std::string backdrop;
+    std::vector<std::string> backdropDetails;
 
     static Shape& circle(GameObject& object, float radius, Color fill, int layer = 0);
     static Shape& box(GameObject& object, Vec2 size, Color fill, int layer = 0);

@@ -12,11 +12,13 @@
 #include "engine/audio/Audio.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
+#include "engine/sdl/ArtCache.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/SdlAdSurface.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlHaptics.h"
+#include "engine/sdl/TextPanelOverlay.h"
 #include "engine/sdl/TextRenderer.h"
 
 namespace ghost::sdl {
@@ -97,22 +99,27 @@ std::unique_ptr<FrontEnd> FrontEnd::openOffscreen(Engine& engine, const FrontEnd
 void FrontEnd::finishSetup() {
     m_painter = std::make_unique<Painter>(m_renderer);
     m_text = std::make_unique<TextRenderer>(m_renderer, resolveFontPath(m_options.font));
-    m_scene = std::make_unique<SceneRenderer>(*m_painter, *m_text);
+    m_art = std::make_unique<ArtCache>(m_renderer, m_engine.app().streamingAssetsPath() / "art");
+    m_scene = std::make_unique<SceneRenderer>(*m_painter, *m_text, m_art.get());
     m_ads = std::make_shared<SdlAdSurface>(m_options.adCloseDelay);
     ads::setCurrentSurface(m_ads);
     // The ads keep the engine's frame time, however the frames are driven.
     m_adClockHook = m_engine.addFrameHook([this] { m_ads->tick(m_engine.time().time); });
+    // Motion runs on the engine's frames, drawn or not, so every run of the same frames looks the same.
+    m_motionHook = m_engine.addFrameHook([this] { m_scene->observe(m_engine, screenSize()); });
     resized();
 }
 
 FrontEnd::~FrontEnd() {
     if (m_adClockHook >= 0) m_engine.removeFrameHook(m_adClockHook);
+    if (m_motionHook >= 0) m_engine.removeFrameHook(m_motionHook);
     if (m_ads) ads::setCurrentSurface(nullptr);
     if (m_audio) Audio::setBackend(nullptr);
     if (m_haptics) Haptics::setBackend(nullptr);
     m_audio.reset();
     m_haptics.reset();
     m_scene.reset();
+    m_art.reset();
     m_text.reset();
     m_painter.reset();
     if (m_renderer != nullptr) SDL_DestroyRenderer(m_renderer);
@@ -217,6 +224,8 @@ bool FrontEnd::pumpEvents() {
         case SDL_KEYUP:
             if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
                 Input::of(m_engine).injectBack(e.type == SDL_KEYDOWN);
+            if (m_overlay && e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym == SDLK_F12)
+                m_overlay->toggle();
             break;
         default:
             break;
@@ -246,7 +255,13 @@ void FrontEnd::draw() {
     Vec2 screen = screenSize();
     m_scene->render(m_engine, screen);
     m_ads->draw(*m_painter, *m_text, screen);
+    if (m_overlay) m_overlay->draw(*m_painter, *m_text, screen);
+    m_painter->flush();
     if (m_window != nullptr) SDL_RenderPresent(m_renderer);
+}
+
+void FrontEnd::setOverlay(std::unique_ptr<TextPanelOverlay> overlay) {
+    m_overlay = std::move(overlay);
 }
 
 bool FrontEnd::savePng(const std::filesystem::path& file) const {

@@ -19,11 +19,13 @@ class Engine;
 
 namespace ghost::sdl {
 
+class ArtCache;
 class Painter;
 class SceneRenderer;
 class SdlAdSurface;
 class SdlAudio;
 class SdlHaptics;
+class TextPanelOverlay;
 class TextRenderer;
 
 struct FrontEndOptions {
@@ -73,8 +75,15 @@ public:
     Vec2 screenSize() const;
     bool hasFont() const;
 
+    /// A panel drawn over everything, opened and closed with F12; null removes it.
+    void setOverlay(std::unique_ptr<TextPanelOverlay> overlay);
+    TextPanelOverlay* overlay() const { return m_overlay.get(); }
+
     SdlAdSurface& adSurface() { return *m_ads; }
     Painter& painter() { return *m_painter; }
+    /// The drawings, for tests and tools that point it at another folder.
+    ArtCache& art() { return *m_art; }
+    SceneRenderer& scene() { return *m_scene; }
     Engine& engine() { return m_engine; }
 
 private:
@@ -90,13 +99,16 @@ private:
     bool m_videoInit = false;
     bool m_pointerToAd = false;
     int m_adClockHook = -1;
+    int m_motionHook = -1;
     Vec2 m_windowToPixels{1.0f, 1.0f};
     std::unique_ptr<Painter> m_painter;
     std::unique_ptr<TextRenderer> m_text;
+    std::unique_ptr<ArtCache> m_art;
     std::unique_ptr<SceneRenderer> m_scene;
     std::shared_ptr<SdlAdSurface> m_ads;
     std::shared_ptr<SdlAudio> m_audio;
     std::shared_ptr<SdlHaptics> m_haptics;
+    std::unique_ptr<TextPanelOverlay> m_overlay;
 };
 
 } // namespace ghost::sdl

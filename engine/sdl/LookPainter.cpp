@@ -1,44 +1,34 @@
 #include "engine/sdl/LookPainter.h"
 
-#include <algorithm>
-#include <cmath>
-#include <vector>
+#include <cstdio>
 
 #include "engine/Log.h"
-#include "engine/sdl/Painter.h"
+#include "engine/sdl/ArtCache.h"
+#include "engine/sdl/LookParts.h"
 
 namespace ghost::sdl {
 
+using namespace parts;
+
 namespace {
 
-constexpr float PI = 3.14159265358979f;
-
-Color mix(Color a, Color b, float t) {
-    auto ch = [t](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>(
-            std::clamp(static_cast<float>(x) + (static_cast<float>(y) - x) * t, 0.0f, 255.0f));
-    };
-    return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
+std::string cssColor(Color c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", c.r, c.g, c.b);
+    return buf;
 }
 
-/// A look's colour through its tint (rgb) and opacity.
-Color paint(const LookDraw& l, Color c) {
-    Color t = c.modulate(l.tint.withAlpha(255));
-    t.a = static_cast<uint8_t>(std::clamp(static_cast<float>(t.a) * l.opacity, 0.0f, 255.0f));
+/// The art's colour multiplier: the tint, kept from pure black so a silhouette (a locked
+/// character) still reads on the night background.
+Color artTint(const LookDraw& l) {
+    Color t = l.tint.withAlpha(255);
+    if (static_cast<int>(t.r) + t.g + t.b < 120) t = Color::hex(0x3A3F66);
+    t.a = static_cast<uint8_t>(std::clamp(l.opacity, 0.0f, 1.0f) * 255.0f);
     return t;
 }
 
-Vec2 polar(Vec2 c, float r, float a) {
-    return {c.x + std::cos(a) * r, c.y + std::sin(a) * r};
-}
-
-void shadow(Painter& p, const LookDraw& l, Vec2 at, float rx) {
-    p.fillEllipse(at, rx, rx * 0.3f, paint(l, Color::black().withAlpha(55)));
-}
-
-void cross(Painter& p, Vec2 c, float s, float w, Color col) {
-    p.line({c.x - s, c.y - s}, {c.x + s, c.y + s}, w, col);
-    p.line({c.x - s, c.y + s}, {c.x + s, c.y - s}, w, col);
+int px(float v) {
+    return std::max(1, static_cast<int>(std::lround(v)));
 }
 
 } // namespace
@@ -50,22 +40,24 @@ bool LookPainter::knows(const std::string& lookId) {
     return known.count(base) != 0;
 }
 
-void LookPainter::draw(Painter& painter, const LookDraw& look) {
-    if (look.diameter <= 0.5f || look.opacity <= 0.0f) return;
+bool LookPainter::draw(Painter& painter, const LookDraw& look) {
+    if (look.diameter <= 0.5f || look.opacity <= 0.0f) return false;
     auto dot = look.lookId.find('.');
     std::string base = look.lookId.substr(0, dot);
     std::string variant = dot == std::string::npos ? "" : look.lookId.substr(dot + 1);
-    if (base == "ghost")
+    if (base == "ghost") {
+        if (ghostArt(painter, look, variant)) return true;
         ghost(painter, look, variant);
-    else if (base == "hunter")
+    } else if (base == "hunter") {
+        if (hunterArt(painter, look)) return true;
         hunter(painter, look);
-    else if (base == "coin")
-        coin(painter, look, true);
-    else if (base == "coin_icon")
-        coin(painter, look, false);
-    else if (base == "tripod")
+    } else if (base == "coin" || base == "coin_icon") {
+        if (coinArt(painter, look, base == "coin")) return true;
+        coin(painter, look, base == "coin");
+    } else if (base == "tripod") {
+        if (tripodArt(painter, look)) return true;
         tripod(painter, look);
-    else if (base == "marker")
+    } else if (base == "marker")
         marker(painter, look);
     else if (base == "blast")
         blast(painter, look);
@@ -76,238 +68,131 @@ void LookPainter::draw(Painter& painter, const LookDraw& look) {
             Log::warning("render: no drawing for look \"" + look.lookId + "\"");
         painter.fillCircle(look.centre, look.diameter * 0.5f, paint(look, Color::white()));
     }
+    return false;
 }
 
-void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& variant) {
-    const float r = l.diameter * 0.5f;
-    const bool dead = l.pose == "dead";
-    const bool running = l.pose == "run";
-    const float sx = l.upright ? std::max(0.18f, std::abs(std::cos(l.turn))) : 1.0f;
-    const bool face = !l.upright || std::cos(l.turn) >= 0.0f;
-    const float bob =
-        dead ? 0.0f : std::sin(static_cast<float>(l.time) * (running ? 9.0f : 3.0f)) * r * 0.06f;
-    const float sy = dead ? 0.7f : 1.0f;
-    Color body = l.bodyColor.visible() ? l.bodyColor : Color::hex(0xF4F6FF);
-    if (dead) body = mix(body, Color::hex(0x8A8FA3), 0.55f);
-    const Color bodyPaint = paint(l, body.withAlpha(dead ? 200 : 255));
-    const Color ink = paint(l, Color::hex(0x1E2030));
-
-    shadow(p, l, {l.centre.x, l.centre.y + r * 0.9f}, r * 0.65f * sx);
-    const Vec2 head{l.centre.x, l.centre.y - r * 0.18f * sy + bob + (dead ? r * 0.3f : 0.0f)};
-    const float R = r * 0.68f;
-
-    if (variant == "cape") {
-        Color cape = paint(l, Color::hex(0x7B2FBE));
-        p.fillConvex({{head.x - R * 0.9f * sx, head.y},
-                      {head.x + R * 0.9f * sx, head.y},
-                      {head.x + R * 1.25f * sx, head.y + r * 0.95f * sy},
-                      {head.x - R * 1.25f * sx, head.y + r * 0.95f * sy}},
-                     cape);
-    }
-
-    // Outline: a dome, straight sides and a wavy hem, fanned from inside the body.
-    std::vector<Vec2> outline;
-    const int dome = 20;
-    for (int i = 0; i <= dome; ++i) {
-        float a = PI + PI * static_cast<float>(i) / dome;
-        outline.push_back({head.x + std::cos(a) * R * sx, head.y + std::sin(a) * R * sy});
-    }
-    const float hem = head.y + r * 0.72f * sy;
-    const int waves = 3, perWave = 8;
-    float sway = running ? std::sin(static_cast<float>(l.time) * 14.0f) * 0.12f : 0.0f;
-    for (int i = 0; i <= waves * perWave; ++i) {
-        float t = static_cast<float>(i) / (waves * perWave);
-        float x = head.x + R * sx - 2.0f * R * sx * t;
-        float y = hem + std::sin(t * waves * 2.0f * PI + sway * 10.0f) * r * 0.1f * sy;
-        outline.push_back({x, y});
-    }
-    p.fillFan({head.x, head.y + r * 0.2f * sy}, outline, bodyPaint, bodyPaint);
-    // A dark tint (a locked character) would vanish on a dark background: a faint rim keeps
-    // the silhouette readable.
-    if (static_cast<int>(l.tint.r) + l.tint.g + l.tint.b < 120)
-        p.polyline(outline, std::max(1.5f, r * 0.04f),
-                   Color::hex(0x9AA3B8, static_cast<uint8_t>(160 * l.opacity)), true);
-
-    if (face) {
-        Vec2 look{0.0f, 0.0f};
-        if (!l.upright)
-            look = {std::cos(l.facing) * R * 0.14f, std::sin(l.facing) * R * 0.1f};
-        else
-            look = {std::sin(l.turn) * R * 0.25f * sx, 0.0f};
-        Vec2 le{head.x - R * 0.32f * sx + look.x, head.y + look.y};
-        Vec2 re{head.x + R * 0.32f * sx + look.x, head.y + look.y};
-        if (dead) {
-            cross(p, le, R * 0.12f, std::max(1.5f, R * 0.07f), ink);
-            cross(p, re, R * 0.12f, std::max(1.5f, R * 0.07f), ink);
-        } else {
-            p.fillEllipse(le, R * 0.12f * sx, R * 0.18f, ink);
-            p.fillEllipse(re, R * 0.12f * sx, R * 0.18f, ink);
-            p.fillCircle({le.x + R * 0.04f, le.y - R * 0.06f}, R * 0.04f, paint(l, Color::white()));
-            p.fillCircle({re.x + R * 0.04f, re.y - R * 0.06f}, R * 0.04f, paint(l, Color::white()));
-        }
-        Vec2 mouth{head.x + look.x, head.y + R * 0.38f + look.y};
-        if (running || l.pose == "spooked")
-            p.fillEllipse(mouth, R * 0.1f * sx, R * 0.14f, ink);
-        else if (dead)
-            p.line({mouth.x - R * 0.15f * sx, mouth.y}, {mouth.x + R * 0.15f * sx, mouth.y},
-                   std::max(1.5f, R * 0.06f), ink);
-        p.fillEllipse({le.x - R * 0.12f * sx, le.y + R * 0.25f}, R * 0.09f * sx, R * 0.05f,
-                      paint(l, Color::hex(0xFF8FB1, 150)));
-        p.fillEllipse({re.x + R * 0.12f * sx, re.y + R * 0.25f}, R * 0.09f * sx, R * 0.05f,
-                      paint(l, Color::hex(0xFF8FB1, 150)));
-    }
-
-    const float top = head.y - R * sy;
-    if (variant == "hat") {
-        Color c = paint(l, Color::hex(0x22222E));
-        p.fillRect({head.x - R * 0.75f * sx, top - R * 0.02f, R * 1.5f * sx, R * 0.16f}, c);
-        p.fillRect({head.x - R * 0.45f * sx, top - R * 0.62f, R * 0.9f * sx, R * 0.62f}, c);
-        p.fillRect({head.x - R * 0.45f * sx, top - R * 0.2f, R * 0.9f * sx, R * 0.1f},
-                   paint(l, Color::hex(0xC0392B)));
-    } else if (variant == "crown") {
-        Color c = paint(l, Color::hex(0xF5C542));
-        float w = R * 0.6f * sx, b = top + R * 0.1f, h = R * 0.5f;
-        p.fillConvex(
-            {{head.x - w, b}, {head.x + w, b}, {head.x + w, b - h * 0.6f}, {head.x - w, b - h * 0.6f}}, c);
-        const float spike = 2.0f * w / 3.0f;
-        for (int i = 0; i < 3; ++i) {
-            float x = head.x - w + spike * static_cast<float>(i);
-            p.fillConvex({{x, b - h * 0.55f}, {x + spike, b - h * 0.55f}, {x + spike * 0.5f, b - h * 1.1f}},
-                         c);
-        }
-        p.fillCircle({head.x, b - h * 0.3f}, R * 0.07f, paint(l, Color::hex(0xE74C3C)));
-    } else if (variant == "bow") {
-        Color c = paint(l, Color::hex(0xFF5FA2));
-        Vec2 k{head.x + R * 0.45f * sx, top + R * 0.2f};
-        p.fillConvex({k, {k.x - R * 0.35f * sx, k.y - R * 0.25f}, {k.x - R * 0.35f * sx, k.y + R * 0.2f}}, c);
-        p.fillConvex({k, {k.x + R * 0.35f * sx, k.y - R * 0.25f}, {k.x + R * 0.35f * sx, k.y + R * 0.2f}}, c);
-        p.fillCircle(k, R * 0.1f, paint(l, Color::hex(0xD63384)));
-    } else if (variant == "horns") {
-        Color c = paint(l, Color::hex(0xD9443B));
-        for (float side : {-1.0f, 1.0f}) {
-            float x = head.x + side * R * 0.5f * sx;
-            p.fillConvex({{x - R * 0.18f * sx, top + R * 0.25f},
-                          {x + R * 0.18f * sx, top + R * 0.25f},
-                          {x + side * R * 0.22f * sx, top - R * 0.35f}},
-                         c);
-        }
-    } else if (variant == "glasses" && face) {
-        Color c = paint(l, Color::hex(0x1E2030));
-        float w = std::max(1.5f, R * 0.06f);
-        p.ring({head.x - R * 0.32f * sx, head.y}, R * 0.22f, w, c);
-        p.ring({head.x + R * 0.32f * sx, head.y}, R * 0.22f, w, c);
-        p.line({head.x - R * 0.1f * sx, head.y}, {head.x + R * 0.1f * sx, head.y}, w, c);
-    } else if (variant == "halo") {
-        p.fillEllipse({head.x, top - R * 0.25f}, R * 0.55f * sx, R * 0.16f,
-                      paint(l, Color::hex(0xFFE066, 220)));
-    }
-}
-
-void LookPainter::hunter(Painter& p, const LookDraw& l) {
-    const float r = l.diameter * 0.5f;
-    const bool dead = l.pose == "dead" || l.pose == "spooked";
-    Color coat = l.bodyColor.visible() ? l.bodyColor : Color::hex(0x5D6B3A);
-    if (dead) coat = mix(coat, Color::hex(0xD0D4DC), 0.5f);
-    const Vec2 dir{std::cos(l.facing), std::sin(l.facing)};
-    shadow(p, l, {l.centre.x, l.centre.y + r * 0.55f}, r * 0.75f);
-    // The radar gadget pokes out in the walking direction.
-    Vec2 tip = l.centre + dir * (r * 1.05f);
-    p.line(l.centre, tip, std::max(2.0f, r * 0.22f), paint(l, Color::hex(0x3A3F4B)));
-    p.fillCircle(tip, r * 0.16f, paint(l, dead ? Color::hex(0x777777) : Color::hex(0x47E36B)));
-    p.fillCircle(l.centre, r * 0.62f, paint(l, coat));
-    p.ring(l.centre, r * 0.62f, std::max(1.5f, r * 0.08f), paint(l, mix(coat, Color::black(), 0.35f)));
-    Vec2 head = l.centre + dir * (r * 0.12f);
-    p.fillCircle(head, r * 0.42f, paint(l, Color::hex(0x7A4B2A)));
-    p.fillCircle(head, r * 0.28f, paint(l, Color::hex(0xF1C27D)));
-    p.fillCircle(head + dir * (r * 0.05f), r * 0.18f, paint(l, Color::hex(0x8B5A2B)));
+bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& variant) {
+    if (m_art == nullptr) return false;
+    const std::string name = variant.empty() ? "ghost" : "ghost-" + variant;
+    const bool dead = l.pose == "dead", running = l.pose == "run";
+    std::string css;
+    if (l.bodyColor.visible()) css += ".body{fill:" + cssColor(l.bodyColor) + " !important}";
+    if (dead)
+        css += "#face{display:none !important}#face-dead{display:inline !important}";
+    else if (running || l.pose == "spooked")
+        css += "#face{display:none !important}#face-run{display:inline !important}";
+    // The body (60 of the drawing's 100 units across) spans the look's diameter.
+    const float w = l.diameter * 100.0f / 60.0f, h = w * 1.2f;
+    // A turn past the side shows the figure mirrored; a mirrored texture keeps the blit plain.
+    const bool away = l.upright && std::cos(l.turn) < 0.0f;
+    SDL_Texture* tex = m_art->texture(name, px(w), px(h), css, away);
+    if (tex == nullptr) return false;
+    const float t = static_cast<float>(l.time);
+    const float bob = dead ? 0.0f : std::sin(t * (running ? 9.0f : 3.0f)) * l.diameter * 0.05f;
+    float sx = l.upright ? std::max(0.18f, std::abs(std::cos(l.turn))) : 1.0f;
+    float sy = 1.0f;
     if (dead) {
-        float t = static_cast<float>(l.time) * 6.0f;
-        for (int i = 0; i < 3; ++i)
-            p.fillCircle(polar(l.centre, r * 0.9f, t + static_cast<float>(i) * 2.0f * PI / 3.0f), r * 0.1f,
-                         paint(l, Color::hex(0xFFF3A0)));
-    }
-    if (l.pose == "seen") {
-        Color red = paint(l, Color::hex(0xFF3B30));
-        Vec2 m{l.centre.x, l.centre.y - r * 1.5f};
-        p.fillRoundedRect({m.x - r * 0.1f, m.y - r * 0.45f, r * 0.2f, r * 0.55f}, r * 0.08f, red);
-        p.fillCircle({m.x, m.y + r * 0.28f}, r * 0.11f, red);
-    }
-}
-
-void LookPainter::coin(Painter& p, const LookDraw& l, bool spin) {
-    const float r = l.diameter * 0.5f;
-    float sx = spin ? std::max(0.25f, std::abs(std::cos(static_cast<float>(l.time) * 2.5f))) : 1.0f;
-    if (spin) shadow(p, l, {l.centre.x, l.centre.y + r * 0.95f}, r * 0.6f);
-    p.fillEllipse(l.centre, r * sx, r, paint(l, Color::hex(0xD99A1E)));
-    p.fillEllipse(l.centre, r * 0.82f * sx, r * 0.82f, paint(l, Color::hex(0xF7C948)));
-    p.fillEllipse(l.centre, r * 0.5f * sx, r * 0.5f, paint(l, Color::hex(0xF0B429)));
-    p.fillEllipse({l.centre.x - r * 0.3f * sx, l.centre.y - r * 0.35f}, r * 0.18f * sx, r * 0.1f,
-                  paint(l, Color::hex(0xFFFFFF, 170)), -0.6f);
-}
-
-void LookPainter::tripod(Painter& p, const LookDraw& l) {
-    const float r = l.diameter * 0.5f;
-    float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(l.time) * 4.0f);
-    p.fillCircle(l.centre, r * (0.9f + 0.08f * pulse),
-                 paint(l, Color::hex(0xFF3B30, static_cast<uint8_t>(25 + 30 * pulse))));
-    Color leg = paint(l, Color::hex(0x9A9EA8));
-    for (int i = 0; i < 3; ++i) {
-        float a = -PI * 0.5f + static_cast<float>(i) * 2.0f * PI / 3.0f + PI;
-        p.line(l.centre, polar(l.centre, r * 0.85f, a), std::max(2.0f, r * 0.12f), leg);
-        p.fillCircle(polar(l.centre, r * 0.85f, a), r * 0.09f, leg);
-    }
-    p.fillRoundedRect({l.centre.x - r * 0.38f, l.centre.y - r * 0.3f, r * 0.76f, r * 0.6f}, r * 0.1f,
-                      paint(l, Color::hex(0x4A4E5A)));
-    p.fillCircle(l.centre, r * 0.2f, paint(l, Color::hex(0x111318)));
-    p.fillCircle(l.centre, r * 0.1f, paint(l, Color::hex(0xFF3B30)));
-}
-
-void LookPainter::marker(Painter& p, const LookDraw& l) {
-    const float r = l.diameter * 0.5f;
-    float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(l.time) * 6.0f);
-    Color c = l.bodyColor.visible() ? l.bodyColor : Color::hex(0x6FE3FF);
-    p.ring(l.centre, r * (0.7f + 0.15f * pulse), std::max(2.0f, r * 0.12f), paint(l, c.withAlpha(220)));
-    p.ring(l.centre, r * 0.35f, std::max(1.5f, r * 0.08f), paint(l, c.withAlpha(160)));
-    p.fillCircle(l.centre, r * 0.12f, paint(l, c));
-}
-
-void LookPainter::blast(Painter& p, const LookDraw& l) {
-    const float r = l.diameter * 0.5f;
-    float t = static_cast<float>(l.time);
-    std::vector<Vec2> star;
-    const int spikes = 12;
-    for (int i = 0; i < spikes * 2; ++i) {
-        float a = static_cast<float>(i) * PI / spikes + t * 1.5f;
-        float rr =
-            (i % 2 == 0 ? 1.0f : 0.5f) * r * (0.9f + 0.1f * std::sin(t * 18.0f + static_cast<float>(i)));
-        star.push_back(polar(l.centre, rr, a));
-    }
-    p.fillFan(l.centre, star, paint(l, Color::hex(0xFFF6B0, 230)), paint(l, Color::hex(0xFF7A1A, 170)));
-    p.fillCircle(l.centre, r * 0.3f, paint(l, Color::hex(0xFFFFFF, 200)));
-}
-
-void LookPainter::speaker(Painter& p, const LookDraw& l, bool on) {
-    const float r = l.diameter * 0.5f;
-    Color c = paint(l, l.bodyColor.visible() ? l.bodyColor : Color::white());
-    Vec2 o{l.centre.x - r * 0.35f, l.centre.y};
-    p.fillRect({o.x - r * 0.35f, o.y - r * 0.22f, r * 0.3f, r * 0.44f}, c);
-    p.fillConvex({{o.x - r * 0.1f, o.y - r * 0.22f},
-                  {o.x + r * 0.3f, o.y - r * 0.6f},
-                  {o.x + r * 0.3f, o.y + r * 0.6f},
-                  {o.x - r * 0.1f, o.y + r * 0.22f}},
-                 c);
-    float w = std::max(1.5f, r * 0.1f);
-    if (on) {
-        for (int k = 1; k <= 2; ++k) {
-            std::vector<Vec2> arc;
-            float rr = r * (0.25f + 0.25f * static_cast<float>(k));
-            for (int i = -4; i <= 4; ++i)
-                arc.push_back(polar({o.x + r * 0.3f, o.y}, rr, static_cast<float>(i) * 0.18f));
-            p.polyline(arc, w, c);
-        }
+        sy = 0.78f;
+        sx *= 1.1f;
     } else {
-        cross(p, {l.centre.x + r * 0.45f, l.centre.y}, r * 0.22f, w, c);
+        // Breathing: a slow squash and stretch that keeps the hem on the ground.
+        const float breathe = std::sin(t * (running ? 9.0f : 3.0f) + 1.2f) * 0.03f;
+        sx *= 1.0f + breathe;
+        sy *= 1.0f - breathe;
     }
+    const float lean = running && !l.upright ? std::cos(l.facing) * 10.0f : 0.0f;
+    const float dw = w * sx, dh = h * sy;
+    // The drawing's body centre (50, 62 of 100 x 120) sits on the figure's place.
+    ScreenRect dst{l.centre.x - dw * 0.5f, l.centre.y - dh * (62.0f / 120.0f) + bob, dw, dh};
+    Color tint = artTint(l);
+    if (dead) tint = mix(tint, Color::hex(0x8A8FA3, tint.a), 0.45f);
+    p.blit(tex, dst, tint, lean);
+    return true;
+}
+
+bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
+    if (m_art == nullptr) return false;
+    const bool scared = l.pose == "spooked" || l.pose == "dead";
+    std::string css;
+    if (l.bodyColor.visible()) css += ".coat{fill:" + cssColor(l.bodyColor) + " !important}";
+    if (scared) css += "#hat{display:none !important}#scared{display:inline !important}";
+    const float w = l.diameter * 1.7f, h = w * 1.2f;
+    const bool left = std::cos(l.facing) < -0.05f;
+    SDL_Texture* tex = m_art->texture("hunter", px(w), px(h), css, left);
+    if (tex == nullptr) return false;
+    const float t = static_cast<float>(l.time);
+    float lift = 0.0f, squash = 1.0f;
+    if (scared) {
+        // A jump in fright, then a squash on landing.
+        const float age = static_cast<float>(l.poseAge);
+        if (age < 0.45f)
+            lift = std::sin(age / 0.45f * PI) * l.diameter * 0.7f;
+        else if (age < 0.6f)
+            squash = 1.0f - 0.12f * std::sin((age - 0.45f) / 0.15f * PI);
+    }
+    const bool walking = l.pose == "run" || l.pose == "idle";
+    const float step = walking ? std::abs(std::sin(t * 9.0f)) * l.diameter * 0.06f : 0.0f;
+    const float wobble = walking ? std::sin(t * 9.0f) * 4.0f : (scared ? std::sin(t * 40.0f) * 5.0f : 0.0f);
+    const float dh = h * squash, dw = w * (2.0f - squash);
+    // Feet (y 110 of 120) a little below the figure's place, so it stands on it.
+    ScreenRect dst{l.centre.x - dw * 0.5f,
+                   l.centre.y + l.diameter * 0.45f - dh * (110.0f / 120.0f) - lift - step, dw, dh};
+    if (lift > 0.0f) shadow(p, l, {l.centre.x, l.centre.y + l.diameter * 0.45f}, l.diameter * 0.4f);
+    p.blit(tex, dst, artTint(l), left ? -wobble : wobble);
+    if (!scared) {
+        // The lantern (81, 88 of 100 x 120) glows and flickers softly.
+        const float flicker =
+            0.6f + 0.25f * std::sin(t * 7.0f + l.centre.y * 0.07f) + 0.15f * std::sin(t * 17.0f);
+        const float lx = left ? 1.0f - 81.0f / 100.0f : 81.0f / 100.0f;
+        p.fillCircle({dst.x + dst.w * lx, dst.y + dst.h * (88.0f / 120.0f)},
+                     dst.w * (0.13f + 0.03f * flicker),
+                     paint(l, Color::hex(0xFFD27A, static_cast<uint8_t>(40 + 60 * flicker))));
+    }
+    if (l.pose == "seen") seenMark(p, l, {l.centre.x, dst.y - l.diameter * 0.15f});
+    return true;
+}
+
+bool LookPainter::coinArt(Painter& p, const LookDraw& l, bool spin) {
+    if (m_art == nullptr) return false;
+    SDL_Texture* tex = m_art->texture("coin", px(l.diameter), px(l.diameter));
+    if (tex == nullptr) return false;
+    const float t = static_cast<float>(l.time);
+    const float r = l.diameter * 0.5f;
+    if (!spin) {
+        p.blit(tex, {l.centre.x - r, l.centre.y - r, l.diameter, l.diameter}, artTint(l));
+        return true;
+    }
+    const float sx = std::max(0.2f, std::abs(std::cos(t * 2.5f)));
+    const float hover = std::sin(t * 3.0f) * r * 0.12f;
+    shadow(p, l, {l.centre.x, l.centre.y + r * 1.05f}, r * 0.55f * (1.0f - hover / r * 0.5f));
+    const Vec2 c{l.centre.x, l.centre.y - r * 0.15f + hover};
+    p.blit(tex, {c.x - r * sx, c.y - r, l.diameter * sx, l.diameter}, artTint(l));
+    // Now and then a glint crosses the face.
+    const float phase = std::fmod(t * 0.7f + l.centre.x * 0.013f, 1.0f);
+    if (phase < 0.18f) {
+        const float g = std::sin(phase / 0.18f * PI);
+        glint(p, {c.x + r * 0.35f * sx, c.y - r * 0.45f}, r * 0.55f * g, paint(l, Color::hex(0xFFFBE6, 235)));
+    }
+    return true;
+}
+
+bool LookPainter::tripodArt(Painter& p, const LookDraw& l) {
+    if (m_art == nullptr) return false;
+    const float w = l.diameter * 1.35f, h = w * 1.2f;
+    SDL_Texture* tex = m_art->texture("tripod", px(w), px(h));
+    if (tex == nullptr) return false;
+    const float t = static_cast<float>(l.time);
+    // The lamp flickers softly, a little off the beat of its neighbours.
+    const float flicker = 0.5f + 0.3f * std::sin(t * 5.0f + l.centre.x * 0.05f) + 0.2f * std::sin(t * 13.0f);
+    const float r = l.diameter * 0.5f;
+    p.fillCircle(l.centre, r * (0.95f + 0.1f * flicker),
+                 paint(l, Color::hex(0xFF5A5F, static_cast<uint8_t>(22 + 30 * flicker))));
+    ScreenRect dst{l.centre.x - w * 0.5f, l.centre.y + r * 0.35f - h * (112.0f / 120.0f), w, h};
+    p.blit(tex, dst, artTint(l));
+    const Vec2 lamp{dst.x + w * 0.5f, dst.y + h * (31.0f / 120.0f)};
+    p.fillCircle(lamp, w * (0.16f + 0.04f * flicker),
+                 paint(l, Color::hex(0xFFF3B0, static_cast<uint8_t>(40 + 50 * flicker))));
+    return true;
 }
 
 } // namespace ghost::sdl

@@ -34,29 +34,93 @@ void Painter::vertex(Vec2 p, Color c) {
 }
 
 void Painter::tri(int a, int b, int c) {
-    m_indices.push_back(a);
-    m_indices.push_back(b);
-    m_indices.push_back(c);
+    m_indices.push_back(m_batchStart + a);
+    m_indices.push_back(m_batchStart + b);
+    m_indices.push_back(m_batchStart + c);
 }
 
 void Painter::submit() {
+    // Shapes stay in the batch; indices are already relative to its start.
+    m_batchStart = static_cast<int>(m_vertices.size());
+}
+
+void Painter::flush() {
     if (!m_indices.empty()) {
         SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
                            m_indices.data(), static_cast<int>(m_indices.size()));
         m_triangles += m_indices.size() / 3;
+        ++m_drawCalls;
     }
     m_vertices.clear();
     m_indices.clear();
+    m_batchStart = 0;
 }
 
 void Painter::clear(Color color) {
+    m_vertices.clear();
+    m_indices.clear();
+    m_batchStart = 0;
     SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
     SDL_RenderClear(m_renderer);
 }
 
 void Painter::fillRect(const ScreenRect& r, Color color) {
     if (!color.visible() || r.w <= 0 || r.h <= 0) return;
-    fillConvex({{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}}, color);
+    flush();
+    SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
+    SDL_FRect f{r.x, r.y, r.w, r.h};
+    SDL_RenderFillRectF(m_renderer, &f);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    ++m_drawCalls;
+}
+
+void Painter::blit(SDL_Texture* texture, const ScreenRect& dst, Color tint, float angleDegrees, bool flipX) {
+    if (texture == nullptr || !tint.visible() || dst.w <= 0 || dst.h <= 0) return;
+    flush();
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_FRect f{dst.x, dst.y, dst.w, dst.h};
+    // Within a few percent of the texture's own size, it is copied unscaled: the software
+    // renderer's scaled blend is several times slower, and the difference does not show.
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (std::abs(dst.w - static_cast<float>(tw)) < dst.w * 0.07f &&
+        std::abs(dst.h - static_cast<float>(th)) < dst.h * 0.07f)
+        f = {std::round(dst.x + (dst.w - static_cast<float>(tw)) * 0.5f),
+             std::round(dst.y + (dst.h - static_cast<float>(th)) * 0.5f), static_cast<float>(tw),
+             static_cast<float>(th)};
+    if (std::abs(angleDegrees) < 0.01f && !flipX)
+        SDL_RenderCopyF(m_renderer, texture, nullptr, &f);
+    else
+        SDL_RenderCopyExF(m_renderer, texture, nullptr, &f, angleDegrees, nullptr,
+                          flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    ++m_drawCalls;
+}
+
+void Painter::tile(SDL_Texture* texture, const ScreenRect& r, Vec2 origin, Vec2 tileSize, Color tint,
+                   bool opaque) {
+    if (texture == nullptr || tileSize.x < 1.0f || tileSize.y < 1.0f || r.w <= 0 || r.h <= 0) return;
+    flush();
+    SDL_Rect clip{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                  static_cast<int>(std::lround(r.x + r.w)) - static_cast<int>(std::lround(r.x)),
+                  static_cast<int>(std::lround(r.y + r.h)) - static_cast<int>(std::lround(r.y))};
+    SDL_RenderSetClipRect(m_renderer, &clip);
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    float x0 = origin.x - std::ceil((origin.x - r.x) / tileSize.x) * tileSize.x;
+    float y0 = origin.y - std::ceil((origin.y - r.y) / tileSize.y) * tileSize.y;
+    // Whole pixels per tile keep the seams closed.
+    float tw = std::round(tileSize.x), th = std::round(tileSize.y);
+    for (float y = std::round(y0); y < r.y + r.h; y += th)
+        for (float x = std::round(x0); x < r.x + r.w; x += tw) {
+            SDL_FRect f{x, y, tw, th};
+            SDL_RenderCopyF(m_renderer, texture, nullptr, &f);
+            ++m_drawCalls;
+        }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
 void Painter::fillGradientRect(const ScreenRect& r, Color top, Color bottom) {
@@ -92,7 +156,35 @@ std::vector<Vec2> roundedOutline(const ScreenRect& r, float radius) {
 
 void Painter::fillRoundedRect(const ScreenRect& r, float radius, Color color) {
     if (!color.visible() || r.w <= 0 || r.h <= 0) return;
-    fillConvex(roundedOutline(r, radius), color);
+    radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) * 0.5f);
+    if (radius < 0.5f) {
+        fillRect(r, color);
+        return;
+    }
+    if (color.a != 255) {
+        // Translucent: one fan, so no pixel is blended twice where pieces would meet.
+        fillConvex(roundedOutline(r, radius), color);
+        return;
+    }
+    // Opaque: the straight middle through the rect path, only the corners as triangles.
+    const float x0 = std::round(r.x + radius), x1 = std::round(r.x + r.w - radius);
+    const float y0 = std::round(r.y + radius), y1 = std::round(r.y + r.h - radius);
+    fillRect({x0, r.y, x1 - x0, r.h}, color);
+    fillRect({r.x, y0, x0 - r.x, y1 - y0}, color);
+    fillRect({x1, y0, r.x + r.w - x1, y1 - y0}, color);
+    const int seg = std::max(3, segmentsFor(radius) / 4);
+    const Vec2 centres[4] = {{x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (int c = 0; c < 4; ++c) {
+        const float start = -PI * 0.5f + static_cast<float>(c) * PI * 0.5f;
+        vertex(centres[c], color);
+        for (int i = 0; i <= seg; ++i) {
+            const float a = start + PI * 0.5f * static_cast<float>(i) / static_cast<float>(seg);
+            vertex({centres[c].x + std::cos(a) * radius, centres[c].y + std::sin(a) * radius}, color);
+        }
+        for (int i = 1; i <= seg; ++i)
+            tri(0, i, i + 1);
+        submit();
+    }
 }
 
 void Painter::strokeRoundedRect(const ScreenRect& r, float radius, float width, Color color) {
@@ -187,7 +279,7 @@ void Painter::polyline(const std::vector<Vec2>& points, float width, Color color
         float len = d.length();
         if (len < 1e-4f) continue;
         Vec2 nrm{-d.y / len * half, d.x / len * half};
-        int base = static_cast<int>(m_vertices.size());
+        int base = static_cast<int>(m_vertices.size()) - m_batchStart;
         vertex(a + nrm, color);
         vertex(b + nrm, color);
         vertex(b - nrm, color);

@@ -7,13 +7,16 @@
 #include "engine/ui/UiRect.h"
 
 struct SDL_Renderer;
+struct SDL_Texture;
 struct SDL_Vertex;
 
 namespace ghost::sdl {
 
 /// Filled and stroked 2D primitives on an SDL renderer, in float pixels, blended by alpha.
-/// Everything is made of triangles, so the software renderer draws it the same as a GPU.
-/// Borrowed renderer; main thread only.
+/// Shapes are made of triangles and collected into one batch that is drawn with a single
+/// call when something else (a texture, a plain rect, the end of the frame) needs the
+/// renderer; axis-aligned rects and textures take SDL's faster paths. Code that draws on
+/// the renderer itself calls flush() first. Borrowed renderer; main thread only.
 class Painter {
 public:
     explicit Painter(SDL_Renderer* renderer);
@@ -24,7 +27,17 @@ public:
     SDL_Renderer* renderer() const { return m_renderer; }
 
     void clear(Color color);
+    /// Draws the collected triangles; call before drawing on the renderer directly.
+    void flush();
+    /// An axis-aligned rect, filled through SDL's rect path (opaque ones without blending).
     void fillRect(const ScreenRect& r, Color color);
+    /// A texture stretched over dst, multiplied by tint (its alpha is the opacity), turned
+    /// by angleDegrees about dst's centre (clockwise) and mirrored left-right when flipX.
+    void blit(SDL_Texture* texture, const ScreenRect& dst, Color tint = Color::white(),
+              float angleDegrees = 0.0f, bool flipX = false);
+    /// Tiles a texture of tile-sized pieces over r from origin, clipped to r; opaque tiles skip blending.
+    void tile(SDL_Texture* texture, const ScreenRect& r, Vec2 origin, Vec2 tileSize,
+              Color tint = Color::white(), bool opaque = false);
     void fillRoundedRect(const ScreenRect& r, float radius, Color color);
     void strokeRoundedRect(const ScreenRect& r, float radius, float width, Color color);
     /// Vertical gradient from top to bottom colour.
@@ -48,6 +61,8 @@ public:
 
     /// Triangles drawn so far (the benchmark's measure of work).
     size_t triangles() const { return m_triangles; }
+    /// Calls into the renderer so far: batches, rects and textures.
+    size_t drawCalls() const { return m_drawCalls; }
 
 private:
     void vertex(Vec2 p, Color c);
@@ -58,6 +73,8 @@ private:
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     size_t m_triangles = 0;
+    size_t m_drawCalls = 0;
+    int m_batchStart = 0; ///< first vertex of the shape being built
 };
 
 /// Number of segments for a round shape of this radius in pixels.

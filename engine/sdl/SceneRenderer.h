@@ -1,8 +1,16 @@
 #pragma once
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/Math.h"
 #include "engine/render/Color.h"
 #include "engine/sdl/LookPainter.h"
+#include "engine/sdl/Motion.h"
+#include "engine/ui/UiRect.h"
+
+struct SDL_Texture;
 
 namespace ghost {
 class Engine;
@@ -11,43 +19,70 @@ class Shape;
 class Look;
 class UiRect;
 class WorldView;
+struct WorldDrawable;
 } // namespace ghost
 
 namespace ghost::sdl {
 
+class ArtCache;
 class Painter;
 class TextRenderer;
 
-/// Draws one frame of whatever the engine's scene holds: the level's shapes and looks
-/// through the main camera, then every screen rect with its label, button state and icon.
-/// It knows the engine's components only, never the game. Main thread only.
+/// Draws one frame of whatever the engine's scene holds, in three passes a new widget or an
+/// overlay can join: the level (shapes and looks through the main camera; the leading boxes
+/// with art are baked into one picture while they stay put), the particles, then every
+/// screen rect with its label, button state and icon. It knows the engine's components only,
+/// never the game. Main thread only.
 class SceneRenderer {
 public:
-    SceneRenderer(Painter& painter, TextRenderer& text);
+    /// art may be null: everything is drawn with shapes.
+    SceneRenderer(Painter& painter, TextRenderer& text, ArtCache* art = nullptr);
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
 
     /// Background colour behind everything.
-    Color background = Color::hex(0x1B2233);
+    Color background = Color::hex(0x1B1F3B);
 
+    /// Notes what the scene shows for the motion; once per engine frame, at its start.
+    void observe(const Engine& engine, Vec2 screenSize);
     void render(const Engine& engine, Vec2 screenSize);
     /// The pointer, for the pressed look of a button under it; none when not held.
-    void setPointer(bool held, Vec2 position) {
-        m_pointerHeld = held;
-        m_pointer = position;
-    }
+    void setPointer(bool held, Vec2 position);
+    /// Forgets the baked level picture (the window's size changed).
+    void invalidate();
+    const Motion& motion() const { return m_motion; }
 
 private:
+    // The level (SceneRendererWorld.cpp)
+    void drawWorld(const std::vector<WorldDrawable>& drawables, const WorldView& view, double time);
+    size_t bakeBackground(const std::vector<WorldDrawable>& drawables, const WorldView& view);
+    void drawArtBox(const Shape& shape, const WorldView& view);
+    void drawBackdrop(const Shape& ground, const WorldView& view);
+    /// Art repeated along the long side of r in pieces about pieceLength long (0: square).
+    void drawPieces(const std::string& art, const ScreenRect& r, float pieceLength);
     void drawShape(const Shape& shape, const WorldView& view, double time);
     void drawLook(const Look& look, const WorldView& view, double time);
     void drawWorldLabels(const Engine& engine, const WorldView& view);
+    // The interface (SceneRendererUi.cpp)
     void drawUi(const Engine& engine, Vec2 screenSize, double time);
     void drawRect(const UiRect& rect, Vec2 screenSize, double time);
-    void drawLabels(const GameObject& object, const UiRect& rect, Vec2 screenSize, bool self);
+    void drawSky(const ScreenRect& box, double time);
+    void drawLabels(const GameObject& object, const UiRect& rect, Vec2 screenSize, bool self, Vec2 shift);
+    Vec2 slideOf(const UiRect& rect, Vec2 screenSize);
 
     Painter& m_painter;
     TextRenderer& m_text;
+    ArtCache* m_art;
     LookPainter m_looks;
+    Motion m_motion;
     bool m_pointerHeld = false;
     Vec2 m_pointer;
+    Vec2 m_screen{1280.0f, 720.0f};
+    SDL_Texture* m_baked = nullptr;
+    SDL_Texture* m_sky = nullptr;
+    Vec2 m_skySize;
+    std::vector<long long> m_bakedKey;
 };
 
 } // namespace ghost::sdl

@@ -270,8 +270,8 @@ void TextRenderer::drawLine(Painter& painter, const std::string& text, float x, 
     }
     const Line& l = line(text, px, color);
     if (l.texture == nullptr) return;
-    SDL_FRect dst{std::round(x), std::round(y), static_cast<float>(l.w), static_cast<float>(l.h)};
-    SDL_RenderCopyF(m_renderer, l.texture, nullptr, &dst);
+    painter.blit(l.texture, {std::round(x), std::round(y), static_cast<float>(l.w), static_cast<float>(l.h)},
+                 Color::white().withAlpha(color.a));
 }
 
 void TextRenderer::draw(Painter& painter, const std::string& text, const ScreenRect& box, float pixelSize,

@@ -1,9 +1,17 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "networks/admob/AdTypes.h"
+#include "networks/common/Driver.h"
+
+namespace ghost::networks {
+class ClientThread;
+}
 
 namespace ghost::admob {
 class BannerView;
@@ -11,7 +19,7 @@ class InterstitialAd;
 class RewardedAd;
 } // namespace ghost::admob
 
-/// The AdMob client's inner working, shared by its ad objects and its script functions.
+/// The AdMob client's inner working, shared by its ad objects, its sandbox and its script.
 namespace ghost::admob::detail {
 
 inline constexpr const char* NETWORK = "admob";
@@ -27,23 +35,47 @@ struct AdObjectAccess {
     static bool isDestroyed(const AdObject& ad) { return ad.m_destroyed; }
 };
 
-/// Hands an event to the client's thread. Load outcomes of a destroyed object are dropped;
-/// events of an ad that is on screen are not.
+/// What stands behind the client: the sandbox (AdMobSandbox.cpp) or the script
+/// (AdMobScript.cpp). The ad objects have done their own bookkeeping when they call it.
+class AdMobDriver {
+public:
+    virtual ~AdMobDriver() = default;
+    /// The first initialize of a run; start-up completes through completeStartUp().
+    virtual void startUp() = 0;
+    virtual void load(AdObject& ad) = 0;
+    /// The view is marked visible; it goes on screen once it is loaded.
+    virtual void showBanner(BannerView& view) = 0;
+    virtual void hideBanner(BannerView& view) = 0;
+    virtual void removeBanner(BannerView& view) = 0;
+    /// A loaded interstitial or rewarded ad, shown once.
+    virtual void showFullScreen(AdObject& ad, bool rewarded) = 0;
+    /// A rewarded ad shown while not loaded.
+    virtual void refuseShow(RewardedAd& ad) = 0;
+};
+
+/// The driver in force, picked when the client is first used after a reset.
+std::shared_ptr<AdMobDriver> driver();
+std::shared_ptr<AdMobDriver> makeSandbox(const networks::NetworkSandboxSettings& settings);
+std::shared_ptr<AdMobDriver> makeScript();
+
+/// Hands an event to the client's thread and returns. Load outcomes of a destroyed object are
+/// dropped; events of an ad that is on screen are not.
 void deliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message = {}, Reward reward = {});
+/// Hands an event to the client's thread and waits until it was raised there (the sandbox's
+/// delivery, which keeps a seeded run repeatable).
+void handOver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message = {}, Reward reward = {});
+/// Completes start-up on the client's thread: every pending initialize callback runs there.
+/// wait: return only once they ran.
+void completeStartUp(const std::string& statusText, bool wait);
 
-/// The sandbox's part of each operation; main thread only.
-void sandboxLoad(const std::shared_ptr<AdObject>& ad);
-void sandboxShowBanner(const std::shared_ptr<BannerView>& view);
-void sandboxHideBanner(const std::shared_ptr<BannerView>& view);
-void sandboxRemoveBanner(const std::shared_ptr<BannerView>& view);
-void sandboxShowFullScreen(const std::shared_ptr<AdObject>& ad, bool rewarded);
-
-/// Runs work on the main thread at the next frame (the sandbox's surface calls).
-void onMainThread(std::function<void()> work);
+/// The client's own thread, on which every event is raised.
+networks::ClientThread& clientThread();
+/// The live ad objects made for the unit, newest first.
+std::vector<std::shared_ptr<AdObject>> liveObjects(const std::string& unitId);
+/// How many ad objects of any kind were made for the unit since the last reset.
+size_t objectsMade(const std::string& unitId);
 
 /// The shared_ptr that owns ad, or null with one log line when it is not held by one.
 std::shared_ptr<AdObject> owning(AdObject& ad, const char* operation);
-
-void resetClient();
 
 } // namespace ghost::admob::detail

@@ -33,10 +33,10 @@ void raiseLeavingApplication(const std::shared_ptr<AdObject>& ad);
 void raiseFailedToShow(const std::shared_ptr<RewardedAd>& ad, const std::string& message);
 void raiseUserEarnedReward(const std::shared_ptr<RewardedAd>& ad, const Reward& reward);
 
-/// False when the client's thread did not catch up within the timeout.
 /// Events handed to the client's thread and not yet started.
 size_t pendingEvents();
 
+/// False when the client's thread did not catch up within the timeout.
 bool waitForDelivery(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace ghost::admob::script

@@ -120,4 +120,14 @@ private:
     std::vector<std::shared_ptr<Handler>> m_handlers;
 };
 
+/// The events of the ad objects that load and show without a reward: banner views and
+/// interstitials.
+struct ScreenAdEvents {
+    Event<AdEventArgs> OnAdLoaded;
+    Event<AdFailedToLoadEventArgs> OnAdFailedToLoad;
+    Event<AdEventArgs> OnAdOpening;
+    Event<AdEventArgs> OnAdClosed;
+    Event<AdEventArgs> OnAdLeavingApplication;
+};
+
 } // namespace ghost::admob

@@ -9,7 +9,7 @@ namespace ghost::admob {
 /// A banner strip for one unit at a size and anchor position. Created with no request;
 /// loadAd fetches, show and hide move it on and off the screen, destroy releases it.
 /// Events are raised on the client's own thread.
-class BannerView : public AdObject {
+class BannerView : public AdObject, public ScreenAdEvents {
 public:
     BannerView(std::string unitId, AdSize size, AdPosition position);
     ~BannerView() override;
@@ -23,12 +23,6 @@ public:
     AdSize size() const { return m_size; }
     AdPosition position() const { return m_position; }
     bool isDestroyed() const;
-
-    Event<AdEventArgs> OnAdLoaded;
-    Event<AdFailedToLoadEventArgs> OnAdFailedToLoad;
-    Event<AdEventArgs> OnAdOpening;
-    Event<AdEventArgs> OnAdClosed;
-    Event<AdEventArgs> OnAdLeavingApplication;
 
 private:
     AdSize m_size;

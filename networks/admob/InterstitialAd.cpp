@@ -7,10 +7,10 @@
 namespace ghost::admob {
 
 using namespace detail;
-namespace driver = networks::driver;
+namespace calls = networks::driver;
 
 InterstitialAd::InterstitialAd(std::string unitId) : AdObject(std::move(unitId)) {
-    driver::record(NETWORK, "createInterstitialAd", {this->unitId()});
+    calls::record(NETWORK, "createInterstitialAd", {this->unitId()});
 }
 
 InterstitialAd::~InterstitialAd() = default;
@@ -20,34 +20,32 @@ bool InterstitialAd::isDestroyed() const {
 }
 
 void InterstitialAd::loadAd(const AdRequest& /*request*/) {
-    driver::record(NETWORK, "loadAd", {"interstitial", unitId()});
+    calls::record(NETWORK, "loadAd", {"interstitial", unitId()});
     if (isDestroyed()) {
         Log::warning("admob: loadAd on a destroyed interstitial " + unitId() + "; ignored");
         return;
     }
     AdObjectAccess::loaded(*this) = false;
-    if (driver::scripted()) return;
-    if (auto self = owning(*this, "loadAd")) sandboxLoad(self);
+    driver()->load(*this);
 }
 
 bool InterstitialAd::isLoaded() const {
-    driver::record(NETWORK, "isLoaded", {"interstitial", unitId()});
+    calls::record(NETWORK, "isLoaded", {"interstitial", unitId()});
     return !AdObjectAccess::isDestroyed(*this) && AdObjectAccess::isLoaded(*this);
 }
 
 void InterstitialAd::show() {
-    driver::record(NETWORK, "show", {"interstitial", unitId()});
+    calls::record(NETWORK, "show", {"interstitial", unitId()});
     // One loaded ad is shown once.
     if (isDestroyed() || !AdObjectAccess::loaded(*this).exchange(false)) {
         Log::warning("admob: the interstitial " + unitId() + " is not loaded; show ignored");
         return;
     }
-    if (driver::scripted()) return;
-    if (auto self = owning(*this, "show")) sandboxShowFullScreen(self, false);
+    driver()->showFullScreen(*this, false);
 }
 
 void InterstitialAd::destroy() {
-    driver::record(NETWORK, "destroy", {"interstitial", unitId()});
+    calls::record(NETWORK, "destroy", {"interstitial", unitId()});
     AdObjectAccess::destroyed(*this) = true;
     AdObjectAccess::loaded(*this) = false;
 }

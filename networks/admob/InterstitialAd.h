@@ -8,7 +8,7 @@ namespace ghost::admob {
 
 /// A full-screen interstitial for one unit. Created with no request; loadAd fetches, show
 /// puts it on screen once loaded. Events are raised on the client's own thread.
-class InterstitialAd : public AdObject {
+class InterstitialAd : public AdObject, public ScreenAdEvents {
 public:
     explicit InterstitialAd(std::string unitId);
     ~InterstitialAd() override;
@@ -21,12 +21,6 @@ public:
     /// still reports its opening and closing, so its show is never left open.
     void destroy();
     bool isDestroyed() const;
-
-    Event<AdEventArgs> OnAdLoaded;
-    Event<AdFailedToLoadEventArgs> OnAdFailedToLoad;
-    Event<AdEventArgs> OnAdOpening;
-    Event<AdEventArgs> OnAdClosed;
-    Event<AdEventArgs> OnAdLeavingApplication;
 };
 
 } // namespace ghost::admob

@@ -1,43 +1,36 @@
 #include "networks/admob/RewardedAd.h"
 
-#include "engine/Log.h"
 #include "networks/admob/AdMobClient.h"
 #include "networks/common/DriverState.h"
 
 namespace ghost::admob {
 
 using namespace detail;
-namespace driver = networks::driver;
+namespace calls = networks::driver;
 
 RewardedAd::RewardedAd(std::string unitId) : AdObject(std::move(unitId)) {
-    driver::record(NETWORK, "createRewardedAd", {this->unitId()});
+    calls::record(NETWORK, "createRewardedAd", {this->unitId()});
 }
 
 RewardedAd::~RewardedAd() = default;
 
 void RewardedAd::loadAd(const AdRequest& /*request*/) {
-    driver::record(NETWORK, "loadAd", {"rewarded", unitId()});
+    calls::record(NETWORK, "loadAd", {"rewarded", unitId()});
     AdObjectAccess::loaded(*this) = false;
-    if (driver::scripted()) return;
-    if (auto self = owning(*this, "loadAd")) sandboxLoad(self);
+    driver()->load(*this);
 }
 
 bool RewardedAd::isLoaded() const {
-    driver::record(NETWORK, "isLoaded", {"rewarded", unitId()});
+    calls::record(NETWORK, "isLoaded", {"rewarded", unitId()});
     return AdObjectAccess::isLoaded(*this);
 }
 
 void RewardedAd::show() {
-    driver::record(NETWORK, "show", {"rewarded", unitId()});
-    const bool wasLoaded = AdObjectAccess::loaded(*this).exchange(false);
-    if (driver::scripted()) return;
-    auto self = owning(*this, "show");
-    if (!self) return;
-    if (!wasLoaded) {
-        deliver(self, EventKind::FailedToShow, "Ad is not ready.");
-        return;
-    }
-    sandboxShowFullScreen(self, true);
+    calls::record(NETWORK, "show", {"rewarded", unitId()});
+    if (AdObjectAccess::loaded(*this).exchange(false))
+        driver()->showFullScreen(*this, true);
+    else
+        driver()->refuseShow(*this);
 }
 
 } // namespace ghost::admob

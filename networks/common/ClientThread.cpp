@@ -31,6 +31,12 @@ void ClientThread::post(std::function<void()> work) {
     m_wake.notify_one();
 }
 
+bool ClientThread::handOver(std::function<void()> work, std::chrono::milliseconds timeout) {
+    post(std::move(work));
+    if (isCurrent()) return true;
+    return waitIdle(timeout);
+}
+
 void ClientThread::stop() {
     std::thread thread;
     {

@@ -6,22 +6,26 @@
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/ProcessState.h"
-#include "networks/admob/AdMobClient.h"
 #include "networks/common/DriverState.h"
 #include "networks/common/SandboxScheduler.h"
 #include "networks/common/Script.h"
-#include "networks/topon/TopOnClient.h"
-#include "networks/unityads/UnityAdsClient.h"
 
 namespace ghost::networks {
 namespace {
 
 constexpr const char* SETTINGS_FILE = "ad_sandbox.json";
 
+struct Client {
+    const char* network;
+    void (*reset)();
+};
+
 struct DriverData {
     std::mutex mutex;
+    std::vector<Client> clients;
     DriverKind kind = DriverKind::Sandbox;
     bool settingsKnown = false;
     SandboxSettings settings;
@@ -29,67 +33,69 @@ struct DriverData {
 };
 
 DriverData& data() {
-    static DriverData d;
-    return d;
+    // Never destroyed: a client may stop its thread, or be made, from a static destructor.
+    static auto* d = new DriverData();
+    return *d;
 }
 
 bool readNumber(const nlohmann::ordered_json& node, const char* key, double& out, const std::string& where) {
     auto it = node.find(key);
     if (it == node.end()) return false;
     if (!it->is_number()) {
-        Log::warning("ad sandbox: \"" + where + "." + key + "\" is not a number; the default is kept");
+        Log::warning("networks: \"" + where + "." + key + "\" is not a number; the default is kept");
         return false;
     }
     out = it->get<double>();
     return true;
 }
 
-void readNetwork(const nlohmann::ordered_json& root, const char* name, NetworkSandboxSettings& out) {
-    auto it = root.find(name);
-    if (it == root.end()) return;
-    if (!it->is_object()) {
-        Log::warning(std::string("ad sandbox: \"") + name + "\" is not an object; its defaults are kept");
+void readNetwork(const std::string& name, const nlohmann::ordered_json& node, NetworkSandboxSettings& out) {
+    if (!node.is_object()) {
+        Log::warning("networks: \"" + name + "\" is not an object; its defaults are kept");
         return;
     }
     const NetworkSandboxSettings defaults = out;
     NetworkSandboxSettings s = out;
-    readNumber(*it, "minLatency", s.minLatency, name);
-    readNumber(*it, "maxLatency", s.maxLatency, name);
-    readNumber(*it, "fillRate", s.fillRate, name);
-    readNumber(*it, "showDuration", s.showDuration, name);
-    if (auto seed = it->find("seed"); seed != it->end()) {
+    readNumber(node, "minLatency", s.minLatency, name);
+    readNumber(node, "maxLatency", s.maxLatency, name);
+    readNumber(node, "fillRate", s.fillRate, name);
+    readNumber(node, "showDuration", s.showDuration, name);
+    if (auto seed = node.find("seed"); seed != node.end()) {
         if (seed->is_number_unsigned() || (seed->is_number_integer() && seed->get<int64_t>() >= 0))
             s.seed = seed->get<uint64_t>();
         else
-            Log::warning(std::string("ad sandbox: \"") + name +
-                         ".seed\" is not a whole number >= 0; the default is kept");
+            Log::warning("networks: \"" + name + ".seed\" is not a whole number >= 0; the default is kept");
     }
-    if (auto units = it->find("units"); units != it->end()) {
+    if (auto units = node.find("units"); units != node.end()) {
         if (units->is_array()) {
             for (const auto& unit : *units)
                 if (unit.is_string() && !unit.get<std::string>().empty())
                     s.units.push_back(unit.get<std::string>());
         } else {
-            Log::warning(std::string("ad sandbox: \"") + name + ".units\" is not a list; no unit is listed");
+            Log::warning("networks: \"" + name + ".units\" is not a list; no unit is listed");
         }
     }
     if (s.minLatency < 0.0 || s.maxLatency < s.minLatency) {
-        Log::warning(std::string("ad sandbox: the latency range of \"") + name +
-                     "\" is not valid; the default is kept");
+        Log::warning("networks: the latency range of \"" + name + "\" is not valid; the default is kept");
         s.minLatency = defaults.minLatency;
         s.maxLatency = defaults.maxLatency;
     }
     if (!(s.fillRate >= 0.0 && s.fillRate <= 1.0)) {
-        Log::warning(std::string("ad sandbox: \"") + name +
-                     ".fillRate\" is outside 0 to 1; the default is kept");
+        Log::warning("networks: \"" + name + ".fillRate\" is outside 0 to 1; the default is kept");
         s.fillRate = defaults.fillRate;
     }
     if (!(s.showDuration >= 0.0)) {
-        Log::warning(std::string("ad sandbox: \"") + name +
-                     ".showDuration\" is negative; the default is kept");
+        Log::warning("networks: \"" + name + ".showDuration\" is negative; the default is kept");
         s.showDuration = defaults.showDuration;
     }
     out = s;
+}
+
+void resetToStart();
+
+void ensureResetHook() {
+    static std::once_flag once;
+    std::call_once(once, [] { ProcessState::addResetHook("ghost.networks", resetToStart); });
 }
 
 void resetToStart() {
@@ -102,7 +108,7 @@ void resetToStart() {
 }
 
 void select(DriverKind kind, const SandboxSettings* settings) {
-    driver::ensureResetHook();
+    ensureResetHook();
     shutdownClients();
     auto& d = data();
     std::lock_guard lock(d.mutex);
@@ -116,30 +122,40 @@ void select(DriverKind kind, const SandboxSettings* settings) {
 } // namespace
 
 std::optional<SandboxSettings> SandboxSettings::parse(const std::string& text) {
-    auto root = nlohmann::ordered_json::parse(text, nullptr, false);
+    auto checked = parseJsonChecked(text);
+    if (checked.refused()) {
+        Log::error(std::string("networks: ") + SETTINGS_FILE + " refused: " + checked.refusal +
+                   "; defaults are used");
+        return SandboxSettings{};
+    }
+    auto& root = checked.value;
     if (root.is_discarded() || !root.is_object()) return std::nullopt;
     SandboxSettings s;
-    readNetwork(root, "admob", s.admob);
-    readNetwork(root, "topon", s.topon);
-    readNetwork(root, "unityads", s.unityads);
+    for (const auto& [name, node] : root.items())
+        readNetwork(name, node, s[name]);
     return s;
+}
+
+NetworkSandboxSettings SandboxSettings::of(const std::string& network) const {
+    auto it = networks.find(network);
+    return it == networks.end() ? NetworkSandboxSettings{} : it->second;
 }
 
 SandboxSettings SandboxSettings::load() {
     Engine* engine = Engine::currentOrNull();
     if (!engine) {
-        Log::warning("ad sandbox: no engine to find the settings file; defaults are used");
+        Log::warning("networks: no engine to find the settings file; defaults are used");
         return {};
     }
     const auto file = engine->app().streamingAssetsPath() / SETTINGS_FILE;
     auto text = readTextFile(file);
     if (!text) {
-        Log::warning(std::string("ad sandbox: ") + SETTINGS_FILE + " not found; defaults are used");
+        Log::warning(std::string("networks: ") + SETTINGS_FILE + " not found; defaults are used");
         return {};
     }
     auto settings = parse(*text);
     if (!settings) {
-        Log::error(std::string("ad sandbox: ") + SETTINGS_FILE + " is not a JSON object; defaults are used");
+        Log::error(std::string("networks: ") + SETTINGS_FILE + " is not a JSON object; defaults are used");
         return {};
     }
     return *settings;
@@ -185,17 +201,18 @@ SandboxSettings sandboxSettings() {
 }
 
 void shutdownClients() {
-    admob::detail::resetClient();
-    topon::detail::resetClient();
-    unityads::detail::resetClient();
+    std::vector<Client> clients;
+    {
+        auto& d = data();
+        std::lock_guard lock(d.mutex);
+        clients = d.clients;
+    }
+    for (const auto& client : clients)
+        client.reset();
     SandboxScheduler::instance().clear();
 }
 
 namespace driver {
-
-bool scripted() {
-    return currentDriver() == DriverKind::Script;
-}
 
 void record(const char* network, const char* operation, std::vector<std::string> args) {
     auto& d = data();
@@ -206,22 +223,17 @@ void record(const char* network, const char* operation, std::vector<std::string>
     d.script.record(CallRecord{network, operation, std::move(args)});
 }
 
-NetworkSandboxSettings settingsFor(Network network) {
-    auto s = sandboxSettings();
-    switch (network) {
-    case Network::AdMob:
-        return s.admob;
-    case Network::TopOn:
-        return s.topon;
-    case Network::UnityAds:
-        return s.unityads;
-    }
-    return {};
+NetworkSandboxSettings settingsFor(const std::string& network) {
+    return sandboxSettings().of(network);
 }
 
-void ensureResetHook() {
-    static std::once_flag once;
-    std::call_once(once, [] { ProcessState::addResetHook("ghost.networks", resetToStart); });
+void registerClient(const char* network, void (*reset)()) {
+    ensureResetHook();
+    auto& d = data();
+    std::lock_guard lock(d.mutex);
+    for (const auto& client : d.clients)
+        if (std::string_view(client.network) == network) return;
+    d.clients.push_back(Client{network, reset});
 }
 
 } // namespace driver

@@ -15,7 +15,7 @@ SandboxScheduler& SandboxScheduler::instance() {
 void SandboxScheduler::schedule(double delaySeconds, std::function<void()> work) {
     Engine* engine = Engine::currentOrNull();
     if (!engine) {
-        Log::error("ad sandbox: no engine is running, a scheduled ad event is dropped");
+        Log::error("networks: no engine is running, a scheduled ad event is dropped");
         return;
     }
     std::lock_guard lock(m_mutex);

@@ -1,24 +1,11 @@
 #pragma once
 
-#include <string>
-
-#include "networks/topon/ATListeners.h"
-#include "networks/topon/ATTypes.h"
+#include "networks/topon/ATFullScreenAd.h"
 
 namespace ghost::topon {
 
-/// Rewarded videos by unit id, process-wide. Notices go to the one registered listener.
-class ATRewardedVideo {
-public:
-    /// Replaces the listener before; null unregisters. The listener is not owned.
-    static void setListener(ATRewardedVideoListener* listener);
-    /// Unregisters listener if it is the registered one; once this returns no notice reaches it.
-    static void removeListener(ATRewardedVideoListener* listener);
-
-    static void loadAd(const std::string& unitId, const ATExtras& extras);
-    /// True between a *loaded* notice and the video's playing.
-    static bool hasAdReady(const std::string& unitId);
-    static void showAd(const std::string& unitId);
-};
+/// Rewarded videos by unit id, process-wide. Notices go to the one registered listener; the
+/// reward notice comes before the closing one.
+class ATRewardedVideo : public ATFullScreenAd<detail::RewardedVideoFormat> {};
 
 } // namespace ghost::topon

@@ -2,11 +2,9 @@
 
 #include <nlohmann/json.hpp>
 #include <utility>
-#include <vector>
 
-#include "engine/Log.h"
+#include "networks/common/DriverState.h"
 #include "networks/topon/ATSDK.h"
-#include "networks/topon/TopOnScript.h"
 
 namespace ghost::topon {
 
@@ -20,8 +18,7 @@ std::string ATCallbackInfo::toString() const {
 namespace detail {
 namespace {
 
-const std::vector<std::pair<std::string, std::string>> LOAD_FAILURES = {
-    {"4001", "No fill"}, {"2002", "Network error"}, {"2003", "Request timed out"}};
+void resetClient();
 
 // Never destroyed: a listener may unregister from a late destructor at exit. Made on first
 // use, so a call from another file's static set-up finds them.
@@ -30,109 +27,77 @@ template <class T, class... Args> T& lasting(Args&&... args) {
     return *object;
 }
 
+struct Client {
+    ClientState state;
+    networks::DriverSlot<TopOnDriver> driver{NETWORK, makeSandbox, makeScript};
+};
+
+Client& client() {
+    static Client* c = [] {
+        auto* made = &lasting<Client>();
+        networks::driver::registerClient(NETWORK, resetClient);
+        return made;
+    }();
+    return *c;
+}
+
 // The thread, though, ends with the program's statics.
 struct ThreadStopper {
     ~ThreadStopper() { thread().stop(); }
 } threadStopper;
 
-networks::SandboxDice& dice(ClientState& s) {
-    if (!s.dice) s.dice.emplace(networks::driver::settingsFor(networks::driver::Network::TopOn));
-    return *s.dice;
-}
-
-} // namespace
-
-ClientState& state() {
-    return lasting<ClientState>();
-}
-networks::ClientThread& thread() {
-    return lasting<networks::ClientThread>("topon-client");
-}
-ListenerSlot<ATBannerListener>& bannerListener() {
-    return lasting<ListenerSlot<ATBannerListener>>();
-}
-ListenerSlot<ATInterstitialListener>& interstitialListener() {
-    return lasting<ListenerSlot<ATInterstitialListener>>();
-}
-ListenerSlot<ATRewardedVideoListener>& rewardedListener() {
-    return lasting<ListenerSlot<ATRewardedVideoListener>>();
-}
-
-void notifyBanner(std::function<void(ATBannerListener&)> notice) {
-    thread().post([notice = std::move(notice)] { bannerListener().deliver(notice); });
-}
-void notifyInterstitial(std::function<void(ATInterstitialListener&)> notice) {
-    thread().post([notice = std::move(notice)] { interstitialListener().deliver(notice); });
-}
-void notifyRewarded(std::function<void(ATRewardedVideoListener&)> notice) {
-    thread().post([notice = std::move(notice)] { rewardedListener().deliver(notice); });
-}
-
-LoadOutcome rollLoad() {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    auto& d = dice(s);
-    LoadOutcome outcome;
-    outcome.latency = d.latency();
-    if (!s.initialized) {
-        outcome.fills = false;
-        outcome.code = "2001";
-        outcome.message = "SDK not initialized";
-        return outcome;
-    }
-    outcome.fills = d.fills();
-    const auto& failure = LOAD_FAILURES[d.index(LOAD_FAILURES.size())];
-    outcome.code = failure.first;
-    outcome.message = failure.second;
-    return outcome;
-}
-
-double showDuration() {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    return dice(s).settings().showDuration;
-}
-
-ATCallbackInfo sandboxInfo(const std::string& unitId) {
-    return ATCallbackInfo{{{"adunit_id", unitId}, {"network_name", "sandbox"}}};
-}
-
 void resetClient() {
     thread().stop();
-    bannerListener().set(nullptr);
-    interstitialListener().set(nullptr);
-    rewardedListener().set(nullptr);
+    client().driver.reset();
+    listenerSlot<ATBannerListener>().set(nullptr);
+    listenerSlot<ATInterstitialListener>().set(nullptr);
+    listenerSlot<ATRewardedVideoListener>().set(nullptr);
     auto& s = state();
     std::lock_guard lock(s.mutex);
     s.initialized = false;
     s.channel.clear();
     s.logDebug = false;
     s.banners.clear();
-    s.interstitialsReady.clear();
-    s.rewardedReady.clear();
-    s.dice.reset();
+    for (auto& units : s.ready)
+        units.clear();
 }
+
+} // namespace
+
+ClientState& state() {
+    return client().state;
+}
+networks::ClientThread& thread() {
+    return lasting<networks::ClientThread>("topon-client");
+}
+std::shared_ptr<TopOnDriver> driver() {
+    return client().driver.get();
+}
+template <class Listener> ListenerSlot<Listener>& listenerSlot() {
+    client();
+    return lasting<ListenerSlot<Listener>>();
+}
+template ListenerSlot<ATBannerListener>& listenerSlot<ATBannerListener>();
+template ListenerSlot<ATInterstitialListener>& listenerSlot<ATInterstitialListener>();
+template ListenerSlot<ATRewardedVideoListener>& listenerSlot<ATRewardedVideoListener>();
 
 } // namespace detail
 
 using namespace detail;
 
 void ATSDK::setChannel(const std::string& channel) {
-    networks::driver::ensureResetHook();
     networks::driver::record(NETWORK, "setChannel", {channel});
     std::lock_guard lock(state().mutex);
     state().channel = channel;
 }
 
 void ATSDK::setLogDebug(bool enabled) {
-    networks::driver::ensureResetHook();
     networks::driver::record(NETWORK, "setLogDebug", {enabled ? "true" : "false"});
     std::lock_guard lock(state().mutex);
     state().logDebug = enabled;
 }
 
 void ATSDK::initSDK(const std::string& appId, const std::string& appKey) {
-    networks::driver::ensureResetHook();
     // The key stays in memory: it is a secret of the publisher's account and never logged.
     networks::driver::record(NETWORK, "initSDK", {appId, appKey});
     bool debug;
@@ -148,37 +113,5 @@ bool ATSDK::isInitialized() {
     std::lock_guard lock(state().mutex);
     return state().initialized;
 }
-
-namespace script {
-
-void raiseBanner(std::function<void(ATBannerListener&)> notice) {
-    notifyBanner(std::move(notice));
-}
-void raiseInterstitial(std::function<void(ATInterstitialListener&)> notice) {
-    notifyInterstitial(std::move(notice));
-}
-void raiseRewardedVideo(std::function<void(ATRewardedVideoListener&)> notice) {
-    notifyRewarded(std::move(notice));
-}
-
-void setAdReady(const std::string& unitId, bool ready) {
-    std::lock_guard lock(state().mutex);
-    for (auto* set : {&state().interstitialsReady, &state().rewardedReady}) {
-        if (ready)
-            set->insert(unitId);
-        else
-            set->erase(unitId);
-    }
-}
-
-bool waitForDelivery(std::chrono::milliseconds timeout) {
-    return thread().waitIdle(timeout);
-}
-
-size_t pendingEvents() {
-    return thread().pending();
-}
-
-} // namespace script
 
 } // namespace ghost::topon

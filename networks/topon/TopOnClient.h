@@ -1,21 +1,27 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "engine/Log.h"
 #include "networks/common/ClientThread.h"
-#include "networks/common/DriverState.h"
+#include "networks/common/Driver.h"
 #include "networks/topon/ATListeners.h"
 
-/// The TopOn client's inner working, shared by its three ad formats and its script functions.
+/// The TopOn client's inner working, shared by its ad formats, its sandbox and its script.
 namespace ghost::topon::detail {
 
 inline constexpr const char* NETWORK = "topon";
 inline constexpr const char* DISPLAY_NAME = "TopOn";
+
+/// The full-screen formats, which share one shape (ATFullScreenAd).
+enum class FormatKind { Interstitial, RewardedVideo };
 
 /// The one listener of a format. Delivery holds the lock, so once a new listener is set no
 /// notice still runs on the old one; recursive, because a listener may register from a notice.
@@ -49,33 +55,44 @@ struct ClientState {
     std::string channel;
     bool logDebug = false;
     std::map<std::string, BannerState> banners;
-    std::set<std::string> interstitialsReady;
-    std::set<std::string> rewardedReady;
-    std::optional<networks::SandboxDice> dice;
+    std::array<std::set<std::string>, 2> ready; ///< by FormatKind: the units with an ad ready
+    std::set<std::string>& readyOf(FormatKind format) { return ready[static_cast<size_t>(format)]; }
 };
+
+/// What stands behind the client: the sandbox (TopOnSandbox.cpp) or the script
+/// (TopOnScript.cpp). The ad formats have done their own bookkeeping when they call it.
+class TopOnDriver {
+public:
+    virtual ~TopOnDriver() = default;
+    virtual void loadBanner(const std::string& unitId) = 0;
+    /// The banner is marked visible at its position; it goes on screen once it is loaded.
+    virtual void showBanner(const std::string& unitId) = 0;
+    virtual void hideBanner(const std::string& unitId) = 0;
+    virtual void removeBanner(const std::string& unitId) = 0;
+    virtual void loadFullScreen(FormatKind format, const std::string& unitId) = 0;
+    virtual void showFullScreen(FormatKind format, const std::string& unitId) = 0;
+};
+
+/// The driver in force, picked when the client is first used after a reset.
+std::shared_ptr<TopOnDriver> driver();
+std::shared_ptr<TopOnDriver> makeSandbox(const networks::NetworkSandboxSettings& settings);
+std::shared_ptr<TopOnDriver> makeScript();
 
 ClientState& state();
 networks::ClientThread& thread();
-ListenerSlot<ATBannerListener>& bannerListener();
-ListenerSlot<ATInterstitialListener>& interstitialListener();
-ListenerSlot<ATRewardedVideoListener>& rewardedListener();
+/// The slot of one listener type (ATBannerListener, ATInterstitialListener,
+/// ATRewardedVideoListener).
+template <class Listener> ListenerSlot<Listener>& listenerSlot();
 
 /// Hands a notice to the client's thread, for the listener registered when it runs.
-void notifyBanner(std::function<void(ATBannerListener&)> notice);
-void notifyInterstitial(std::function<void(ATInterstitialListener&)> notice);
-void notifyRewarded(std::function<void(ATRewardedVideoListener&)> notice);
-
-struct LoadOutcome {
-    double latency = 0.0;
-    bool fills = true;
-    std::string code;
-    std::string message;
-};
-/// Rolls a sandbox load; a client not started yet always fails.
-LoadOutcome rollLoad();
-double showDuration();
-ATCallbackInfo sandboxInfo(const std::string& unitId);
-
-void resetClient();
+template <class Listener> void notify(std::function<void(Listener&)> notice) {
+    thread().post([notice = std::move(notice)] { listenerSlot<Listener>().deliver(notice); });
+}
+/// The same, and waits until it ran (the sandbox's delivery, which keeps a seeded run
+/// repeatable).
+template <class Listener> void handOver(std::function<void(Listener&)> notice) {
+    if (!thread().handOver([notice = std::move(notice)] { listenerSlot<Listener>().deliver(notice); }))
+        Log::error("topon: the client's thread did not hand a notice on in time");
+}
 
 } // namespace ghost::topon::detail

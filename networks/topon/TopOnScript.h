@@ -23,6 +23,7 @@ void setAdReady(const std::string& unitId, bool ready);
 /// Events handed to the client's thread and not yet started.
 size_t pendingEvents();
 
+/// False when the client's thread did not catch up within the timeout.
 bool waitForDelivery(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace ghost::topon::script

@@ -1,32 +1,14 @@
 #include "sdk/advertisement/AdvertBaseController.h"
 
-#include <limits>
 #include <utility>
 
 #include "engine/Engine.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/ConfigValues.h"
 
 namespace Tarn::advertisement {
-
-namespace {
-
-bool isInt32(const Json& value) {
-    if (value.is_number_unsigned())
-        return value.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max());
-    if (!value.is_number_integer()) return false;
-    const auto v = value.get<int64_t>();
-    return v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max();
-}
-
-int32_t readInt32(const Json& cfgObj, const char* key) {
-    if (!cfgObj.is_object()) return 0;
-    const auto it = cfgObj.find(key);
-    return it != cfgObj.end() && isInt32(*it) ? static_cast<int32_t>(it->get<int64_t>()) : 0;
-}
-
-} // namespace
 
 AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug)
     : m_cfgObj(std::move(cfgObj)), m_appName(std::move(appName).value_or(std::string())),
@@ -35,8 +17,9 @@ AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptSt
         const auto it = m_cfgObj.find(CFG_TAG_ADID);
         if (it != m_cfgObj.end() && it->is_string()) m_id = it->get<std::string>();
     }
-    m_validLoadSeconds = readInt32(m_cfgObj, CFG_TAG_ADLOADSECOND);
-    m_validShowTimes = readInt32(m_cfgObj, CFG_TAG_ADSHOWTIMES);
+    // An entry without them is refused before it becomes a controller (isValidConfig); 0 stays otherwise.
+    readInt32(m_cfgObj, CFG_TAG_ADLOADSECOND, m_validLoadSeconds);
+    readInt32(m_cfgObj, CFG_TAG_ADSHOWTIMES, m_validShowTimes);
     m_ifDebug = ifDebug;
 }
 
@@ -108,6 +91,13 @@ bool AdvertBaseController::load(ghost::ObjectRef gameObject, AdvertControllerLis
     return true;
 }
 
+bool AdvertBaseController::startLoad(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    AdvertBaseController::load(std::move(gameObject), listener);
+    if (m_state == STATE_LOADING) return false;
+    m_state = STATE_LOADING;
+    return true;
+}
+
 bool AdvertBaseController::Loaded() {
     log(TARNUtil::LOG_TYPE_DEBUG, " isload called");
     if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;
@@ -151,12 +141,17 @@ bool AdvertBaseController::Equals(const AdvertBaseController& controller) const 
 
 void AdvertBaseController::baseOnRequest() {
     log(TARNUtil::LOG_TYPE_DEBUG, " baseOnRequest");
+    ++m_counters.loads;
+    m_counters.lastRequestTicks = ghost::Engine::current().nowTicks();
     report("request", std::nullopt);
 }
 
 void AdvertBaseController::baseOnLoaded() {
     log(TARNUtil::LOG_TYPE_DEBUG, " baseOnLoaded ");
     m_loadDate = ghost::Engine::current().now();
+    if (m_counters.lastRequestTicks > 0)
+        m_counters.lastFillSeconds = static_cast<double>(m_loadDate.ticks - m_counters.lastRequestTicks) /
+                                     ghost::DateTime::TICKS_PER_SECOND;
     m_showTimes = 0;
     m_state = STATE_LOADED;
     if (m_listener != nullptr) m_listener->onAdLoaded(this);
@@ -167,6 +162,7 @@ void AdvertBaseController::baseOnLoaded() {
 void AdvertBaseController::baseOnShowed() {
     log(TARNUtil::LOG_TYPE_DEBUG, " baseOnShowed ");
     ++m_showTimes;
+    ++m_counters.shows;
     m_ifLoadAndShow = false;
     if (m_listener != nullptr) m_listener->onAdShowed(this);
     report("onAdShow", std::nullopt);
@@ -193,6 +189,8 @@ void AdvertBaseController::baseOnRewarded(const OptString& message) {
 void AdvertBaseController::baseOnError(const OptString& error) {
     log(TARNUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(std::string()));
     m_state = STATE_ERROR;
+    ++m_counters.failures;
+    m_counters.lastError = error;
     if (m_listener != nullptr) m_listener->onAdError(this, error);
     m_ifLoadAndShow = false;
     m_gameObject.reset();
@@ -212,6 +210,10 @@ void AdvertBaseController::baseOnDislike(const OptString& info) {
     if (info && m_listener != nullptr) m_listener->onAdFinish(this);
     if (info) m_gameObject.reset();
     report("onSelected dislike", info);
+}
+
+void AdvertBaseController::retire() {
+    m_lifetime.reset();
 }
 
 } // namespace Tarn::advertisement

@@ -63,6 +63,9 @@ public:
     virtual void baseOnError(const OptString& error);
     virtual void baseOnFinish(const OptString& info);
     virtual void baseOnDislike(const OptString& info);
+    /// A new configuration replaced this controller's placement: from here on it hears nothing
+    /// of its network. Subclasses that listen to their network stop listening, then call this.
+    virtual void retire();
 
     int32_t state() const { return m_state; }
     int32_t type() const { return m_type; }
@@ -72,12 +75,29 @@ public:
     const ghost::ObjectRef& gameObject() const { return m_gameObject; }
     AdvertControllerListener* listener() const { return m_listener; }
     const Json& config() const { return m_cfgObj; }
+    int32_t validLoadSeconds() const { return m_validLoadSeconds; }
+    int32_t validShowTimes() const { return m_validShowTimes; }
+
+    /// Ad events since construction, for the mediation inspector; no behaviour reads them.
+    struct Counters {
+        int32_t loads = 0; ///< requests (baseOnRequest)
+        int32_t failures = 0;
+        int32_t shows = 0;
+        OptString lastError;
+        int64_t lastRequestTicks = 0; ///< local time of the last request, 0: none
+        /// Seconds from the last request to its fill; negative until a request filled.
+        double lastFillSeconds = -1.0;
+    };
+    const Counters& counters() const { return m_counters; }
 
 protected:
     AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
 
-    /// Expires when this controller is destroyed. Copy it on the main thread (in the
-    /// constructor or load) into handlers that a network calls on its own thread.
+    /// The start of a vendor load that sends a request: the base load, then false while a
+    /// load is outstanding (one at a time), else the controller is marked loading.
+    bool startLoad(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
+    /// Expires when this controller is destroyed or retired. Copy it on the main thread (in the
+    /// constructor or load) into handlers that a network calls, and drop their work once it expired.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
     /// Runs work on the main thread at the start of the next frame, unless the controller
     /// that alive belongs to is gone by then. Safe from any thread.
@@ -109,6 +129,7 @@ private:
     void remember(const ghost::ObjectRef& gameObject, AdvertControllerListener* listener);
 
     std::shared_ptr<const void> m_lifetime;
+    Counters m_counters;
 };
 
 } // namespace Tarn::advertisement

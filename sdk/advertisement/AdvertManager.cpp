@@ -1,17 +1,19 @@
 #include "sdk/advertisement/AdvertManager.h"
 
 #include <algorithm>
-#include <limits>
 #include <system_error>
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/Json.h"
 #include "engine/ProcessState.h"
 #include "networks/admob/MobileAds.h"
 #include "networks/topon/ATSDK.h"
 #include "networks/unityads/Advertisement.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
+#include "sdk/advertisement/ConfigValues.h"
 
 namespace Tarn::advertisement {
 
@@ -38,58 +40,6 @@ bool readOptString(const Json& object, const char* key, OptString& out) {
     if (!it->is_string()) return false;
     out = it->get<std::string>();
     return true;
-}
-
-bool readInt32(const Json& object, const char* key, int32_t& out) {
-    const auto it = object.find(key);
-    if (it == object.end()) return false;
-    if (it->is_number_unsigned()) {
-        if (it->get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
-    } else if (it->is_number_integer()) {
-        const auto v = it->get<int64_t>();
-        if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return false;
-    } else {
-        return false;
-    }
-    out = static_cast<int32_t>(it->get<int64_t>());
-    return true;
-}
-
-/// TopOn's app key is a secret: lines show only its last four characters.
-std::string maskSecret(const std::string& secret) {
-    return secret.size() > 4 ? "****" + secret.substr(secret.size() - 4) : std::string("****");
-}
-
-/// "id|key" with the key masked; other texts unchanged.
-std::string maskTopOnAppId(const std::string& appId) {
-    const auto bar = appId.find('|');
-    if (bar == std::string::npos) return appId;
-    const auto keyEnd = appId.find('|', bar + 1);
-    const std::string key =
-        appId.substr(bar + 1, keyEnd == std::string::npos ? std::string::npos : keyEnd - bar - 1);
-    return appId.substr(0, bar + 1) + maskSecret(key) +
-           (keyEnd == std::string::npos ? "" : appId.substr(keyEnd));
-}
-
-/// The configuration text with every TopOn app key masked, for the log.
-std::string maskConfigText(std::string text, const Json& config) {
-    if (!config.is_object()) return text;
-    const auto vendors = config.find(AdvertManager::CFG_TAG_VENDORLIST);
-    if (vendors == config.end() || !vendors->is_array()) return text;
-    for (const auto& vendor : *vendors) {
-        if (!vendor.is_object()) continue;
-        const auto name = vendor.find(AdvertManager::CFG_TAG_NAME);
-        const auto appid = vendor.find(AdvertManager::CFG_TAG_APPID);
-        if (name == vendor.end() || appid == vendor.end() || !name->is_string() || !appid->is_string())
-            continue;
-        if (*name != AdvertManager::ADSOURCE_TOPON) continue;
-        const std::string raw = appid->get<std::string>();
-        const std::string masked = maskTopOnAppId(raw);
-        if (masked == raw) continue;
-        for (auto at = text.find(raw); at != std::string::npos; at = text.find(raw, at + masked.size()))
-            text.replace(at, raw.size(), masked);
-    }
-    return text;
 }
 
 } // namespace
@@ -137,17 +87,19 @@ AdvertManager* AdvertManager::Instance() {
 
 void AdvertManager::applyStoredOrPackagedConfig() {
     OptString config = TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_ADCONFIG);
+    const char* source = "stored adconfig";
     if (TARNUtil::isNullorEmptyString(config)) {
         log(TARNUtil::LOG_TYPE_DEBUG, "getPreferenceString from Resources");
-        config = TARNUtil::getStringFromStreamingAssets("adcfg.json");
+        source = "adcfg.json";
+        config = TARNUtil::getStringFromStreamingAssets(source);
         if (TARNUtil::isNullorEmptyString(config)) {
             log(TARNUtil::LOG_TYPE_ERROR, "Init config can not find config");
             return;
         }
     }
-    const Json parsed = Json::parse(*config, nullptr, false);
-    log(TARNUtil::LOG_TYPE_DEBUG, "Init config by " + maskConfigText(*config, parsed));
-    libInitByJConfig(parsed);
+    log(TARNUtil::LOG_TYPE_DEBUG, "Init config by " + configLogText(*config));
+    const auto parsed = ghost::parseJson(*config, source);
+    if (parsed) libInitByJConfig(*parsed);
 }
 
 bool AdvertManager::libInitByJConfig(const Json& config) {
@@ -187,6 +139,8 @@ bool AdvertManager::libInitByJConfig(const Json& config) {
             if (problem != nullptr) {
                 log(TARNUtil::LOG_TYPE_ERROR,
                     "libInitByJConfig vendor " + name.value_or(std::string()) + " skipped: " + problem);
+                // The broken entry stands in for an earlier one of that name, whose units it refuses.
+                if (name) m_vendorList.erase(*name);
                 continue;
             }
             initVendorByAppID(name, appId, notinit);
@@ -209,6 +163,10 @@ bool AdvertManager::libInitByJConfig(const Json& config) {
         }
         m_bkplacementList = std::make_unique<PlacementMap>(std::move(m_placementList));
         m_placementList = PlacementMap();
+        // Networks that name units in their notices would otherwise reach the old and the new
+        // controllers of a unit alike, and every ad event would count twice.
+        for (auto& [name, placement] : *m_bkplacementList)
+            placement->retire();
     }
     for (const auto& place : *places)
         applyPlace(place);
@@ -311,18 +269,17 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
     }
     if (!notinit) {
         if (isTopOn) {
-            const std::string text = appId.value_or(std::string());
-            const auto bar = text.find('|');
-            if (bar == std::string::npos) {
-                // Without both parts the client cannot start; recording it would accept its units.
+            const TopOnAppId parts = TopOnAppId::split(appId.value_or(std::string()));
+            if (!parts.hasKey) {
+                // Without both parts the client cannot start; a record, also one left by an earlier
+                // configuration, would accept its units.
                 log(TARNUtil::LOG_TYPE_ERROR,
                     "initVendor TopOn appid needs app id and app key joined by |, skipped");
+                m_vendorList.erase(*source);
                 return;
             }
-            const auto keyEnd = text.find('|', bar + 1);
-            const std::string id = text.substr(0, bar);
-            const std::string key =
-                text.substr(bar + 1, keyEnd == std::string::npos ? std::string::npos : keyEnd - bar - 1);
+            const std::string& id = parts.id;
+            const std::string& key = parts.key;
             const std::string channel = TARNManager::channel().value_or(std::string());
             ghost::topon::ATSDK::setChannel(channel);
             ghost::topon::ATSDK::setLogDebug(m_ifDebug);

@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "sdk/TarnTypes.h"
+#include "sdk/advertisement/AdvertInspection.h"
 #include "sdk/advertisement/AdvertListener.h"
 #include "sdk/advertisement/AdvertPlacement.h"
 
@@ -104,6 +105,10 @@ public:
     bool ifDebug() const { return m_ifDebug; }
     const std::filesystem::path& localPath() const { return m_localPath; }
     bool hasBackupPlacements() const { return m_bkplacementList != nullptr; }
+
+    /// What the mediation layer is doing now (AdvertManager_Inspect.cpp): read only, main
+    /// thread only; not ready before the manager exists. Writes no log line.
+    static AdvertInspection inspect();
     const PlacementMap& placements() const { return m_placementList; }
 
 private:

@@ -227,6 +227,11 @@ bool AdvertPlacement::hide() {
     return true;
 }
 
+void AdvertPlacement::retire() {
+    for (auto& controller : m_controllerList)
+        controller->retire();
+}
+
 int32_t AdvertPlacement::getControllerIndex(const AdvertBaseController& controller) const {
     for (size_t i = 0; i < m_controllerList.size(); ++i)
         if (m_controllerList[i]->Equals(controller)) return static_cast<int32_t>(i);

@@ -50,6 +50,8 @@ public:
     virtual bool show(ghost::ObjectRef gameObject, AdvertListener* listener);
     virtual bool close();
     virtual bool hide();
+    /// A new configuration replaced this placement: its controllers hear nothing more.
+    void retire();
 
     void onAdLoaded(AdvertBaseController* controller) override;
     void onAdShowed(AdvertBaseController* controller) override;

@@ -33,7 +33,8 @@ DesktopBridge::~DesktopBridge() = default;
 EventStore& DesktopBridge::eventStore() {
     if (!m_store) {
         auto& app = ghost::Engine::current().app();
-        m_store = std::make_unique<EventStore>(app.persistentDataPath() / EventStore::FILE_NAME);
+        m_store = std::make_unique<EventStore>(app.persistentDataPath() / EventStore::FILE_NAME,
+                                               app.storageLimits().eventsKeep);
     }
     return *m_store;
 }

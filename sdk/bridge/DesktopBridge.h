@@ -8,6 +8,7 @@
 
 #include "engine/Bridge.h"
 #include "sdk/TarnTypes.h"
+#include "sdk/bridge/BridgeClassName.h"
 #include "sdk/bridge/EventStore.h"
 
 namespace Tarn::bridge {
@@ -18,7 +19,7 @@ namespace Tarn::bridge {
 /// Owned by the engine's bridge registry; main thread only.
 class DesktopBridge : public ghost::BridgeClass {
 public:
-    static inline const std::string CLASS_NAME = "com.moltrix.pendel.MTXInterfManager";
+    static inline const std::string CLASS_NAME = BRIDGE_CLASS_NAME;
     static inline const std::string TAG = "DesktopBridge";
 
     DesktopBridge();

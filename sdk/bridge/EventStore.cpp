@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 
 namespace Tarn::bridge {
@@ -28,65 +29,148 @@ OptString columnText(sqlite3_stmt* stmt, int index) {
     return std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, index)));
 }
 
+bool isDamage(int code) {
+    code &= 0xff;
+    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
 } // namespace
 
 struct EventStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
+    uint64_t keep = DEFAULT_KEEP;
+    uint64_t appendsSincePrune = 0;
+    bool writeFailing = false;
+    /// Set by a failed open when the file itself is broken, as opposed to not permitted.
+    bool damaged = false;
 
-    ~Impl() {
+    ~Impl() { close(); }
+
+    void close() {
         sqlite3_finalize(insert);
+        insert = nullptr;
         sqlite3_close(db);
+        db = nullptr;
+    }
+
+    std::string fail(int rc) {
+        std::string error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        damaged = isDamage(db ? sqlite3_extended_errcode(db) : rc);
+        close();
+        return error;
+    }
+
+    /// Empty on success, else why the store cannot be used.
+    std::string open(const std::filesystem::path& file, Access access) {
+        damaged = false;
+        std::error_code ec;
+        if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec)) {
+            damaged = access == Access::Append;
+            return "not a regular file";
+        }
+        if (access == Access::Append && file.has_parent_path())
+            std::filesystem::create_directories(file.parent_path(), ec);
+        const int flags =
+            access == Access::Read ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        if (access == Access::Read) {
+            rc = sqlite3_exec(db, "SELECT count(*) FROM events", nullptr, nullptr, nullptr);
+            return rc == SQLITE_OK ? std::string() : fail(rc);
+        }
+        // Events are a record for people to read, not state the game needs: losing the last few
+        // to a power cut is acceptable, waiting for the disk on every event is not.
+        static constexpr const char* SCHEMA = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                                              "CREATE TABLE IF NOT EXISTS events ("
+                                              " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                              " time TEXT NOT NULL, vendor TEXT, name TEXT, params TEXT);";
+        rc = sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "INSERT INTO events (time, vendor, name, params) VALUES (?, ?, ?, ?)",
+                                    -1, &insert, nullptr);
+        if (rc == SQLITE_OK) rc = prune();
+        return rc == SQLITE_OK ? std::string() : fail(rc);
+    }
+
+    /// Ids only grow, so everything below the keep-th newest id is older than what is kept.
+    int prune() {
+        appendsSincePrune = 0;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v2(
+            db, "DELETE FROM events WHERE id < (SELECT id FROM events ORDER BY id DESC LIMIT 1 OFFSET ?)", -1,
+            &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_int64(stmt, 1, static_cast<sqlite3_int64>(std::min<uint64_t>(keep - 1, INT64_MAX)));
+            rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) rc = SQLITE_OK;
+        }
+        sqlite3_finalize(stmt);
+        return rc;
+    }
+
+    int insertRow(const std::string& time, const OptString& vendor, const OptString& name,
+                  const OptString& params) {
+        sqlite3_reset(insert);
+        sqlite3_clear_bindings(insert);
+        bindText(insert, 1, time);
+        bindText(insert, 2, vendor);
+        bindText(insert, 3, name);
+        bindText(insert, 4, params);
+        const int rc = sqlite3_step(insert);
+        sqlite3_reset(insert);
+        return rc == SQLITE_DONE ? SQLITE_OK : sqlite3_extended_errcode(db);
     }
 };
 
-EventStore::EventStore(std::filesystem::path file) : m_file(std::move(file)) {
-    std::error_code ec;
-    if (m_file.has_parent_path()) std::filesystem::create_directories(m_file.parent_path(), ec);
-
-    auto impl = std::make_unique<Impl>();
-    int rc = sqlite3_open_v2(m_file.c_str(), &impl->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    // Events are a record for people to read, not state the game needs: losing the last few to a
-    // power cut is acceptable, waiting for the disk on every event is not.
-    static constexpr const char* SCHEMA = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
-                                          "CREATE TABLE IF NOT EXISTS events ("
-                                          " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                          " time TEXT NOT NULL, vendor TEXT, name TEXT, params TEXT);";
-    if (rc == SQLITE_OK) rc = sqlite3_exec(impl->db, SCHEMA, nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_prepare_v2(impl->db,
-                                "INSERT INTO events (time, vendor, name, params) VALUES (?, ?, ?, ?)", -1,
-                                &impl->insert, nullptr);
-    if (rc != SQLITE_OK) {
-        logError("cannot open " + m_file.string() + ": " +
-                 (impl->db ? sqlite3_errmsg(impl->db) : sqlite3_errstr(rc)) + "; events are only logged");
-        return;
+EventStore::EventStore(std::filesystem::path file, uint64_t keep, Access access)
+    : m_file(std::move(file)), m_impl(std::make_unique<Impl>()) {
+    m_impl->keep = std::max<uint64_t>(keep, 1);
+    std::string error = m_impl->open(m_file, access);
+    if (!error.empty() && m_impl->damaged && access == Access::Append) {
+        logError(m_file.string() + " is unreadable (" + error + "); moved aside, starting a fresh store");
+        ghost::moveAsideDamaged(m_file);
+        error = m_impl->open(m_file, access);
     }
-    m_impl = std::move(impl);
+    if (!error.empty()) {
+        logError("cannot open " + m_file.string() + ": " + error + "; events are only logged");
+        m_impl.reset();
+    }
 }
 
 EventStore::~EventStore() = default;
 
 bool EventStore::isOpen() const {
-    return m_impl != nullptr;
+    return m_impl != nullptr && m_impl->db != nullptr;
 }
 
 bool EventStore::append(const std::string& time, const OptString& vendor, const OptString& name,
                         const OptString& params) {
-    if (!m_impl) return false;
-    sqlite3_stmt* stmt = m_impl->insert;
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    bindText(stmt, 1, time);
-    bindText(stmt, 2, vendor);
-    bindText(stmt, 3, name);
-    bindText(stmt, 4, params);
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
-        logError(std::string("cannot store an event: ") + sqlite3_errmsg(m_impl->db));
-        sqlite3_reset(stmt);
+    if (!m_impl || !m_impl->insert) return false;
+    int rc = m_impl->insertRow(time, vendor, name, params);
+    if (rc != SQLITE_OK && isDamage(rc)) {
+        // Damage found only now, in pages the open did not read: recover as at the open.
+        logError(m_file.string() + " is unreadable (" + sqlite3_errmsg(m_impl->db) +
+                 "); moved aside, starting a fresh store");
+        m_impl->close();
+        ghost::moveAsideDamaged(m_file);
+        const std::string error = m_impl->open(m_file, Access::Append);
+        if (!error.empty()) {
+            logError("cannot open " + m_file.string() + ": " + error + "; events are only logged");
+            return false;
+        }
+        rc = m_impl->insertRow(time, vendor, name, params);
+    }
+    if (rc != SQLITE_OK) {
+        // One line while the failure lasts: a read-only or full disk fails every event alike.
+        if (!m_impl->writeFailing)
+            logError("cannot store events in " + m_file.string() + ": " + sqlite3_errmsg(m_impl->db) +
+                     "; events are only logged");
+        m_impl->writeFailing = true;
         return false;
     }
-    sqlite3_reset(stmt);
+    m_impl->writeFailing = false;
+    if (++m_impl->appendsSincePrune >= PRUNE_EVERY) m_impl->prune();
     return true;
 }
 

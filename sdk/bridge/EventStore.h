@@ -12,11 +12,20 @@
 namespace Tarn::bridge {
 
 /// The analytics events the desktop bridge received, appended to an SQLite file
-/// ("events.db" in the persistent data folder). Append only. A file that cannot be opened
-/// writes one error line; the store then stays closed and every append is a no-op.
+/// ("events.db" in the persistent data folder) that keeps the newest `keep` of them. A file
+/// that is not a usable store is moved aside (one error line) and a fresh store takes its
+/// place; a store that cannot be opened or written writes one error line, and events are then
+/// only logged. Main thread only.
 class EventStore {
 public:
     static inline const std::string FILE_NAME = "events.db";
+    /// Appends between two prunes down to `keep`, so a long run stays near its limit.
+    static constexpr uint64_t PRUNE_EVERY = 1000;
+    static constexpr uint64_t DEFAULT_KEEP = 100'000;
+
+    /// Append opens (or creates) the store for the game; Read only reads, never creates,
+    /// prunes or moves the file, so it may run beside a game that is writing.
+    enum class Access { Append, Read };
 
     struct Event {
         int64_t id = 0;
@@ -26,7 +35,9 @@ public:
         OptString params;
     };
 
-    explicit EventStore(std::filesystem::path file);
+    /// keep: newest events kept. [Limit: >= 1]
+    explicit EventStore(std::filesystem::path file, uint64_t keep = DEFAULT_KEEP,
+                        Access access = Access::Append);
     ~EventStore();
     EventStore(const EventStore&) = delete;
     EventStore& operator=(const EventStore&) = delete;
@@ -34,7 +45,8 @@ public:
     bool isOpen() const;
     const std::filesystem::path& file() const { return m_file; }
 
-    /// False when the store is closed or the row could not be written (one error line).
+    /// False when the store is closed or the row could not be written. A store found damaged
+    /// here is moved aside and the row goes to a fresh one.
     bool append(const std::string& time, const OptString& vendor, const OptString& name,
                 const OptString& params);
 

@@ -172,6 +172,19 @@ TEST_F(AdmobControllersTest, BannerIsAStandardBottomViewThatShowsHidesAndClosesO
     EXPECT_EQ(calls("admob", "destroy"), 1u);
 }
 
+TEST_F(AdmobControllersTest, BannerClosedWhileItsLoadIsPendingLoadsAgainLater) {
+    AdvertPlacement& p = placement("Banner");
+    auto& banner = controller<AdvertAdmobBannerController>(p);
+    EXPECT_TRUE(p.close());
+    EXPECT_TRUE(p.load({}, &game));
+    EXPECT_EQ(calls("admob", "createBannerView"), 2u);
+    EXPECT_EQ(calls("admob", "loadAd"), 2u);
+    admob::script::raiseLoaded(banner.bannerView());
+    deliver();
+    EXPECT_EQ(banner.state(), AdvertBaseController::STATE_LOADED);
+    EXPECT_EQ(game.calls, std::vector<std::string>{"onAdLoaded 2 p"});
+}
+
 TEST_F(AdmobControllersTest, BannerEventsMapToTheBaseWithItsOwnTexts) {
     AdvertPlacement& p = placement("Banner");
     auto& banner = controller<AdvertAdmobBannerController>(p);

@@ -2,7 +2,9 @@
 #include <filesystem>
 
 #include "engine/Application.h"
+#include "networks/unityads/UnityAdsScript.h"
 #include "sdk/TARNManager.h"
+#include "sdk/advertisement/Admob/AdvertAdmobInterstitialController.h"
 #include "tests/advertisement/AdTestSupport.h"
 
 namespace ghost::adtest {
@@ -231,6 +233,95 @@ TEST_F(AdvertManagerTest, SecondApplicationReplacesThePlacementsAndAThirdChanges
     EXPECT_EQ(m.getPlacement(std::string("levelend_it")), replaced);
     EXPECT_NE(m.getPlacement(std::string("gethint_rv")), nullptr);
     EXPECT_EQ(calls("unityads", "initialize"), 3u); // vendors start again every time
+}
+
+TEST_F(AdvertManagerTest, BrokenVendorEntryOfASecondConfigurationRefusesTheUnitsOfTheFirst) {
+    struct Row {
+        const char* name;
+        Json topon;
+        const char* line;
+    };
+    const std::array<Row, 2> rows{{
+        {"TopOn id without key", vendor("TopOn", "only-an-id"), "initVendor TopOn appid needs app id"},
+        {"appid not text", Json{{"name", "TopOn"}, {"appid", 42}}, "vendor TopOn skipped: appid is not"},
+    }};
+    const Json places =
+        Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")}))});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        AdvertManager& m = manager(config(places));
+        ASSERT_EQ(controllers(m, "levelend_it"), 1u);
+        EXPECT_TRUE(m.libInitByJConfig(config(places, Json::array({row.topon}))));
+        EXPECT_TRUE(log().contains(row.line));
+        EXPECT_EQ(m.getAppId(std::string("TopOn")), std::nullopt);
+        EXPECT_EQ(controllers(m, "levelend_it"), 0u);
+        EXPECT_TRUE(log().contains("addAdvertController not init"));
+    }
+}
+
+TEST_F(AdvertManagerTest, ControllersAFreshConfigurationReplacedHearNothingMore) {
+    using Tarn::advertisement::Admob::AdvertAdmobInterstitialController;
+    const std::vector<std::string> shownAndClosed{"onAdShowed 3 levelend_it", "onAdFinished 3 levelend_it"};
+    struct Row {
+        const char* name;
+        Json unit;
+        std::function<void(AdvertPlacement& replaced)> raise;
+        size_t events;                  // analytics events, all from the new controller
+        std::vector<std::string> heard; // by the new placement's listener
+    };
+    const std::array<Row, 4> rows{{
+        {"Unity show", unit("Unity", "u1"),
+         [](AdvertPlacement&) {
+             unityads::script::raiseStart("u1");
+             unityads::script::raiseFinish("u1", unityads::ShowResult::Finished);
+         },
+         2, shownAndClosed},
+        {"Unity error",
+         unit("Unity", "u1"),
+         [](AdvertPlacement&) { unityads::script::raiseError("offline"); },
+         1,
+         {}},
+        {"TopOn show", unit("TopOn", "t1"),
+         [](AdvertPlacement&) {
+             topon::script::raiseInterstitial([](topon::ATInterstitialListener& l) {
+                 l.onInterstitialShown("t1", {});
+                 l.onInterstitialClosed("t1", {});
+             });
+         },
+         2, shownAndClosed},
+        {"AdMob show of the replaced controller's ad",
+         unit("Admob", "a1"),
+         [](AdvertPlacement& replaced) {
+             const auto ad =
+                 dynamic_cast<AdvertAdmobInterstitialController&>(*replaced.controller(0)).interstitial();
+             admob::script::raiseOpening(ad);
+             admob::script::raiseClosed(ad);
+         },
+         0,
+         {}},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        restart();
+        const Json cfg =
+            config(Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({row.unit}))}));
+        AdvertManager& m = manager(cfg);
+        AdvertPlacement& first = *m.getPlacement(std::string("levelend_it"));
+        RecordingListener firstGame;
+        first.load({}, &firstGame);
+        ASSERT_TRUE(m.libInitByJConfig(cfg));
+        AdvertPlacement& second = *m.getPlacement(std::string("levelend_it"));
+        RecordingListener secondGame;
+        second.load({}, &secondGame);
+        log().clear();
+        row.raise(first);
+        deliver();
+        EXPECT_TRUE(firstGame.calls.empty());
+        EXPECT_FALSE(first.lastError());
+        EXPECT_EQ(analytics().size(), row.events);
+        EXPECT_EQ(secondGame.calls, row.heard);
+    }
 }
 
 TEST_F(AdvertManagerTest, NotInitVendorIsRecordedButNotStarted) {

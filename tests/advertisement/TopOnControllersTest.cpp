@@ -106,60 +106,59 @@ TEST_F(TopOnControllersTest, EveryNoticeWritesItsLineAndReachesTheBaseAsItsTable
         Severity severity;
         const char* event; // the analytics tail after "event-name,"; nullptr: no event
     };
-    // The notices carry unit t9, not the controller's t1: lines show the notice's unit.
     const auto banner = [](Banner n) { return [n] { topon::script::raiseBanner(n); }; };
     const auto inter = [](Inter n) { return [n] { topon::script::raiseInterstitial(n); }; };
     const auto rewarded = [](Rewarded n) { return [n] { topon::script::raiseRewardedVideo(n); }; };
     const std::vector<Row> rows{
-        {"Banner", banner([](auto& l) { l.onBannerLoaded("t9"); }), nullptr, M, "onAdReady"},
-        {"Banner", banner([](auto& l) { l.onBannerLoadFailed("t9", "5", "no fill"); }),
+        {"Banner", banner([](auto& l) { l.onBannerLoaded("t1"); }), nullptr, M, "onAdReady"},
+        {"Banner", banner([](auto& l) { l.onBannerLoadFailed("t1", "5", "no fill"); }),
          "Banner onAdFailed message no fill", E, "onAdFailed|event-value,no fill"},
-        {"Banner", banner([](auto& l) { l.onBannerImpression("t9", {}); }),
-         "Developer callback onAdImpress :t9", M, nullptr},
-        {"Banner", banner([](auto& l) { l.onBannerClicked("t9", {}); }),
+        {"Banner", banner([](auto& l) { l.onBannerImpression("t1", {}); }),
+         "Developer callback onAdImpress :t1", M, nullptr},
+        {"Banner", banner([](auto& l) { l.onBannerClicked("t1", {}); }),
          "Banner HandleOnAdLeavingApplication message", M, "onAdClick"},
-        {"Banner", banner([](auto& l) { l.onBannerAutoRefreshed("t9", {}); }),
-         "Developer callback onAdAutoRefresh :t9", M, nullptr},
-        {"Banner", banner([](auto& l) { l.onBannerAutoRefreshFailed("t9", "5", "late"); }),
-         "Developer callback onAdAutoRefreshFail : t9--code:5--msg:late", E, nullptr},
-        {"Banner", banner([](auto& l) { l.onBannerClosed("t9"); }), nullptr, M,
+        {"Banner", banner([](auto& l) { l.onBannerAutoRefreshed("t1", {}); }),
+         "Developer callback onAdAutoRefresh :t1", M, nullptr},
+        {"Banner", banner([](auto& l) { l.onBannerAutoRefreshFailed("t1", "5", "late"); }),
+         "Developer callback onAdAutoRefreshFail : t1--code:5--msg:late", E, nullptr},
+        {"Banner", banner([](auto& l) { l.onBannerClosed("t1"); }), nullptr, M,
          "onAdClosed|event-value,onAdClose"},
-        {"Banner", banner([](auto& l) { l.onBannerCloseButtonTapped("t9", {}); }), nullptr, M,
+        {"Banner", banner([](auto& l) { l.onBannerCloseButtonTapped("t1", {}); }), nullptr, M,
          "onAdClosed|event-value,onAdCloseButtonTapped"},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialLoaded("t9"); }),
-         "Interstitial onInteractionAdLoad t9", M, "onAdReady"},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialLoadFailed("t9", "5", "no fill"); }),
+        {"Interstitial", inter([](auto& l) { l.onInterstitialLoaded("t1"); }),
+         "Interstitial onInteractionAdLoad t1", M, "onAdReady"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialLoadFailed("t1", "5", "no fill"); }),
          "Interstitial onError message no fill", E, "onAdFailed|event-value,no fill"},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialShown("t9", {}); }), "Interstitial onAdShow t9",
+        {"Interstitial", inter([](auto& l) { l.onInterstitialShown("t1", {}); }), "Interstitial onAdShow t1",
          M, "onAdShow"},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialFailedToShow("t9"); }),
-         "Developer callback onInterstitialAdFailedToShow :t9", E, nullptr},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialClosed("t9", {}); }),
-         "Interstitial onAdClosed t9", M, "onAdClosed|event-value,AdClosed"},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialClicked("t9", {}); }),
-         "Interstitial onAdLeftApplication t9", M, "onAdClick"},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoStarted("t9", {}); }),
-         "Developer callback onInterstitialAdStartPlayingVideo :t9", M, nullptr},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoEnded("t9", {}); }),
-         "Developer callback onInterstitialAdEndPlayingVideo :t9", M, nullptr},
-        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoFailed("t9", "5", "codec"); }),
-         "Developer callback onInterstitialAdFailedToPlayVideo :t9--code:5--msg:codec", E, nullptr},
-        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoLoaded("t9"); }),
-         "RewardVideo onInteractionAdLoad t9", M, "onAdReady"},
-        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoLoadFailed("t9", "5", "no fill"); }),
+        {"Interstitial", inter([](auto& l) { l.onInterstitialFailedToShow("t1"); }),
+         "Developer callback onInterstitialAdFailedToShow :t1", E, nullptr},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialClosed("t1", {}); }),
+         "Interstitial onAdClosed t1", M, "onAdClosed|event-value,AdClosed"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialClicked("t1", {}); }),
+         "Interstitial onAdLeftApplication t1", M, "onAdClick"},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoStarted("t1", {}); }),
+         "Developer callback onInterstitialAdStartPlayingVideo :t1", M, nullptr},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoEnded("t1", {}); }),
+         "Developer callback onInterstitialAdEndPlayingVideo :t1", M, nullptr},
+        {"Interstitial", inter([](auto& l) { l.onInterstitialVideoFailed("t1", "5", "codec"); }),
+         "Developer callback onInterstitialAdFailedToPlayVideo :t1--code:5--msg:codec", E, nullptr},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoLoaded("t1"); }),
+         "RewardVideo onInteractionAdLoad t1", M, "onAdReady"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoLoadFailed("t1", "5", "no fill"); }),
          "RewardVideo onError message no fill", E, "onAdFailed|event-value,no fill"},
-        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayStarted("t9", {}); }),
-         "Rewardvideo onAdShow t9", M, "onAdShow"},
-        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayEnded("t9", {}); }),
-         "Developer onRewardedVideoAdPlayEnd------ t9", M, nullptr},
-        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayFailed("t9", "5", "decoder"); }),
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayStarted("t1", {}); }),
+         "Rewardvideo onAdShow t1", M, "onAdShow"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayEnded("t1", {}); }),
+         "Developer onRewardedVideoAdPlayEnd------ t1", M, nullptr},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoPlayFailed("t1", "5", "decoder"); }),
          "Rewardvideo onErrorShow message decoder", E, "onAdFailed|event-value,decoder"},
-        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoClosed("t9", false, {}); }),
-         "Rewardvideo onAdClosed t9", M, "onAdClosed|event-value,onRewardedVideoAdPlayClosed"},
-        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoClicked("t9", {}); }),
-         "Rewardvideo onAdClicked t9", M, "onAdClick"},
-        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoReward("t9", {}); }),
-         "Rewardvideo onAdReward t9", M, "onAdRewarded"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoClosed("t1", false, {}); }),
+         "Rewardvideo onAdClosed t1", M, "onAdClosed|event-value,onRewardedVideoAdPlayClosed"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoClicked("t1", {}); }),
+         "Rewardvideo onAdClicked t1", M, "onAdClick"},
+        {"RewardVideo", rewarded([](auto& l) { l.onRewardedVideoReward("t1", {}); }),
+         "Rewardvideo onAdReward t1", M, "onAdRewarded"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.type) + " " + (row.line ? row.line : row.event));
@@ -234,20 +233,104 @@ TEST_F(TopOnControllersTest, BannerLoadAndShowAsksForTwoShowsAndImpressionsAreOn
         EXPECT_EQ(e.find("onAdShow"), std::string::npos) << e;
 }
 
-TEST_F(TopOnControllersTest, OnlyTheNewestControllerOfAFormatHearsNotices) {
-    auto& m = manager(
-        config(Json::array({place("a", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")})),
-                            place("b", "Interstitial", "Priority", Json::array({unit("TopOn", "t2")}))})));
-    AdvertPlacement& a = *m.getPlacement(std::string("a"));
-    AdvertPlacement& b = *m.getPlacement(std::string("b"));
-    a.load({}, &game);
-    b.load({}, &game);
-    topon::script::raiseInterstitial([](ATInterstitialListener& l) { l.onInterstitialLoaded("t1"); });
-    deliver();
-    EXPECT_EQ(a.controller(0)->state(), AdvertBaseController::STATE_LOADING);
-    EXPECT_EQ(b.controller(0)->state(), AdvertBaseController::STATE_LOADED); // the unit id is not compared
-    EXPECT_TRUE(log().contains("TARNMSG TopOnIntersController adver Interstitial onInteractionAdLoad t1"));
-    EXPECT_EQ(game.calls, std::vector<std::string>{"onAdLoaded 3 b"});
+TEST_F(TopOnControllersTest, EachControllerHearsOnlyTheNoticesOfItsOwnUnit) {
+    struct Row {
+        const char* type;
+        int32_t code;
+        std::function<void(const char* unit)> loaded;
+    };
+    const std::array<Row, 3> rows{{
+        {"Banner", 2,
+         [](const char* u) {
+             topon::script::raiseBanner([u](ATBannerListener& l) { l.onBannerLoaded(u); });
+         }},
+        {"Interstitial", 3,
+         [](const char* u) {
+             topon::script::raiseInterstitial([u](ATInterstitialListener& l) { l.onInterstitialLoaded(u); });
+         }},
+        {"RewardVideo", 5,
+         [](const char* u) {
+             topon::script::raiseRewardedVideo(
+                 [u](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded(u); });
+         }},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        restart();
+        game.calls.clear();
+        // Three placements of one format; c has a's unit.
+        auto& m = manager(
+            config(Json::array({place("a", row.type, "Priority", Json::array({unit("TopOn", "t1")})),
+                                place("b", row.type, "Priority", Json::array({unit("TopOn", "t2")})),
+                                place("c", row.type, "Priority", Json::array({unit("TopOn", "t1")}))})));
+        AdvertPlacement& a = *m.getPlacement(std::string("a"));
+        AdvertPlacement& b = *m.getPlacement(std::string("b"));
+        AdvertPlacement& c = *m.getPlacement(std::string("c"));
+        a.load({}, &game);
+        b.load({}, &game);
+        row.loaded("t1");
+        row.loaded("t9"); // no controller's unit
+        deliver();
+        EXPECT_EQ(a.controller(0)->state(), AdvertBaseController::STATE_LOADED);
+        EXPECT_EQ(b.controller(0)->state(), AdvertBaseController::STATE_LOADING);
+        EXPECT_EQ(c.controller(0)->state(), AdvertBaseController::STATE_LOADED); // the same unit as a
+        const std::string code = std::to_string(row.code);
+        EXPECT_EQ(game.calls, std::vector<std::string>{"onAdLoaded " + code + " a"});
+        row.loaded("t2");
+        deliver();
+        EXPECT_EQ(b.controller(0)->state(), AdvertBaseController::STATE_LOADED);
+        EXPECT_EQ(game.calls.back(), "onAdLoaded " + code + " b");
+    }
+}
+
+TEST_F(TopOnControllersTest, AShownFullScreenAdIsNotReadyAgainUntilANewLoadSucceeds) {
+    struct Row {
+        const char* type;
+        int showTimes;
+        std::function<void()> loaded;
+        std::function<void()> shownAndClosed;
+        const char* showCall;
+    };
+    const auto inter = [](std::function<void(ATInterstitialListener&)> n) {
+        return [n] { topon::script::raiseInterstitial(n); };
+    };
+    const auto rewarded = [](std::function<void(ATRewardedVideoListener&)> n) {
+        return [n] { topon::script::raiseRewardedVideo(n); };
+    };
+    const auto interLoaded = inter([](auto& l) { l.onInterstitialLoaded("t1"); });
+    const auto interShown = inter([](auto& l) {
+        l.onInterstitialShown("t1", {});
+        l.onInterstitialClosed("t1", {});
+    });
+    const auto rewardedLoaded = rewarded([](auto& l) { l.onRewardedVideoLoaded("t1"); });
+    const auto rewardedShown = rewarded([](auto& l) {
+        l.onRewardedVideoPlayStarted("t1", {});
+        l.onRewardedVideoClosed("t1", false, {});
+    });
+    const std::array<Row, 4> rows{{
+        {"Interstitial", 0, interLoaded, interShown, "showInterstitialAd"},
+        {"Interstitial", -2, interLoaded, interShown, "showInterstitialAd"},
+        {"RewardVideo", 0, rewardedLoaded, rewardedShown, "showRewardedVideoAd"},
+        {"RewardVideo", -2, rewardedLoaded, rewardedShown, "showRewardedVideoAd"},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.type) + " showTimes " + std::to_string(row.showTimes));
+        restart();
+        AdvertPlacement& p = placement(row.type, unit("TopOn", "t1", 0, row.showTimes));
+        p.load({}, &game);
+        row.loaded();
+        deliver();
+        ASSERT_TRUE(p.show({}, &game));
+        EXPECT_FALSE(p.isLoaded()); // also before the client says it showed
+        row.shownAndClosed();
+        deliver();
+        EXPECT_FALSE(p.isLoaded());
+        EXPECT_FALSE(p.show({}, &game)); // nothing to show; the walk asks for a new ad
+        EXPECT_EQ(calls("topon", row.showCall), 1u);
+        row.loaded();
+        deliver();
+        EXPECT_TRUE(p.show({}, &game));
+    }
 }
 
 TEST_F(TopOnControllersTest, InterstitialShowFailuresAreOnlyLogged) {
@@ -265,7 +348,8 @@ TEST_F(TopOnControllersTest, InterstitialShowFailuresAreOnlyLogged) {
         l.onInterstitialClosed("t1", {});
     });
     deliver();
-    EXPECT_EQ(p.controller(0)->state(), AdvertBaseController::STATE_LOADED);
+    // The show took the ad (idle until the next load); the failures leave that state alone.
+    EXPECT_EQ(p.controller(0)->state(), AdvertBaseController::STATE_IDLE);
     EXPECT_FALSE(p.lastError());
     EXPECT_TRUE(log().contains("Developer callback onInterstitialAdFailedToShow :t1"));
     EXPECT_TRUE(

@@ -166,5 +166,18 @@ TEST_F(UnityControllersTest, BannerLoadsAtTopCentreAndItsCallbacksMapToTheBase) 
         events.end());
 }
 
+TEST_F(UnityControllersTest, BannerClosedWhileItsLoadIsPendingLoadsAgainLater) {
+    setup();
+    AdvertPlacement& b = get("b");
+    EXPECT_TRUE(b.load({}, &game));
+    EXPECT_TRUE(b.close()); // the client drops the pending load with the banner
+    EXPECT_TRUE(b.load({}, &game));
+    EXPECT_EQ(callArgs("unityads", "bannerLoad"), (std::vector<std::string>{"ub", "ub"}));
+    unityads::script::bannerLoaded();
+    headless().step();
+    EXPECT_EQ(b.controller(0)->state(), AdvertBaseController::STATE_LOADED);
+    EXPECT_EQ(game.calls, std::vector<std::string>{"onAdLoaded 2 b"});
+}
+
 } // namespace
 } // namespace ghost::adtest

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +85,37 @@ TEST(Application, AtomicWriteReplacesWholeAndReadTextFileRefusesFolders) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(file.parent_path()))
         ++entries;
     EXPECT_EQ(entries, 1u); // no temporary left behind
+}
+
+TEST(Application, StorageLimitsComeFromSettingsAndBadValuesKeepTheDefault) {
+    struct Row {
+        const char* settings;
+        uint64_t logMaxBytes;
+        int logFiles;
+        uint64_t eventsKeep;
+        size_t errorLines;
+    };
+    const ghost::StorageLimits d;
+    const std::array rows{
+        Row{nullptr, d.logMaxBytes, d.logFiles, d.eventsKeep, 0},
+        Row{"not json", d.logMaxBytes, d.logFiles, d.eventsKeep, 0},
+        Row{R"({"config_service":"https://x.example"})", d.logMaxBytes, d.logFiles, d.eventsKeep, 0},
+        Row{R"({"log_max_bytes":65536,"log_files":5,"events_keep":200})", 65536, 5, 200, 0},
+        Row{R"({"log_max_bytes":10,"log_files":0,"events_keep":-1})", d.logMaxBytes, d.logFiles, d.eventsKeep,
+            3},
+        Row{R"({"log_max_bytes":"big","log_files":2.5,"events_keep":true})", d.logMaxBytes, d.logFiles,
+            d.eventsKeep, 3},
+    };
+    for (const auto& row : rows) {
+        ghost::testing::HeadlessEngine h;
+        if (row.settings) std::ofstream(h.dataDir() / "settings.json") << row.settings;
+        const auto limits = ghost::StorageLimits::fromSettings(h.dataDir());
+        const std::string trace = row.settings ? row.settings : "(no file)";
+        EXPECT_EQ(limits.logMaxBytes, row.logMaxBytes) << trace;
+        EXPECT_EQ(limits.logFiles, row.logFiles) << trace;
+        EXPECT_EQ(limits.eventsKeep, row.eventsKeep) << trace;
+        EXPECT_EQ(h.log().count("settings: "), row.errorLines) << trace;
+    }
 }
 
 TEST(Application, OpenUrlGoesThroughTheReplaceableOpener) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -18,6 +19,19 @@ namespace {
 namespace fs = std::filesystem;
 using ghost::PreferenceStore;
 using ghost::testing::HeadlessEngine;
+
+/// Runs body in a child process to which file permissions apply, also when the tests run as
+/// root; the result is body's return value (77: the child could not give up root).
+int inChildWithoutRoot(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) ::_exit(77);
+        ::_exit(body());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 std::vector<fs::path> movedAside(const fs::path& dir) {
     std::vector<fs::path> out;
@@ -181,5 +195,89 @@ TEST(PreferenceStore, UnusableFolderKeepsValuesForTheRun) {
     EXPECT_EQ(store.getString("k", ""), "v");
     EXPECT_GE(h.log().count("preference store"), 1u);
 }
+
+TEST(PreferenceStore, AFailedWriteNamesItsReasonOnce) {
+    HeadlessEngine h;
+    PreferenceStore& p = h.engine().preferences();
+    p.setInt("COINS", 10);
+    h.step();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(p.file().c_str(), &other), SQLITE_OK);
+    // Refuses every write from now on, the way a failing disk does halfway through a transaction.
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON prefs "
+                           "BEGIN SELECT RAISE(ABORT, 'the disk refused'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    for (int coins = 20; coins <= 40; coins += 10) {
+        p.setInt("COINS", coins);
+        h.step();
+    }
+    const auto lines = h.log().linesContaining("could not be written");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("the disk refused"), std::string::npos) << lines[0];
+    EXPECT_EQ(p.getInt("COINS", 0), 40);
+}
+
+/// How the store was made unwritable: the file itself, or the folder it lies in.
+struct Unwritable {
+    const char* name;
+    fs::perms file;
+    fs::perms folder;
+};
+
+void PrintTo(const Unwritable& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class ReadOnlyStore : public ::testing::TestWithParam<Unwritable> {};
+
+TEST_P(ReadOnlyStore, StoredProgressIsReadAndOneLineSaysItWillNotBeKept) {
+    HeadlessEngine h;
+    const fs::path dir = h.dataDir() / "readonly";
+    const fs::path file = dir / "prefs.db";
+    {
+        PreferenceStore store(file);
+        store.setInt("Level", 4);
+        store.setString("CurrentChar", "Boo");
+    }
+    using fs::perms;
+    fs::permissions(h.dataDir(), perms::owner_all | perms::group_read | perms::group_exec |
+                                     perms::others_read | perms::others_exec);
+    fs::permissions(file, GetParam().file);
+    fs::permissions(dir, GetParam().folder);
+    const int result = inChildWithoutRoot([&] {
+        {
+            PreferenceStore store(file);
+            if (store.getInt("Level", 0) != 4 || store.getString("CurrentChar", "") != "Boo") return 1;
+            store.setInt("Level", 5);
+            store.endFrame();
+            store.endFrame();
+            store.flush();
+            if (store.getInt("Level", 0) != 5) return 2;
+        }
+        if (h.log().count("preference store") != 1) return 3;
+        if (!h.log().contains("will not be kept")) return 4;
+        if (h.log().contains("not an error")) return 5;
+        PreferenceStore again(file);
+        return again.getInt("Level", 0) == 4 ? 0 : 6;
+    });
+    fs::permissions(dir, perms::owner_all);
+    if (result == 77) GTEST_SKIP() << "cannot give up root here";
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(movedAside(dir).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PreferenceStore, ReadOnlyStore,
+    ::testing::Values(
+        Unwritable{"File", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                   fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                       fs::perms::others_read | fs::perms::others_exec | fs::perms::others_write},
+        Unwritable{"Folder", fs::perms::all,
+                   fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec}),
+    [](const ::testing::TestParamInfo<Unwritable>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -1,23 +1,50 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "game/AutoPlayer.h"
 #include "game/LevelData.h"
 
 namespace ghost::game {
 namespace {
 
-constexpr int SHIPPED_LEVELS = 12;
+constexpr int SHIPPED_LEVELS = 36;
 
-class ShippedLevelTest : public testsupport::GameTest, public ::testing::WithParamInterface<int> {};
+class ShippedLevelTest : public testsupport::GameTest, public ::testing::WithParamInterface<int> {
+protected:
+    void openLevel(int level) {
+        startSdk();
+        ASSERT_EQ(shippedLevels().size(), static_cast<size_t>(SHIPPED_LEVELS));
+        engine().preferences().setInt("Level", level);
+        engine().loadSceneNow("Game");
+    }
+};
+
+// A person must be able to run to every hunter and every coin; the bot may skip a coin.
+TEST_P(ShippedLevelTest, EveryHunterAndCoinCanBeRunTo) {
+    const int level = GetParam();
+    openLevel(level);
+    step(2);
+    const NavMesh* mesh = NavigationSystem::of(engine()).mesh();
+    ASSERT_TRUE(mesh);
+    const LevelDef& def = shippedLevels()[static_cast<size_t>(level)];
+    std::vector<Vec2> goals = def.coins;
+    for (const auto& hunter : def.hunters)
+        goals.push_back(hunter.start);
+    Vec3 from{def.ghostStart.x, 0.0f, def.ghostStart.y};
+    for (Vec2 goal : goals) {
+        std::vector<Vec3> corners;
+        bool partial = true;
+        EXPECT_TRUE(mesh->findPath(from, {goal.x, 0.0f, goal.y}, corners, &partial).ok() && !partial)
+            << def.id << ": no way to [" << goal.x << ", " << goal.y << "]";
+    }
+}
 
 // Every shipped level must be winnable by someone who only taps; the bot shows it is.
 TEST_P(ShippedLevelTest, BotWinsWithinAFewAttempts) {
-    startSdk();
-    ASSERT_EQ(shippedLevels().size(), static_cast<size_t>(SHIPPED_LEVELS));
     const int level = GetParam();
-    engine().preferences().setInt("Level", level);
-    engine().loadSceneNow("Game");
+    openLevel(level);
     AutoPlayer bot(engine(), 7 + static_cast<uint64_t>(level));
     bool won = false;
     int attempts = 0;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 #include "GameTestSupport.h"
 #include "engine/anim/Animator.h"
 #include "engine/camera/Camera.h"
+#include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/kit/CoinWallet.h"
 #include "engine/kit/WaypointWalker.h"
@@ -14,6 +17,7 @@
 #include "game/CharacterSkin.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
+#include "game/MenuManager.h"
 #include "game/PlayerControl.h"
 
 namespace ghost::game {
@@ -79,7 +83,7 @@ TEST_F(EncounterTest, TwoHuntersSpookedInQuickSuccessionGoSeparatelyAndTheWinWai
     EXPECT_EQ(engine().findComponents<AudioSource>().front()->playedCount(), 2u);
 }
 
-TEST_F(EncounterTest, RadarKillsEveryTimeItCatchesTheGhostAndTapsNoLongerMoveIt) {
+TEST_F(EncounterTest, RadarCatchEndsTheLevelOnceAndTapsNoLongerMoveIt) {
     auto& manager = openLevel(0);
     auto* hunter = engine().findAllWithTag("Hunter").front();
     auto* radar = hunter->child(0)->getComponent<SectorCollider>();
@@ -92,12 +96,16 @@ TEST_F(EncounterTest, RadarKillsEveryTimeItCatchesTheGhostAndTapsNoLongerMoveIt)
     EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
     EXPECT_TRUE(manager.GameOverUI->activeSelf());
     EXPECT_FALSE(manager.GameWinUI->activeSelf());
-    auto failures = [&] { return std::ranges::count(bridge->names(), std::string("level0_fail")); };
+    auto failures = [&] { return std::ranges::count(bridge->eventNames(), std::string("level0_fail")); };
     EXPECT_EQ(failures(), 1);
 
+    const size_t sounds = manager.Fx->playedCount();
     warpGhost(hunter->transform().position() - radar->worldDirection() * (radar->radius() + 2.0f));
     warpGhost(inSight);
-    EXPECT_EQ(failures(), 2) << "a second contact with a radar reports the loss again";
+    EXPECT_EQ(failures(), 1) << "a second contact with a radar changes nothing";
+    EXPECT_EQ(manager.Fx->playedCount(), sounds);
+    ASSERT_TRUE(Haptics::recording());
+    EXPECT_EQ(Haptics::recording()->count(HapticImpact::Heavy), 1u);
 
     auto* agent = ghost->getComponent<NavMeshAgent>();
     Vec3 before = agent->destination();
@@ -120,30 +128,68 @@ TEST_F(EncounterTest, CoinPaysTenShownInTheNextFrameAndIsGone) {
     EXPECT_EQ(manager.TotalCoin->text(), "10");
 }
 
-TEST_F(EncounterTest, DeathAfterTheWinStillReportsTheLossAndShowsBothPanels) {
+TEST_F(EncounterTest, TripodAfterTheWinChangesNothingAndRetryPlaysTheNextLevel) {
     auto& manager = openLevel(4);
     auto* hunter = engine().findAllWithTag("Hunter").front();
     warpGhost(behind(*hunter));
     ASSERT_TRUE(headless().stepUntil([&] { return manager.finished; }, 400));
     EXPECT_TRUE(manager.GameWinUI->activeSelf());
+    const size_t sounds = manager.Fx->playedCount();
 
     warpGhost(engine().findAllWithTag("Tripod").front()->transform().position());
-    EXPECT_TRUE(manager.GameOverUI->activeSelf());
-    EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
-    auto names = bridge->names();
-    auto success = std::find(names.begin(), names.end(), "level4_success");
-    ASSERT_NE(success, names.end());
-    EXPECT_NE(std::find(success, names.end(), "level4_fail"), names.end());
-    EXPECT_EQ(engine().preferences().getInt("Level", -1), 5) << "the loss keeps the advance of the win";
+    EXPECT_FALSE(manager.GameOverUI->activeSelf());
+    EXPECT_TRUE(manager.GameWinUI->activeSelf());
+    EXPECT_FALSE(ghost->getComponent<PlayerControl>()->isEnded);
+    EXPECT_FALSE(ghost->getComponent<Animator>()->getBool("isDead"));
+    EXPECT_EQ(manager.Fx->playedCount(), sounds);
+    const auto names = bridge->eventNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "level4_success"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "level4_fail"), names.end());
+
+    manager.Restart();
+    step(2);
+    EXPECT_EQ(GameManager::instance->CurrentLevel, 5);
+}
+
+TEST_F(EncounterTest, StoredLevelAtItsLimitIsWonWithoutOverflowAndTheMenuAgreesOnTheDay) {
+    struct Row {
+        int32_t stored;
+        int32_t played;
+        int32_t next; // stored after the win
+        const char* day;
+    };
+    constexpr int32_t MAX = std::numeric_limits<int32_t>::max();
+    const std::array<Row, 3> rows{{
+        {MAX, MAX, MAX, "Day: 2147483648"},
+        {-3, 0, 1, "Day: 1"},
+        {std::numeric_limits<int32_t>::min(), 0, 1, "Day: 1"},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        start(ghost::testing::HeadlessOptions{});
+        startSdk();
+        engine().preferences().setInt("Level", row.stored);
+        engine().loadSceneNow("Menu");
+        step(2);
+        EXPECT_EQ(engine().findComponents<MenuManager>().front()->CurrentLevelText->text(), row.day);
+        engine().loadSceneNow("Game");
+        step(2);
+        auto& manager = *GameManager::instance;
+        EXPECT_EQ(manager.CurrentLevel, row.played);
+        EXPECT_EQ(manager.currentText->text(), row.day);
+        manager.GameWin();
+        EXPECT_EQ(engine().preferences().getInt("Level", 0), row.next);
+    }
 }
 
 TEST_F(EncounterTest, AfterTheLastLevelPlayGoesRoundWhileTheDayKeepsCounting) {
-    auto& manager = openLevel(12);
-    EXPECT_EQ(manager.CurrentLevel, 12);
+    const int count = static_cast<int>(shippedLevels().size());
+    auto& manager = openLevel(count);
+    EXPECT_EQ(manager.CurrentLevel, count);
     EXPECT_EQ(manager.templateIndex(), 0u);
-    EXPECT_EQ(manager.currentText->text(), "Day: 13");
+    EXPECT_EQ(manager.currentText->text(), "Day: " + std::to_string(count + 1));
     EXPECT_EQ(engine().findAllWithTag("Hunter").size(), manager.Level[0].hunters.size());
-    EXPECT_TRUE(headless().log().contains("levelstart level 12"));
+    EXPECT_TRUE(headless().log().contains("levelstart level " + std::to_string(count)));
 }
 
 TEST_F(EncounterTest, TapsSetTheGoalThroughTheCameraAndATapOnTheGhostEndsAtOnce) {
@@ -173,6 +219,27 @@ TEST_F(EncounterTest, TapsSetTheGoalThroughTheCameraAndATapOnTheGhostEndsAtOnce)
     step(2);
     EXPECT_FALSE(marker->activeSelf()) << "a goal within the stopping distance is reached at once";
     EXPECT_FALSE(animator->getBool("isRunning"));
+}
+
+TEST_F(EncounterTest, EveryTappedGoalIsReachedHidesTheMarkerAndIdlesTheGhost) {
+    openLevel(0); // the hunter walks far ahead; these goals stay out of its radar
+    auto& input = Input::of(engine());
+    auto* marker = engine().findObject("Level")->findChild("Marker");
+    auto* animator = ghost->getComponent<Animator>();
+    std::vector<std::string> stuck;
+    for (float z : {-5.0f, -3.7f, -2.2f, -0.9f}) {
+        for (float x : {-5.3f, -3.1f, -1.7f, 0.4f, 2.9f, 4.6f}) {
+            const Vec3 goal{x, 0.0f, z};
+            input.injectTap(Camera::main()->worldToScreen(goal));
+            step(2);
+            const bool arrived = headless().stepUntil(
+                [&] { return !animator->getBool("isRunning") && !marker->activeSelf(); }, 400);
+            if (!arrived) stuck.push_back(std::to_string(x) + "," + std::to_string(z));
+        }
+    }
+    EXPECT_TRUE(stuck.empty()) << stuck.size() << " goals left the ghost running, the first at "
+                               << stuck.front();
+    EXPECT_FALSE(ghost->getComponent<PlayerControl>()->isEnded);
 }
 
 TEST_F(EncounterTest, LevelWithoutHuntersIsWonInItsFirstFrame) {

@@ -24,7 +24,7 @@ protected:
     std::vector<std::string> levelEvents() const {
         std::vector<std::string> out;
         bool started = false;
-        for (const auto& e : bridge->events) {
+        for (const auto& e : bridge->events()) {
             if (e.name == "um_plus_game_level") started = true;
             if (!started) continue;
             if (e.name == "um_plus_game_level") {

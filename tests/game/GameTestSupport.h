@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -13,33 +12,11 @@
 #include "networks/common/Driver.h"
 #include "sdk/TARNManager.h"
 #include "testing/HeadlessEngine.h"
+#include "testing/RecordingBridge.h"
 
 namespace ghost::game::testsupport {
 
-/// Stands in for the platform's bridge class and keeps every analytics event it is given.
-class RecordingBridge final : public BridgeClass {
-public:
-    struct Event {
-        std::string name;
-        std::string params;
-    };
-    void callStatic(std::string_view method, const BridgeArgs& args) override {
-        if (method != "reportEvent") return;
-        auto text = [&](size_t i) {
-            return i < args.size() && std::holds_alternative<std::string>(args[i])
-                       ? std::get<std::string>(args[i])
-                       : std::string();
-        };
-        events.push_back({text(2), text(3)});
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : events)
-            out.push_back(e.name);
-        return out;
-    }
-    std::vector<Event> events;
-};
+using ghost::testing::RecordingBridge;
 
 /// A headless engine with the game's scenes registered, the script ad driver (nothing fills
 /// unless a test says so), a recording bridge and a clean process.

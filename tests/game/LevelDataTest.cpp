@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "GameTestSupport.h"
 #include "game/CharacterData.h"
+#include "game/LevelBuilder.h"
 #include "game/LevelData.h"
 
 namespace ghost::game {
@@ -81,6 +84,66 @@ TEST_F(LevelFolderTest, ShippedLevelsGrowHarder) {
                   levels[i - 1].groundSize.x * levels[i - 1].groundSize.y)
             << levels[i].id;
         EXPECT_GE(levels[i].hunters.size() + 1, levels[i - 1].hunters.size()) << levels[i].id;
+    }
+}
+
+/// Whether a radar at apex, looking along forward, reaches any point within margin of q.
+bool radarTouches(Vec2 apex, Vec2 forward, const RadarDef& radar, Vec2 q, float margin) {
+    const float half = radar.angle * 0.5f * DEG_TO_RAD;
+    for (int k = -1; k < 16; ++k) {
+        float around = static_cast<float>(k) * 22.5f * DEG_TO_RAD;
+        Vec2 point = k < 0 ? q : Vec2{q.x + margin * std::cos(around), q.y + margin * std::sin(around)};
+        Vec2 v{point.x - apex.x, point.y - apex.y};
+        float d = std::hypot(v.x, v.y);
+        if (d > radar.radius) continue;
+        if (d < 1e-4f || std::acos(std::clamp((v.x * forward.x + v.y * forward.y) / d, -1.0f, 1.0f)) <= half)
+            return true;
+    }
+    return false;
+}
+
+bool insideBox(Vec2 p, const ObstacleDef& box, float margin) {
+    return std::abs(p.x - box.position.x) < box.size.x * 0.5f + margin &&
+           std::abs(p.y - box.position.y) < box.size.y * 0.5f + margin;
+}
+
+// What a person needs to have a fair go at every level: a safe start, hunters that walk
+// free of walls and slower than the ghost, coins that can be taken without a tripod. The
+// cap on the ground keeps each level's navigation mesh as cheap as the largest one's.
+TEST_F(LevelFolderTest, ShippedLevelsAreFairAndNoLargerThanTheLargest) {
+    using M = LevelMetrics;
+    for (const LevelDef& level : shippedLevels()) {
+        SCOPED_TRACE(level.id);
+        EXPECT_LE(level.groundSize.x * level.groundSize.y, 24.0f * 24.0f);
+        for (const auto& hunter : level.hunters) {
+            EXPECT_LT(hunter.speed, M::GHOST_SPEED * 0.5f);
+            std::vector<Vec2> round{hunter.start};
+            round.insert(round.end(), hunter.waypoints.begin(), hunter.waypoints.end());
+            round.push_back(hunter.waypoints.front());
+            for (size_t i = 1; i < round.size(); ++i) {
+                Vec2 a = round[i - 1], b = round[i];
+                float length = std::hypot(b.x - a.x, b.y - a.y);
+                if (length < 1e-4f) continue;
+                Vec2 forward{(b.x - a.x) / length, (b.y - a.y) / length};
+                for (int s = 0; s <= 20; ++s) {
+                    float f = static_cast<float>(s) / 20.0f;
+                    Vec2 p{a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+                    EXPECT_FALSE(
+                        radarTouches(p, forward, hunter.radar, level.ghostStart, M::GHOST_RADIUS + 0.3f))
+                        << "the ghost starts within reach of a radar";
+                    for (const auto& box : level.obstacles)
+                        EXPECT_FALSE(insideBox(p, box, M::HUNTER_RADIUS)) << "a hunter walks through a wall";
+                }
+            }
+        }
+        for (Vec2 coin : level.coins) {
+            for (Vec2 tripod : level.tripods)
+                EXPECT_GT(std::hypot(coin.x - tripod.x, coin.y - tripod.y),
+                          M::TRIPOD_RADIUS + M::GHOST_RADIUS)
+                    << "a coin cannot be taken without touching a tripod";
+            for (const auto& box : level.obstacles)
+                EXPECT_FALSE(insideBox(coin, box, M::COIN_RADIUS)) << "a coin lies in a wall";
+        }
     }
 }
 

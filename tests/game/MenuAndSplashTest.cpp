@@ -7,8 +7,10 @@
 #include "GameTestSupport.h"
 #include "engine/input/Input.h"
 #include "engine/kit/CoinWallet.h"
+#include "engine/kit/SoundSwitch.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
+#include "engine/ui/UiRect.h"
 #include "game/Adcontrol.h"
 #include "game/CharacterManager.h"
 #include "game/MenuManager.h"
@@ -82,6 +84,25 @@ TEST_F(MenuTest, AboutPanelOpensFromItsButtonAndTheCharacterListLivesOn) {
     step(2);
     EXPECT_EQ(CharacterManager::Instance.get(), first) << "the shop's copy must remove itself";
     EXPECT_EQ(engine().findComponents<CharacterManager>().size(), 1u);
+}
+
+TEST_F(MenuTest, SoundButtonIconShowsTheStoredStateAfterEveryPress) {
+    engine().preferences().setInt(SoundSwitch::PREFERENCE_KEY, 0);
+    openMenu();
+    auto* sound = engine().findObject("Sound");
+    ASSERT_TRUE(sound);
+    const auto icon = [&] { return sound->getComponent<UiRect>()->lookId; };
+    const auto stored = [&] {
+        return engine().preferences().getInt(SoundSwitch::PREFERENCE_KEY, -1) == 1 ? "sound_on" : "sound_off";
+    };
+    EXPECT_EQ(icon(), "sound_off");
+    for (int press = 1; press <= 3; ++press) {
+        SCOPED_TRACE(press);
+        sound->getComponent<Button>()->click();
+        step();
+        EXPECT_EQ(icon(), stored());
+    }
+    EXPECT_EQ(icon(), "sound_on");
 }
 
 TEST_F(MenuTest, OperationsOpenTheirScenesAndMoreGamesItsAddress) {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <thread>
 
 #include "networks/admob/AdMobScript.h"
 #include "networks/admob/MobileAds.h"
@@ -11,6 +9,7 @@ namespace ghost::admob {
 namespace {
 
 using networks::CallRecord;
+using networks::testsupport::HandlerGate;
 using networks::testsupport::ScriptedNetworkTest;
 using networks::testsupport::Seen;
 using networks::testsupport::SeenLog;
@@ -175,43 +174,20 @@ TEST_F(AdMobScriptTest, DroppedObjectStillRaisesItsPendingEvents) {
 
 TEST_F(AdMobScriptTest, ShutdownDropsEventsStillPending) {
     auto banner = std::make_shared<BannerView>("b1", AdSize::Banner, AdPosition::Top);
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool entered = false;
-    bool release = false;
-    std::atomic<int> loaded{0};
-    banner->OnAdLoaded.add([&](const AdObject&, const AdEventArgs&) {
-        ++loaded;
-        std::unique_lock lock(mutex);
-        entered = true;
-        cv.notify_all();
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
-    });
+    HandlerGate gate;
+    banner->OnAdLoaded.add([&](const AdObject&, const AdEventArgs&) { gate.hold(); });
     script::raiseLoaded(banner);
-    {
-        std::unique_lock lock(mutex);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; }));
-    }
+    ASSERT_TRUE(gate.waitEntered());
     // The first event is being handled; these three wait behind it.
     script::raiseLoaded(banner);
     script::raiseLoaded(banner);
     script::raiseLoaded(banner);
     EXPECT_EQ(script::pendingEvents(), 3u);
 
-    std::thread stopper([] { networks::shutdownClients(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (script::pendingEvents() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    {
-        std::lock_guard lock(mutex);
-        release = true;
-    }
-    cv.notify_all();
-    stopper.join();
-
-    EXPECT_EQ(loaded.load(), 1);
+    shutdownWhileHeld(gate, [] { return script::pendingEvents(); });
+    EXPECT_EQ(gate.entries(), 1);
     EXPECT_TRUE(script::waitForDelivery());
-    EXPECT_EQ(loaded.load(), 1);
+    EXPECT_EQ(gate.entries(), 1);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -49,6 +52,48 @@ private:
     std::thread::id m_testThread = std::this_thread::get_id();
 };
 
+/// Holds a handler on the client's thread until released, so a test can act while an event
+/// is being handled there.
+class HandlerGate {
+public:
+    /// From the handler: counts the entry, then waits for release (ten seconds at most).
+    void hold() {
+        ++m_entries;
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+    }
+    bool waitEntered() {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_entered; });
+    }
+    void release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    int entries() const { return m_entries; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false;
+    bool m_released = false;
+    std::atomic<int> m_entries{0};
+};
+
+/// Shuts the clients down from another thread while gate holds a handler, releasing it once
+/// the events queued behind it are gone (pending() says how many are left).
+inline void shutdownWhileHeld(HandlerGate& gate, const std::function<size_t()>& pending) {
+    std::thread stopper([] { shutdownClients(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pending() != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    gate.release();
+    stopper.join();
+}
+
 /// A headless engine with the script driver; the process is reset before and after.
 class ScriptedNetworkTest : public ::testing::Test {
 protected:
@@ -83,9 +128,9 @@ protected:
     }
     static SandboxSettings fixedSeeds() {
         SandboxSettings s;
-        s.admob.seed = 1;
-        s.topon.seed = 2;
-        s.unityads.seed = 3;
+        s["admob"].seed = 1;
+        s["topon"].seed = 2;
+        s["unityads"].seed = 3;
         return s;
     }
     ghost::testing::HeadlessEngine& headless() { return *m_engine; }

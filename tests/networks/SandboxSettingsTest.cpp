@@ -50,15 +50,15 @@ TEST(SandboxSettingsTest, ParsesValidKeysAndKeepsDefaultsForBadOnes) {
         auto parsed = SandboxSettings::parse(c.text);
         ASSERT_EQ(parsed.has_value(), c.parses);
         if (!parsed) continue;
-        EXPECT_EQ(parsed->admob.minLatency, c.admob.minLatency);
-        EXPECT_EQ(parsed->admob.maxLatency, c.admob.maxLatency);
-        EXPECT_EQ(parsed->admob.fillRate, c.admob.fillRate);
-        EXPECT_EQ(parsed->admob.showDuration, c.admob.showDuration);
-        EXPECT_EQ(parsed->admob.seed, c.admob.seed);
+        EXPECT_EQ(parsed->of("admob").minLatency, c.admob.minLatency);
+        EXPECT_EQ(parsed->of("admob").maxLatency, c.admob.maxLatency);
+        EXPECT_EQ(parsed->of("admob").fillRate, c.admob.fillRate);
+        EXPECT_EQ(parsed->of("admob").showDuration, c.admob.showDuration);
+        EXPECT_EQ(parsed->of("admob").seed, c.admob.seed);
     }
     auto units = SandboxSettings::parse(R"({"unityads": {"units": ["video", 3, "", "rewardedVideo"]}})");
     ASSERT_TRUE(units);
-    EXPECT_EQ(units->unityads.units, (std::vector<std::string>{"video", "rewardedVideo"}));
+    EXPECT_EQ(units->of("unityads").units, (std::vector<std::string>{"video", "rewardedVideo"}));
 }
 
 TEST(SandboxSettingsTest, AMissingOrBrokenFileIsOneLogLineAndTheDefaults) {
@@ -77,10 +77,10 @@ TEST(SandboxSettingsTest, AMissingOrBrokenFileIsOneLogLineAndTheDefaults) {
             ghost::testing::HeadlessEngine headless(options);
             const auto settings = SandboxSettings::load();
             EXPECT_EQ(headless.log().count("ad_sandbox.json"), 1u);
-            EXPECT_EQ(settings.topon.fillRate, 1.0);
-            EXPECT_EQ(settings.topon.minLatency, 0.5);
-            EXPECT_EQ(settings.topon.maxLatency, 1.5);
-            EXPECT_EQ(settings.topon.showDuration, 3.0);
+            EXPECT_EQ(settings.of("topon").fillRate, 1.0);
+            EXPECT_EQ(settings.of("topon").minLatency, 0.5);
+            EXPECT_EQ(settings.of("topon").maxLatency, 1.5);
+            EXPECT_EQ(settings.of("topon").showDuration, 3.0);
         }
         std::filesystem::remove_all(dir);
         ghost::testing::resetProcessState();

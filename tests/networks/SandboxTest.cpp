@@ -139,7 +139,7 @@ struct UnityListener : unityads::IUnityAdsListener {
 
 TEST_F(SandboxTest, UnityUnitsBecomeReadyByThemselvesAndAgainAfterEachShow) {
     auto settings = fixedSeeds();
-    settings.unityads.units = {"video"};
+    settings["unityads"].units = {"video"};
     useSandbox(settings);
     UnityListener listener;
     unityads::Advertisement::addListener(&listener);
@@ -165,8 +165,8 @@ TEST_F(SandboxTest, UnityUnitsBecomeReadyByThemselvesAndAgainAfterEachShow) {
 
 TEST_F(SandboxTest, WithoutFillEveryNetworkReportsARealisticFailure) {
     auto settings = fixedSeeds();
-    settings.admob.fillRate = settings.topon.fillRate = settings.unityads.fillRate = 0.0;
-    settings.unityads.units = {"video"};
+    settings["admob"].fillRate = settings["topon"].fillRate = settings["unityads"].fillRate = 0.0;
+    settings["unityads"].units = {"video"};
     useSandbox(settings);
     const std::vector<std::string> admobTexts = {"No fill.", "Network error.", "Request timed out."};
     const std::vector<std::string> otherTexts = {"No fill", "Network error", "Request timed out"};
@@ -345,9 +345,9 @@ TEST_F(SandboxTest, ShutdownWithLoadsInFlightDropsTheirOutcomes) {
 TEST_F(SandboxTest, DefaultSettingsComeFromThePackagedFileAndFillEveryLoad) {
     useSandbox();
     const auto s = sandboxSettings();
-    for (const auto* n : {&s.admob, &s.topon, &s.unityads}) {
-        EXPECT_EQ(n->fillRate, 1.0);
-        EXPECT_NE(n->seed, 0u) << "the packaged run is repeatable";
+    for (const char* network : {"admob", "topon", "unityads"}) {
+        EXPECT_EQ(s.of(network).fillRate, 1.0);
+        EXPECT_NE(s.of(network).seed, 0u) << network << ": the packaged run is repeatable";
     }
     SeenLog log;
     auto ad = std::make_shared<admob::InterstitialAd>("inter");

@@ -14,6 +14,7 @@
 namespace ghost::topon {
 namespace {
 
+using networks::testsupport::HandlerGate;
 using networks::testsupport::ScriptedNetworkTest;
 using networks::testsupport::Seen;
 using networks::testsupport::SeenLog;
@@ -252,44 +253,23 @@ TEST_F(TopOnScriptTest, RecordsEveryCallInOrderWithItsArguments) {
 }
 
 TEST_F(TopOnScriptTest, ShutdownDropsNoticesStillPending) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool entered = false, release = false;
-    std::atomic<int> loaded{0};
+    HandlerGate gate;
     struct Blocking : ATRewardedVideoListener {
-        std::function<void()> onLoaded;
-        void onRewardedVideoLoaded(const std::string&) override { onLoaded(); }
+        HandlerGate* gate = nullptr;
+        void onRewardedVideoLoaded(const std::string&) override { gate->hold(); }
     } listener;
-    listener.onLoaded = [&] {
-        ++loaded;
-        std::unique_lock lock(m);
-        entered = true;
-        cv.notify_all();
-        cv.wait_for(lock, std::chrono::seconds(10), [&] { return release; });
-    };
+    listener.gate = &gate;
     ATRewardedVideo::setListener(&listener);
     script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded("r"); });
-    {
-        std::unique_lock lock(m);
-        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return entered; }));
-    }
+    ASSERT_TRUE(gate.waitEntered());
     script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded("r"); });
     script::raiseRewardedVideo([](ATRewardedVideoListener& l) { l.onRewardedVideoLoaded("r"); });
     EXPECT_EQ(script::pendingEvents(), 2u);
 
-    std::thread stopper([] { networks::shutdownClients(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (script::pendingEvents() != 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    {
-        std::lock_guard lock(m);
-        release = true;
-    }
-    cv.notify_all();
-    stopper.join();
-    EXPECT_EQ(loaded.load(), 1);
+    shutdownWhileHeld(gate, [] { return script::pendingEvents(); });
+    EXPECT_EQ(gate.entries(), 1);
     EXPECT_TRUE(script::waitForDelivery());
-    EXPECT_EQ(loaded.load(), 1);
+    EXPECT_EQ(gate.entries(), 1);
 }
 
 } // namespace

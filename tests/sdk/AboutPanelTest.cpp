@@ -99,9 +99,9 @@ TEST(AboutPanel, ButtonsShareMailOpenThePolicyAndClose) {
 
     ASSERT_EQ(world.bridge->calls.size(), 2u);
     EXPECT_EQ(world.bridge->calls[0].method, "shareString");
-    EXPECT_EQ(world.bridge->calls[0].args, (std::vector<std::string>{"<null>", "<null>", "<null>"}));
+    EXPECT_EQ(world.bridge->calls[0].texts(), (std::vector<std::string>{"<null>", "<null>", "<null>"}));
     EXPECT_EQ(world.bridge->calls[1].method, "mailString");
-    EXPECT_EQ(world.bridge->calls[1].args,
+    EXPECT_EQ(world.bridge->calls[1].texts(),
               (std::vector<std::string>{"<null>", "help@studio.example",
                                         Tarn::TARNLocalization::getString("Feedback"), "<null>"}));
     EXPECT_TRUE(world.headless().log().contains("TARNMSG TARNManager adver mailString subject "));
@@ -110,7 +110,7 @@ TEST(AboutPanel, ButtonsShareMailOpenThePolicyAndClose) {
     panel.about->setAboutParam("Play Ghost", "It is fun", "https://studio.example/privacy",
                                "https://bbs.example");
     EXPECT_TRUE(panel.share->click());
-    EXPECT_EQ(world.bridge->calls.back().args,
+    EXPECT_EQ(world.bridge->calls.back().texts(),
               (std::vector<std::string>{"<null>", "Play Ghost", "It is fun"}));
     EXPECT_TRUE(panel.privacy->click());
     EXPECT_EQ(opened.urls, std::vector<std::string>{"https://studio.example/privacy"});

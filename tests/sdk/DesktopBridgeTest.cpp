@@ -1,9 +1,11 @@
 #include <array>
+#include <fstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "sdk/TARNManager.h"
 #include "sdk/TARNReport.h"
@@ -117,7 +119,9 @@ TEST_F(DesktopBridgeTest, QuitEndsTheLoopAndReceivedValuesAreKept) {
 }
 
 TEST_F(DesktopBridgeTest, StoreThatCannotOpenWritesOneLineAndEventsAreStillLogged) {
-    std::filesystem::create_directories(core.headless().dataDir() / "events.db" / "in-the-way");
+    // A link into a folder that does not exist: nothing there to recover, nothing to create.
+    std::filesystem::create_symlink(core.headless().dataDir() / "missing" / "events.db",
+                                    core.headless().dataDir() / "events.db");
     Tarn::TARNReport::reportEvent("first");
     Tarn::TARNReport::reportEvent("second");
 
@@ -125,6 +129,22 @@ TEST_F(DesktopBridgeTest, StoreThatCannotOpenWritesOneLineAndEventsAreStillLogge
     EXPECT_TRUE(core.log().contains("DesktopBridge reportEvent umeng first reporter,unity"));
     EXPECT_TRUE(core.log().contains("DesktopBridge reportEvent umeng second reporter,unity"));
     EXPECT_FALSE(desktop()->eventStore().isOpen());
+}
+
+TEST_F(DesktopBridgeTest, AStoreThatRefusesWritesSaysSoOnceARun) {
+    Tarn::TARNReport::reportEvent("stored");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((core.headless().dataDir() / "events.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < 3; ++i)
+        Tarn::TARNReport::reportEvent("refused");
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_EQ(core.log().count("EventStore cannot store events"), 1u);
+    EXPECT_EQ(core.log().count("DesktopBridge reportEvent umeng refused"), 3u);
+    Tarn::TARNReport::reportEvent("stored again");
+    EXPECT_EQ(desktop()->eventStore().newest(10).size(), 2u);
 }
 
 TEST(EventStoreFile, KeepsEventsAcrossOpeningsAndGivesTheNewestOldestFirst) {
@@ -148,14 +168,115 @@ TEST(EventStoreFile, KeepsEventsAcrossOpeningsAndGivesTheNewestOldestFirst) {
     EXPECT_TRUE(store.newest(0).empty());
 }
 
-TEST(EventStoreFile, AFileThatIsNotADatabaseIsLeftAlone) {
+/// Ways an events.db is found broken: at the open, or only when a page is written.
+struct Damage {
+    const char* name;
+    void (*make)(const std::filesystem::path&);
+};
+
+void PrintTo(const Damage& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DamagedEventStore : public ::testing::TestWithParam<Damage> {};
+
+std::vector<std::filesystem::path> movedAside(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().rfind("events.db.corrupt-", 0) == 0) out.push_back(e.path());
+    return out;
+}
+
+TEST_P(DamagedEventStore, IsMovedAsideWithOneLineAndAFreshStoreKeepsTheEvents) {
     coretest::CoreEngine core;
     coretest::TempDir dir;
-    dir.write("events.db", "this is not a database, and it is someone's data");
-    EventStore store(dir.path() / "events.db");
-    EXPECT_FALSE(store.isOpen());
-    EXPECT_FALSE(store.append("t", "v", "n", "p"));
-    EXPECT_EQ(core.log().count("EventStore cannot open"), 1u);
-    EXPECT_EQ(ghost::readTextFile(dir.path() / "events.db"),
-              "this is not a database, and it is someone's data");
+    const auto file = dir.path() / "events.db";
+    GetParam().make(file);
+    {
+        EventStore store(file);
+        EXPECT_TRUE(store.append("t1", "umeng", "after", "p"));
+        EXPECT_TRUE(store.append("t2", "umeng", "later", "p"));
+    }
+    EXPECT_EQ(core.log().count("EventStore"), 1u);
+    EXPECT_EQ(core.log().count("moved aside"), 1u);
+    ASSERT_EQ(movedAside(dir.path()).size(), 1u);
+
+    EventStore next(file);
+    ASSERT_EQ(next.newest(10).size(), 2u);
+    EXPECT_EQ(next.newest(10).front().name, "after");
+    EXPECT_EQ(core.log().count("EventStore"), 1u) << "the next run finds a sound store";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EventStoreFile, DamagedEventStore,
+    ::testing::Values(
+        Damage{"NotADatabase",
+               [](const std::filesystem::path& f) {
+                   std::ofstream(f, std::ios::binary) << "this is not a database, and it was someone's data";
+               }},
+        Damage{"Folder",
+               [](const std::filesystem::path& f) { std::filesystem::create_directories(f / "x"); }},
+        Damage{"MalformedTable",
+               [](const std::filesystem::path& f) {
+                   {
+                       EventStore store(f);
+                       for (int i = 0; i < 50; ++i)
+                           store.append("t", "umeng", "event" + std::to_string(i), std::string(200, 'p'));
+                   }
+                   // The header and the schema stay sound; the events table's pages do not.
+                   std::fstream bytes(f, std::ios::in | std::ios::out | std::ios::binary);
+                   bytes.seekp(4096);
+                   const std::string garbage(8192, '\xA5');
+                   bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+               }}),
+    [](const ::testing::TestParamInfo<Damage>& row) { return std::string(row.param.name); });
+
+TEST(EventStoreFile, KeepsOnlyTheNewestEventsAtOpenAndDuringARun) {
+    coretest::CoreEngine core;
+    coretest::TempDir dir;
+    const auto file = dir.path() / "events.db";
+    {
+        EventStore store(file, 1000);
+        for (int i = 0; i < 12; ++i)
+            store.append("t", "umeng", "e" + std::to_string(i), std::nullopt);
+    }
+    {
+        EventStore store(file, 5);
+        const auto kept = store.newest(100);
+        ASSERT_EQ(kept.size(), 5u);
+        EXPECT_EQ(kept.front().name, "e7");
+        EXPECT_EQ(kept.back().name, "e11");
+        for (uint64_t i = 0; i < EventStore::PRUNE_EVERY; ++i)
+            store.append("t", "umeng", "run", std::nullopt);
+        EXPECT_EQ(store.newest(10 * EventStore::PRUNE_EVERY).size(), 5u);
+    }
+    EXPECT_EQ(core.log().count("EventStore"), 0u);
+}
+
+TEST(EventStoreFile, AReaderNeitherRepairsNorPrunesNorCreates) {
+    coretest::CoreEngine core;
+    coretest::TempDir dir;
+    {
+        EventStore reader(dir.path() / "absent.db", 1, EventStore::Access::Read);
+        EXPECT_FALSE(reader.isOpen());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "absent.db"));
+
+    dir.write("events.db", "not a database");
+    {
+        EventStore reader(dir.path() / "events.db", 1, EventStore::Access::Read);
+        EXPECT_FALSE(reader.isOpen());
+    }
+    EXPECT_EQ(ghost::readTextFile(dir.path() / "events.db"), "not a database");
+    EXPECT_TRUE(movedAside(dir.path()).empty());
+
+    const auto file = dir.path() / "sound.db";
+    {
+        EventStore store(file);
+        for (int i = 0; i < 3; ++i)
+            store.append("t", "umeng", "e", std::nullopt);
+    }
+    EventStore reader(file, 1, EventStore::Access::Read);
+    EXPECT_EQ(reader.newest(10).size(), 3u);
+    EXPECT_FALSE(reader.append("t", "umeng", "e", std::nullopt));
 }

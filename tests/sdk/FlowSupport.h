@@ -3,13 +3,11 @@
 // Shared pieces of the start-up, facade, level and refresh tests: a bridge that records
 // what the SDK sends, and a headless engine over an asset folder written by the test.
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "engine/Bridge.h"
@@ -18,50 +16,18 @@
 #include "networks/common/Driver.h"
 #include "networks/unityads/Advertisement.h"
 #include "networks/unityads/UnityAdsScript.h"
+#include "sdk/bridge/BridgeClassName.h"
 #include "testing/HeadlessEngine.h"
+#include "testing/RecordingBridge.h"
+#include "testing/TempDir.h"
 
 namespace flowtest {
 
-inline const std::string BRIDGE_CLASS = "com.moltrix.pendel.MTXInterfManager";
+inline const std::string BRIDGE_CLASS = Tarn::bridge::BRIDGE_CLASS_NAME;
 
-/// One bridge call: method and arguments, null shown as "<null>".
-struct BridgeCall {
-    std::string method;
-    std::vector<std::string> args;
-};
-
-class RecordingBridge : public ghost::BridgeClass {
-public:
-    void callStatic(std::string_view method, const ghost::BridgeArgs& args) override {
-        BridgeCall call{std::string(method), {}};
-        for (const auto& a : args) {
-            if (std::holds_alternative<std::monostate>(a))
-                call.args.emplace_back("<null>");
-            else if (const auto* s = std::get_if<std::string>(&a))
-                call.args.push_back(*s);
-            else
-                call.args.push_back(std::to_string(std::get<int32_t>(a)));
-        }
-        calls.push_back(std::move(call));
-    }
-
-    std::vector<BridgeCall> callsOf(std::string_view method) const {
-        std::vector<BridgeCall> out;
-        for (const auto& c : calls)
-            if (c.method == method) out.push_back(c);
-        return out;
-    }
-
-    /// Names of the analytics events, in order.
-    std::vector<std::string> eventNames() const {
-        std::vector<std::string> out;
-        for (const auto& c : callsOf("reportEvent"))
-            out.push_back(c.args.at(2));
-        return out;
-    }
-
-    std::vector<BridgeCall> calls;
-};
+using ghost::testing::RecordingBridge;
+using ghost::testing::TempDir;
+using BridgeCall = RecordingBridge::Call;
 
 /// A Unity Ads setup: a level-end interstitial and a banner, each with one unit that never
 /// expires and has no show limit, so a unit made ready stays ready.
@@ -79,25 +45,6 @@ inline void writeFile(const std::filesystem::path& file, const std::string& text
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
 }
-
-/// A folder of its own under the system's temporary folder, removed at the end.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        m_path = std::filesystem::temp_directory_path() /
-                 ("ghost-flow-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 /// Process state reset, assets written by the test (texts from the repository's tables),
 /// the recording bridge in place and the scripted ad networks.

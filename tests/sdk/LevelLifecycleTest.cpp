@@ -18,10 +18,9 @@ const std::string GBCFG = R"({"appname":"Ghost","channel":"test"})";
 /// are left out.
 std::vector<std::string> levelEvents(const flowtest::RecordingBridge& bridge) {
     std::vector<std::string> out;
-    for (const auto& call : bridge.callsOf("reportEvent")) {
-        const std::string& name = call.args.at(2);
+    for (const auto& [name, params] : bridge.events()) {
         if (name == "um_plus_game_level")
-            out.push_back(name + " " + call.args.at(3));
+            out.push_back(name + " " + params);
         else if (name.rfind("level", 0) == 0 || name.rfind("iner_", 0) == 0)
             out.push_back(name);
     }

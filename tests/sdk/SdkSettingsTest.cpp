@@ -42,10 +42,10 @@ struct SourceCase {
     size_t errorLines;
 };
 
-TEST(SdkSettings, LaterSourcesWinAndRefusedValuesKeepTheEarlierOne) {
+TEST(SdkSettings, LaterSourcesWinAndARefusedValueLeavesNoAddress) {
     const std::string def = SdkSettings::DEFAULT_CONFIG_SERVICE;
     const std::string mail = SdkSettings::DEFAULT_FEEDBACK_EMAIL;
-    const std::array<SourceCase, 8> cases{{
+    const std::array<SourceCase, 9> cases{{
         {"defaults", std::nullopt, std::nullopt, std::nullopt, def, mail, 0},
         {"file", R"({"config_service":"https://cfg.example.com/","feedback_email":"a@b.example"})",
          std::nullopt, std::nullopt, "https://cfg.example.com", "a@b.example", 0},
@@ -56,8 +56,10 @@ TEST(SdkSettings, LaterSourcesWinAndRefusedValuesKeepTheEarlierOne) {
         {"malformed file", "{not json", std::nullopt, std::nullopt, def, mail, 1},
         {"key of another type", R"({"config_service":42})", std::nullopt, std::nullopt, def, mail, 1},
         {"scheme that is not http", R"({"config_service":"https://cfg.example.com"})", "file:///etc",
-         std::nullopt, "https://cfg.example.com", mail, 1},
-        {"query or missing host", std::nullopt, "https://env.example.com?x=1", "https:///path", def, mail, 2},
+         std::nullopt, "", mail, 1},
+        {"query or missing host", std::nullopt, "https://env.example.com?x=1", "https:///path", "", mail, 2},
+        {"refused file, then a flag", R"({"config_service":"ftp://x"})", std::nullopt,
+         "https://flag.example.com", "https://flag.example.com", mail, 1},
     }};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -34,7 +34,7 @@ std::string line(const std::string& message) {
     return "TARNMSG TARNLocalization adver " + message;
 }
 
-const std::array<LookupCase, 22> CASES{{
+const std::array<LookupCase, 24> CASES{{
     {"chinese column", "hello|Hello|" + X + "\n", std::nullopt, ZH, "hello", X, ""},
     {"english column", "hello|Hello|" + X + "\n", std::nullopt, EN, "hello", "Hello", ""},
     {"no chinese column", "hello|Hello\n", std::nullopt, ZH, "hello", "Hello",
@@ -67,6 +67,10 @@ const std::array<LookupCase, 22> CASES{{
      line("can not find this id Hello"), ghost::Severity::Error},
     {"sdk table missing", std::nullopt, "retry|Retry|" + X + "\n", ZH, "retry", X, ""},
     {"game table empty", "hello|Hello|" + X + "\n", "", ZH, "hello", X, ""},
+    {"byte-order mark before the first row", "\xEF\xBB\xBFhello|Hello|" + X + "\n", std::nullopt, ZH, "hello",
+     X, ""},
+    {"byte-order mark in the game table", std::nullopt, "\xEF\xBB\xBFretry|Retry|\n", EN, "retry", "Retry",
+     ""},
 }};
 
 class LocalizationLookup : public ::testing::TestWithParam<LookupCase> {};

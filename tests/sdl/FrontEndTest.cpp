@@ -82,9 +82,10 @@ TEST_F(FrontEndTest, TranslucentRadarIsBlendedOnceAcrossItsWedge) {
         return static_cast<int>((fe->pixels()[static_cast<size_t>(y * 400 + x)] >> 16) & 0xFF);
     };
     const int background = 0x1B;
-    // Blend factor falls from 128/255 at the tip to 55% of it at the rim.
+    // A light cone: the blend factor falls from 1.5 x 128 at the lantern to 0.6 x 128 at the
+    // rim, smoothly, as it would not where two triangles overlap.
     for (float share : {0.3f, 0.5f, 0.7f, 0.95f}) {
-        float alpha = 128.0f / 255.0f * (1.0f - 0.45f * share);
+        float alpha = (192.0f + (76.0f - 192.0f) * share) / 255.0f;
         int expected = static_cast<int>(background + (255 - background) * alpha);
         EXPECT_NEAR(red(200, static_cast<int>(200 - 100 * share)), expected, 14)
             << "at " << share << " of the radius";

@@ -29,7 +29,7 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 
 /// Lines the front end itself writes when it cannot draw something.
 bool frontEndComplaint(const CaptureSink::Entry& e) {
-    for (const char* prefix : {"text:", "render:", "screenshot:", "window:"})
+    for (const char* prefix : {"text:", "render:", "screenshot:", "window:", "art:"})
         if (e.text.rfind(prefix, 0) == 0 && e.severity != Severity::Message) return true;
     return false;
 }
@@ -62,6 +62,8 @@ TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
     h.step(30);
     fe->draw();
     EXPECT_GT(sdltest::distinctColors(fe->pixels()), 12u);
+    // A finished picture: no flat colour covers most of it (a bare background, an empty half).
+    EXPECT_LT(sdltest::largestColorShare(fe->pixels()), 0.6);
     for (const auto& e : h.log().entries())
         EXPECT_FALSE(frontEndComplaint(e)) << e.text;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -83,6 +85,15 @@ inline size_t distinctColors(const std::vector<uint32_t>& pixels) {
     for (size_t i = 0; i < pixels.size(); i += 7)
         seen.insert(pixels[i] & 0xFFFFFF);
     return seen.size();
+}
+
+/// Share of the pixels (0..1) that the most common colour covers.
+inline double largestColorShare(const std::vector<uint32_t>& pixels) {
+    std::map<uint32_t, size_t> counts;
+    size_t most = 0, sampled = 0;
+    for (size_t i = 0; i < pixels.size(); i += 3, ++sampled)
+        most = std::max(most, ++counts[pixels[i] & 0xFFFFFF]);
+    return sampled == 0 ? 1.0 : static_cast<double>(most) / static_cast<double>(sampled);
 }
 
 } // namespace ghost::sdltest

@@ -23,9 +23,7 @@ AdvertAdmobBannerController::~AdvertAdmobBannerController() {
 }
 
 bool AdvertAdmobBannerController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    if (!startLoad(std::move(gameObject), listener)) return true;
     const AdSize size = AdSize::Banner;
     if (m_BannerAd) m_BannerAd->destroy();
     const std::string unit = ID().value_or(std::string());
@@ -66,6 +64,8 @@ bool AdvertAdmobBannerController::close() {
     if (!m_BannerAd) return false;
     m_BannerAd->destroy();
     m_BannerAd.reset();
+    // A destroyed view raises nothing more, so a load it had pending would never end.
+    if (m_state == STATE_LOADING) m_state = STATE_IDLE;
     return true;
 }
 

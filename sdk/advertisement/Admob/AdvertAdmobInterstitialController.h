@@ -4,14 +4,13 @@
 #include <string>
 
 #include "networks/admob/InterstitialAd.h"
-#include "sdk/advertisement/AdvertBaseController.h"
+#include "sdk/advertisement/Admob/AdvertAdmobFullScreenController.h"
 
 namespace Tarn::advertisement::Admob {
 
-/// An AdMob interstitial unit (also serves full-screen-video placements): every load makes
-/// a new interstitial. Its events arrive on the client's thread and are handled on the main
-/// thread.
-class AdvertAdmobInterstitialController : public AdvertBaseController {
+/// An AdMob interstitial unit (also serves full-screen-video placements): every load destroys
+/// the interstitial before and makes a new one.
+class AdvertAdmobInterstitialController : public AdvertAdmobFullScreenController {
 public:
     static constexpr const char* TAG = "AdmobIntersController";
     static constexpr const char* TEST_UNIT_ID = "ca-app-pub-3940256099942544/1033173712";
@@ -19,22 +18,15 @@ public:
     AdvertAdmobInterstitialController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
     ~AdvertAdmobInterstitialController() override;
 
-    bool load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
-    /// The base rule, then an interstitial exists and the client has it loaded.
-    bool Loaded() override;
-    bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
-    /// Leaves the interstitial in place.
-    bool close() override;
-
-    void HandleOnAdLoaded();
-    void HandleOnAdFailedToLoad(const std::string& message);
-    void HandleOnAdOpened();
-    void HandleOnAdClosed();
     void HandleOnAdLeavingApplication();
 
     const std::shared_ptr<ghost::admob::InterstitialAd>& interstitial() const { return m_InterstitialAd; }
 
 private:
+    void makeAd(const std::string& unit) override;
+    bool adLoaded() const override;
+    void showAd() override;
+
     std::shared_ptr<ghost::admob::InterstitialAd> m_InterstitialAd;
 };
 

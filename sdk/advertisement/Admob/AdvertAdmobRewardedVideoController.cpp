@@ -9,95 +9,48 @@ namespace Tarn::advertisement::Admob {
 
 using namespace ghost::admob;
 
+namespace {
+constexpr AdvertAdmobFullScreenController::Texts TEXTS{
+    "TARNAdAdmobRewardVideoController load with ", "RewardVideo onInteractionAdLoad",
+    "RewardVideo onError message ", "Rewardvideo onAdShow", "Rewardvideo onAdClosed"};
+} // namespace
+
 AdvertAdmobRewardedVideoController::AdvertAdmobRewardedVideoController(Json cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_REWARDVIDEO;
-    m_source = AdvertManager::ADSOURCE_ADMOB;
-    m_controllerName = TAG;
-    m_testid = TEST_UNIT_ID;
-}
+    : AdvertAdmobFullScreenController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
+                                      AdvertManager::ADTYPE_REWARDVIDEO, TAG, TEST_UNIT_ID, TEXTS) {}
 
 AdvertAdmobRewardedVideoController::~AdvertAdmobRewardedVideoController() = default;
 
-bool AdvertAdmobRewardedVideoController::load(ghost::ObjectRef gameObject,
-                                              AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
-    const std::string unit = ID().value_or(std::string());
+void AdvertAdmobRewardedVideoController::makeAd(const std::string& unit) {
     m_RewardedAd = std::make_shared<RewardedAd>(unit);
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "TARNAdAdmobRewardVideoController load with " + unit);
-
-    // Handlers run on the client's thread and hand their work to the main thread.
+    wire(*m_RewardedAd);
     const auto alive = lifetime();
-    m_RewardedAd->OnAdLoaded += [this, alive](const AdObject&, const AdEventArgs&) {
-        postToMainThread(alive, [this] { HandleRewardedAdLoaded(); });
-    };
-    m_RewardedAd->OnAdFailedToLoad += [this, alive](const AdObject&, const AdFailedToLoadEventArgs& args) {
-        postToMainThread(alive, [this, message = args.message] { HandleRewardedAdFailedToLoad(message); });
-    };
-    m_RewardedAd->OnAdOpening += [this, alive](const AdObject&, const AdEventArgs&) {
-        postToMainThread(alive, [this] { HandleRewardedAdOpening(); });
-    };
     m_RewardedAd->OnAdFailedToShow += [this, alive](const AdObject&, const AdErrorEventArgs& args) {
         postToMainThread(alive, [this, message = args.message] { HandleRewardedAdFailedToShow(message); });
     };
     m_RewardedAd->OnUserEarnedReward += [this, alive](const AdObject&, const Reward& reward) {
         postToMainThread(alive, [this, text = reward.toString()] { HandleUserEarnedReward(text); });
     };
-    m_RewardedAd->OnAdClosed += [this, alive](const AdObject&, const AdEventArgs&) {
-        postToMainThread(alive, [this] { HandleRewardedAdClosed(); });
-    };
     m_RewardedAd->loadAd(AdRequest::Builder().build());
-    baseOnRequest();
-    return true;
 }
 
-bool AdvertAdmobRewardedVideoController::Loaded() {
-    return AdvertBaseController::Loaded() && m_RewardedAd && m_RewardedAd->isLoaded();
+bool AdvertAdmobRewardedVideoController::adLoaded() const {
+    return m_RewardedAd && m_RewardedAd->isLoaded();
 }
 
-bool AdvertAdmobRewardedVideoController::show(ghost::ObjectRef gameObject,
-                                              AdvertControllerListener* listener) {
-    if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
+void AdvertAdmobRewardedVideoController::showAd() {
     m_RewardedAd->show();
-    return true;
-}
-
-bool AdvertAdmobRewardedVideoController::close() {
-    AdvertBaseController::close();
-    return true;
-}
-
-void AdvertAdmobRewardedVideoController::HandleRewardedAdLoaded() {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "RewardVideo onInteractionAdLoad");
-    baseOnLoaded();
-}
-
-void AdvertAdmobRewardedVideoController::HandleRewardedAdFailedToLoad(const std::string& message) {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TAG, "RewardVideo onError message " + message);
-    baseOnError(message);
-}
-
-void AdvertAdmobRewardedVideoController::HandleRewardedAdOpening() {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "Rewardvideo onAdShow");
-    baseOnShowed();
 }
 
 void AdvertAdmobRewardedVideoController::HandleRewardedAdFailedToShow(const std::string& message) {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TAG, "Rewardvideo onErrorShow message " + message);
+    log(TARNUtil::LOG_TYPE_ERROR, "Rewardvideo onErrorShow message " + message);
     baseOnError(message);
 }
 
 void AdvertAdmobRewardedVideoController::HandleUserEarnedReward(const std::string& reward) {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "Rewardvideo onAdReward");
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdReward");
     baseOnRewarded(reward);
-}
-
-void AdvertAdmobRewardedVideoController::HandleRewardedAdClosed() {
-    TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG, "Rewardvideo onAdClosed");
-    baseOnFinish(std::string("AdClosed"));
 }
 
 } // namespace Tarn::advertisement::Admob

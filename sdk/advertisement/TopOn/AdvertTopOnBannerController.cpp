@@ -7,6 +7,7 @@
 #include "networks/topon/ATBannerAd.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/TopOn/TopOnNotices.h"
 
 namespace Tarn::advertisement::TopOn {
 
@@ -14,16 +15,20 @@ using namespace ghost::topon;
 
 AdvertTopOnBannerController::AdvertTopOnBannerController(Json cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
-      m_alive(lifetime()) {
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
     m_type = AdvertManager::ADTYPE_BANNER;
     m_source = AdvertManager::ADSOURCE_TOPON;
     m_controllerName = TAG;
-    ATBannerAd::setListener(this);
+    TopOnNotices::listen(ID().value_or(std::string()), this);
 }
 
 AdvertTopOnBannerController::~AdvertTopOnBannerController() {
-    ATBannerAd::removeListener(this);
+    TopOnNotices::stop(this);
+}
+
+void AdvertTopOnBannerController::retire() {
+    TopOnNotices::stop(this);
+    AdvertBaseController::retire();
 }
 
 void AdvertTopOnBannerController::log(int type, const std::string& message) const {
@@ -31,9 +36,7 @@ void AdvertTopOnBannerController::log(int type, const std::string& message) cons
 }
 
 bool AdvertTopOnBannerController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    if (!startLoad(std::move(gameObject), listener)) return true;
     ATBannerExtras extras;
     const float width = ghost::Input::current().screenSize().x;
     extras.bannerSize = ATSize{std::max(1, static_cast<int>(width)), BANNER_HEIGHT_PIXELS, true};
@@ -75,62 +78,48 @@ bool AdvertTopOnBannerController::hide() {
     return true;
 }
 
-// Notices run on the client's thread; each hands its whole work to the main thread.
-
 void AdvertTopOnBannerController::onBannerLoaded(const std::string& /*unitId*/) {
-    postToMainThread(m_alive, [this] {
-        baseOnLoaded();
-        show(m_gameObject, m_listener);
-    });
+    baseOnLoaded();
+    show(m_gameObject, m_listener);
 }
 
 void AdvertTopOnBannerController::onBannerLoadFailed(const std::string& /*unitId*/,
                                                      const std::string& /*code*/,
                                                      const std::string& message) {
-    postToMainThread(m_alive, [this, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Banner onAdFailed message " + message);
-        baseOnError(message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Banner onAdFailed message " + message);
+    baseOnError(message);
 }
 
 void AdvertTopOnBannerController::onBannerImpression(const std::string& unitId,
                                                      const ATCallbackInfo& /*info*/) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdImpress :" + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdImpress :" + unitId);
 }
 
 void AdvertTopOnBannerController::onBannerClicked(const std::string& /*unitId*/,
                                                   const ATCallbackInfo& /*info*/) {
-    postToMainThread(m_alive, [this] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Banner HandleOnAdLeavingApplication message");
-        baseOnClicked();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Banner HandleOnAdLeavingApplication message");
+    baseOnClicked();
 }
 
 void AdvertTopOnBannerController::onBannerAutoRefreshed(const std::string& unitId,
                                                         const ATCallbackInfo& /*info*/) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdAutoRefresh :" + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdAutoRefresh :" + unitId);
 }
 
 void AdvertTopOnBannerController::onBannerAutoRefreshFailed(const std::string& unitId,
                                                             const std::string& code,
                                                             const std::string& message) {
-    postToMainThread(m_alive, [this, unitId, code, message] {
-        log(TARNUtil::LOG_TYPE_ERROR,
-            "Developer callback onAdAutoRefreshFail : " + unitId + "--code:" + code + "--msg:" + message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR,
+        "Developer callback onAdAutoRefreshFail : " + unitId + "--code:" + code + "--msg:" + message);
 }
 
 void AdvertTopOnBannerController::onBannerClosed(const std::string& /*unitId*/) {
-    postToMainThread(m_alive, [this] { baseOnFinish(std::string("onAdClose")); });
+    baseOnFinish(std::string("onAdClose"));
 }
 
 void AdvertTopOnBannerController::onBannerCloseButtonTapped(const std::string& /*unitId*/,
                                                             const ATCallbackInfo& /*info*/) {
-    postToMainThread(m_alive, [this] { baseOnFinish(std::string("onAdCloseButtonTapped")); });
+    baseOnFinish(std::string("onAdCloseButtonTapped"));
 }
 
 } // namespace Tarn::advertisement::TopOn

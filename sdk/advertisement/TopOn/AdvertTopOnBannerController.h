@@ -8,9 +8,8 @@
 namespace Tarn::advertisement::TopOn {
 
 /// A TopOn banner unit, full screen width and 200 px high, shown at the edge its entry's
-/// "bannerPosition" names as soon as it has loaded. The newest banner controller is the
-/// client's banner listener; notices arrive on the client's thread and are handled on the
-/// main thread.
+/// "bannerPosition" names as soon as it has loaded. It hears the notices of its own unit,
+/// on the main thread (TopOnNotices).
 class AdvertTopOnBannerController : public AdvertBaseController, public ghost::topon::ATBannerListener {
 public:
     static constexpr const char* TAG = "TopOnBannerController adver";
@@ -28,6 +27,8 @@ public:
     /// After hide, shows the banner again where it was and answers false.
     bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
     bool close() override;
+    /// Stops hearing the client.
+    void retire() override;
     bool hide() override;
 
     bool ifHided() const { return m_ifHided; }
@@ -48,7 +49,6 @@ private:
     void log(int type, const std::string& message) const;
 
     bool m_ifHided = false;
-    std::weak_ptr<const void> m_alive;
 };
 
 } // namespace Tarn::advertisement::TopOn

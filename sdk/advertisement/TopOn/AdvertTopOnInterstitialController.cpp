@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "networks/topon/ATInterstitialAd.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
 
@@ -12,119 +11,59 @@ using namespace ghost::topon;
 
 AdvertTopOnInterstitialController::AdvertTopOnInterstitialController(Json cfgObj, OptString appName,
                                                                      OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
-      m_alive(lifetime()) {
-    m_type = AdvertManager::ADTYPE_INTERSTITIAL;
-    m_source = AdvertManager::ADSOURCE_TOPON;
-    m_controllerName = TAG;
-    ATInterstitialAd::setListener(this);
-}
-
-AdvertTopOnInterstitialController::~AdvertTopOnInterstitialController() {
-    ATInterstitialAd::removeListener(this);
-}
-
-void AdvertTopOnInterstitialController::log(int type, const std::string& message) const {
-    TARNUtil::TARNLog(type, TAG, message);
-}
-
-bool AdvertTopOnInterstitialController::load(ghost::ObjectRef gameObject,
-                                             AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
-    const std::string unit = ID().value_or(std::string());
-    ATInterstitialAd::loadAd(unit, ATExtras{});
-    log(TARNUtil::LOG_TYPE_DEBUG, "TARNTopOnInterstitialController load with " + unit);
-    baseOnRequest();
-    return true;
-}
-
-bool AdvertTopOnInterstitialController::Loaded() {
-    return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
-}
-
-bool AdvertTopOnInterstitialController::show(ghost::ObjectRef gameObject,
-                                             AdvertControllerListener* listener) {
-    if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
-    ATInterstitialAd::showAd(ID().value_or(std::string()));
-    return true;
-}
-
-bool AdvertTopOnInterstitialController::close() {
-    AdvertBaseController::close();
-    return true;
-}
-
-// Notices run on the client's thread; each hands its whole work to the main thread.
+    : AdvertTopOnFullScreenController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
+                                      AdvertManager::ADTYPE_INTERSTITIAL, TAG,
+                                      "TARNTopOnInterstitialController load with ") {}
 
 void AdvertTopOnInterstitialController::onInterstitialLoaded(const std::string& unitId) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onInteractionAdLoad " + unitId);
-        baseOnLoaded();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onInteractionAdLoad " + unitId);
+    baseOnLoaded();
 }
 
 void AdvertTopOnInterstitialController::onInterstitialLoadFailed(const std::string& /*unitId*/,
                                                                  const std::string& /*code*/,
                                                                  const std::string& message) {
-    postToMainThread(m_alive, [this, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Interstitial onError message " + message);
-        baseOnError(message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Interstitial onError message " + message);
+    baseOnError(message);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialShown(const std::string& unitId,
                                                             const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdShow " + unitId);
-        baseOnShowed();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdShow " + unitId);
+    baseOnShowed();
 }
 
 void AdvertTopOnInterstitialController::onInterstitialFailedToShow(const std::string& unitId) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToShow :" + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToShow :" + unitId);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialClosed(const std::string& unitId,
                                                              const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdClosed " + unitId);
-        baseOnFinish(std::string("AdClosed"));
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdClosed " + unitId);
+    baseOnFinish(std::string("AdClosed"));
 }
 
 void AdvertTopOnInterstitialController::onInterstitialClicked(const std::string& unitId,
                                                               const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdLeftApplication " + unitId);
-        baseOnClicked();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdLeftApplication " + unitId);
+    baseOnClicked();
 }
 
 void AdvertTopOnInterstitialController::onInterstitialVideoStarted(const std::string& unitId,
                                                                    const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdStartPlayingVideo :" + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdStartPlayingVideo :" + unitId);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialVideoEnded(const std::string& unitId,
                                                                  const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdEndPlayingVideo :" + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onInterstitialAdEndPlayingVideo :" + unitId);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialVideoFailed(const std::string& unitId,
                                                                   const std::string& code,
                                                                   const std::string& message) {
-    postToMainThread(m_alive, [this, unitId, code, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToPlayVideo :" + unitId +
-                                          "--code:" + code + "--msg:" + message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToPlayVideo :" + unitId +
+                                      "--code:" + code + "--msg:" + message);
 }
 
 } // namespace Tarn::advertisement::TopOn

@@ -2,26 +2,19 @@
 
 #include <string>
 
-#include "networks/topon/ATListeners.h"
-#include "sdk/advertisement/AdvertBaseController.h"
+#include "sdk/advertisement/TopOn/AdvertTopOnFullScreenController.h"
 
 namespace Tarn::advertisement::TopOn {
 
 /// A TopOn interstitial unit (also serves full-screen-video placements); readiness is its
-/// own state. The newest interstitial controller is the client's interstitial listener;
-/// notices arrive on the client's thread and are handled on the main thread.
-class AdvertTopOnInterstitialController : public AdvertBaseController,
-                                          public ghost::topon::ATInterstitialListener {
+/// own state, and a show takes the ad. It hears the notices of its own unit, on the main
+/// thread (TopOnNotices).
+class AdvertTopOnInterstitialController
+    : public AdvertTopOnFullScreenController<ghost::topon::ATInterstitialListener> {
 public:
     static constexpr const char* TAG = "TopOnIntersController adver";
 
     AdvertTopOnInterstitialController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
-    ~AdvertTopOnInterstitialController() override;
-
-    bool load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
-    bool Loaded() override;
-    bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
-    bool close() override;
 
     void onInterstitialLoaded(const std::string& unitId) override;
     void onInterstitialLoadFailed(const std::string& unitId, const std::string& code,
@@ -36,11 +29,6 @@ public:
                                   const ghost::topon::ATCallbackInfo& info) override;
     void onInterstitialVideoFailed(const std::string& unitId, const std::string& code,
                                    const std::string& message) override;
-
-private:
-    void log(int type, const std::string& message) const;
-
-    std::weak_ptr<const void> m_alive;
 };
 
 } // namespace Tarn::advertisement::TopOn

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "networks/topon/ATRewardedVideo.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
 
@@ -12,116 +11,62 @@ using namespace ghost::topon;
 
 AdvertTopOnRewardedVideoController::AdvertTopOnRewardedVideoController(Json cfgObj, OptString appName,
                                                                        OptString appDesc, bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
-      m_alive(lifetime()) {
-    m_type = AdvertManager::ADTYPE_REWARDVIDEO;
-    m_source = AdvertManager::ADSOURCE_TOPON;
-    m_controllerName = TAG;
-    ATRewardedVideo::setListener(this);
-}
-
-AdvertTopOnRewardedVideoController::~AdvertTopOnRewardedVideoController() {
-    ATRewardedVideo::removeListener(this);
-}
-
-void AdvertTopOnRewardedVideoController::log(int type, const std::string& message) const {
-    TARNUtil::TARNLog(type, TAG, message);
-}
-
-bool AdvertTopOnRewardedVideoController::load(ghost::ObjectRef gameObject,
-                                              AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
-    const std::string unit = ID().value_or(std::string());
-    ATRewardedVideo::loadAd(unit, ATExtras{});
-    log(TARNUtil::LOG_TYPE_DEBUG, "TARNTopOnRewardVideoController load with " + unit);
-    baseOnRequest();
-    return true;
-}
+    : AdvertTopOnFullScreenController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
+                                      AdvertManager::ADTYPE_REWARDVIDEO, TAG,
+                                      "TARNTopOnRewardVideoController load with ") {}
 
 bool AdvertTopOnRewardedVideoController::Loaded() {
     log(TARNUtil::LOG_TYPE_DEBUG, "TARNTopOnRewardVideoController ID " + ID().value_or(std::string()) +
                                       " isLoaded called state " + std::to_string(m_state));
-    return AdvertBaseController::Loaded() && m_state == STATE_LOADED;
+    return AdvertTopOnFullScreenController::Loaded();
 }
-
-bool AdvertTopOnRewardedVideoController::show(ghost::ObjectRef gameObject,
-                                              AdvertControllerListener* listener) {
-    if (!AdvertBaseController::show(std::move(gameObject), listener)) return false;
-    ATRewardedVideo::showAd(ID().value_or(std::string()));
-    return true;
-}
-
-bool AdvertTopOnRewardedVideoController::close() {
-    AdvertBaseController::close();
-    return true;
-}
-
-// Notices run on the client's thread; each hands its whole work to the main thread.
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoLoaded(const std::string& unitId) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "RewardVideo onInteractionAdLoad " + unitId);
-        baseOnLoaded();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "RewardVideo onInteractionAdLoad " + unitId);
+    baseOnLoaded();
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoLoadFailed(const std::string& /*unitId*/,
                                                                    const std::string& /*code*/,
                                                                    const std::string& message) {
-    postToMainThread(m_alive, [this, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "RewardVideo onError message " + message);
-        baseOnError(message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "RewardVideo onError message " + message);
+    baseOnError(message);
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoPlayStarted(const std::string& unitId,
                                                                     const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdShow " + unitId);
-        baseOnShowed();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdShow " + unitId);
+    baseOnShowed();
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoPlayEnded(const std::string& unitId,
                                                                   const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Developer onRewardedVideoAdPlayEnd------ " + unitId);
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Developer onRewardedVideoAdPlayEnd------ " + unitId);
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoPlayFailed(const std::string& /*unitId*/,
                                                                    const std::string& /*code*/,
                                                                    const std::string& message) {
-    postToMainThread(m_alive, [this, message] {
-        log(TARNUtil::LOG_TYPE_ERROR, "Rewardvideo onErrorShow message " + message);
-        baseOnError(message);
-    });
+    log(TARNUtil::LOG_TYPE_ERROR, "Rewardvideo onErrorShow message " + message);
+    baseOnError(message);
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoClosed(const std::string& unitId, bool /*rewarded*/,
                                                                const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClosed " + unitId);
-        baseOnFinish(std::string("onRewardedVideoAdPlayClosed"));
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClosed " + unitId);
+    baseOnFinish(std::string("onRewardedVideoAdPlayClosed"));
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoClicked(const std::string& unitId,
                                                                 const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClicked " + unitId);
-        baseOnClicked();
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdClicked " + unitId);
+    baseOnClicked();
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoReward(const std::string& unitId,
                                                                const ATCallbackInfo&) {
-    postToMainThread(m_alive, [this, unitId] {
-        log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdReward " + unitId);
-        baseOnRewarded(std::string("onReward"));
-    });
+    log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdReward " + unitId);
+    baseOnRewarded(std::string("onReward"));
 }
 
 } // namespace Tarn::advertisement::TopOn

@@ -2,26 +2,21 @@
 
 #include <string>
 
-#include "networks/topon/ATListeners.h"
-#include "sdk/advertisement/AdvertBaseController.h"
+#include "sdk/advertisement/TopOn/AdvertTopOnFullScreenController.h"
 
 namespace Tarn::advertisement::TopOn {
 
-/// A TopOn rewarded-video unit; readiness is its own state. The newest rewarded controller
-/// is the client's rewarded-video listener; notices arrive on the client's thread and are
-/// handled on the main thread.
-class AdvertTopOnRewardedVideoController : public AdvertBaseController,
-                                           public ghost::topon::ATRewardedVideoListener {
+/// A TopOn rewarded-video unit; readiness is its own state, and a show takes the ad. It hears
+/// the notices of its own unit, on the main thread (TopOnNotices).
+class AdvertTopOnRewardedVideoController
+    : public AdvertTopOnFullScreenController<ghost::topon::ATRewardedVideoListener> {
 public:
     static constexpr const char* TAG = "TopOnRewaredController adver";
 
     AdvertTopOnRewardedVideoController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
-    ~AdvertTopOnRewardedVideoController() override;
 
-    bool load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
+    /// Logs the state on every query, then the shared rule.
     bool Loaded() override;
-    bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
-    bool close() override;
 
     void onRewardedVideoLoaded(const std::string& unitId) override;
     void onRewardedVideoLoadFailed(const std::string& unitId, const std::string& code,
@@ -36,11 +31,6 @@ public:
                                const ghost::topon::ATCallbackInfo& info) override;
     void onRewardedVideoClicked(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
     void onRewardedVideoReward(const std::string& unitId, const ghost::topon::ATCallbackInfo& info) override;
-
-private:
-    void log(int type, const std::string& message) const;
-
-    std::weak_ptr<const void> m_alive;
 };
 
 } // namespace Tarn::advertisement::TopOn

@@ -34,9 +34,7 @@ AdvertUnityBannerController::AdvertUnityBannerController(Json cfgObj, OptString 
 AdvertUnityBannerController::~AdvertUnityBannerController() = default;
 
 bool AdvertUnityBannerController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
-    AdvertBaseController::load(std::move(gameObject), listener);
-    if (m_state == STATE_LOADING) return true;
-    m_state = STATE_LOADING;
+    if (!startLoad(std::move(gameObject), listener)) return true;
     Advertisement::Banner::setPosition(ghost::unityads::BannerPosition::TopCenter);
     Advertisement::Banner::load(ID().value_or(std::string()), m_loadOptions);
     baseOnRequest();
@@ -57,6 +55,8 @@ bool AdvertUnityBannerController::show(ghost::ObjectRef gameObject, AdvertContro
 bool AdvertUnityBannerController::close() {
     AdvertBaseController::close();
     Advertisement::Banner::hide(true);
+    // The client drops a pending load with the banner, so that load would never end.
+    if (m_state == STATE_LOADING) m_state = STATE_IDLE;
     return true;
 }
 

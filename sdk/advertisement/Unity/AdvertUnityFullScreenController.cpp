@@ -26,6 +26,11 @@ AdvertUnityFullScreenController::~AdvertUnityFullScreenController() {
     Advertisement::removeListener(this);
 }
 
+void AdvertUnityFullScreenController::retire() {
+    Advertisement::removeListener(this);
+    AdvertBaseController::retire();
+}
+
 bool AdvertUnityFullScreenController::isOwnUnit(const std::string& unitId) const {
     const OptString own = ID();
     return own && *own == unitId;

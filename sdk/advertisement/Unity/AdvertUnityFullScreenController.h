@@ -20,6 +20,8 @@ public:
     /// The base rule, then the client reports the unit ready.
     bool Loaded() override;
     bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
+    /// Leaves the client's listeners.
+    void retire() override;
 
     void onUnityAdsReady(const std::string& unitId) override;
     void onUnityAdsDidError(const std::string& message) override;

@@ -1,0 +1,59 @@
+# Installs a built tree into a fresh prefix, then builds and tests the studio example against
+# it and runs the installed game from there, so the package cannot rot unnoticed.
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... [-DCXX=...] -P CheckInstalledPackage.cmake
+
+foreach(var BUILD_DIR SOURCE_DIR WORK_DIR)
+    if(NOT ${var})
+        message(FATAL_ERROR "CheckInstalledPackage: ${var} is not set")
+    endif()
+endforeach()
+
+function(run_step what)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "${what} failed (${rc}):\n${out}")
+    endif()
+    set(step_output "${out}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+run_step("install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
+
+foreach(internal engine/EngineImpl.h engine/sdl sdk/bridge networks game app)
+    if(EXISTS "${prefix}/include/${internal}")
+        message(FATAL_ERROR "an internal header path was installed: include/${internal}")
+    endif()
+endforeach()
+
+set(compiler_args)
+if(CXX)
+    list(APPEND compiler_args -DCMAKE_CXX_COMPILER=${CXX})
+endif()
+run_step("configuring the example" ${CMAKE_COMMAND} -S "${SOURCE_DIR}/examples/studio-game"
+    -B "${WORK_DIR}/example" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_PREFIX_PATH=${prefix}" ${compiler_args})
+run_step("building the example" ${CMAKE_COMMAND} --build "${WORK_DIR}/example" --parallel 2)
+run_step("testing the example" ${CMAKE_CTEST_COMMAND} --test-dir "${WORK_DIR}/example" --output-on-failure)
+
+set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
+run_step("pkg-config" pkg-config --libs --cflags ghost)
+if(NOT step_output MATCHES "-lghost_tarn" OR NOT step_output MATCHES "${prefix}")
+    message(FATAL_ERROR "pkg-config gave: ${step_output}")
+endif()
+
+# From a folder with no assets of its own, so only the installed copy can be found.
+file(MAKE_DIRECTORY "${WORK_DIR}/elsewhere")
+if(EXISTS "${prefix}/bin/ghost")
+    execute_process(COMMAND "${prefix}/bin/ghost" --headless --frames 10 --data-dir "${WORK_DIR}/data"
+        WORKING_DIRECTORY "${WORK_DIR}/elsewhere" RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "the installed ghost exited with ${rc}")
+    endif()
+    # The placements come from the installed adcfg.json: nothing else holds them.
+    execute_process(COMMAND "${prefix}/bin/ghost" --data-dir "${WORK_DIR}/data" ads --seconds 1
+        WORKING_DIRECTORY "${WORK_DIR}/elsewhere" RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "levelend_it")
+        message(FATAL_ERROR "the installed ghost did not find its installed assets (${rc}):\n${out}${err}")
+    endif()
+endif()
+file(REMOVE_RECURSE "${WORK_DIR}")

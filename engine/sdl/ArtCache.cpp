@@ -1,0 +1,67 @@
+#include "engine/sdl/ArtCache.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace ghost::sdl {
+
+ArtCache::ArtCache(SDL_Renderer* renderer, std::filesystem::path folder)
+    : m_renderer(renderer), m_folder(std::move(folder)) {}
+
+ArtCache::~ArtCache() {
+    clear();
+}
+
+void ArtCache::clear() {
+    for (auto& [key, texture] : m_textures)
+        if (texture != nullptr) SDL_DestroyTexture(texture);
+    m_textures.clear();
+}
+
+void ArtCache::setFolder(std::filesystem::path folder) {
+    if (folder == m_folder) return;
+    clear();
+    m_art.clear();
+    m_folder = std::move(folder);
+}
+
+int ArtCache::bucket(int pixels) {
+    pixels = std::clamp(pixels, 1, 8192);
+    // Steps of about 6 %: invisible when scaled, few enough that a tween makes few textures.
+    int step = std::max(2, pixels / 16);
+    return (pixels + step - 1) / step * step;
+}
+
+const SvgArt* ArtCache::art(const std::string& name) {
+    auto it = m_art.find(name);
+    if (it == m_art.end()) it = m_art.emplace(name, SvgArt::load(m_folder / (name + ".svg"))).first;
+    return it->second ? &*it->second : nullptr;
+}
+
+bool ArtCache::has(const std::string& name) {
+    return art(name) != nullptr;
+}
+
+float ArtCache::aspect(const std::string& name) {
+    const SvgArt* a = art(name);
+    return a != nullptr ? a->aspect() : 1.0f;
+}
+
+SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std::string& css, bool mirrored) {
+    const SvgArt* a = art(name);
+    if (a == nullptr || w <= 0 || h <= 0) return nullptr;
+    auto key = std::make_tuple(name, css, bucket(w), bucket(h), mirrored);
+    auto it = m_textures.find(key);
+    if (it != m_textures.end()) return it->second;
+    SDL_Texture* texture = nullptr;
+    if (SDL_Surface* s = a->render(std::get<2>(key), std::get<3>(key), css, mirrored)) {
+        texture = SDL_CreateTextureFromSurface(m_renderer, s);
+        SDL_FreeSurface(s);
+        if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    m_textures.emplace(key, texture);
+    return texture;
+}
+
+} // namespace ghost::sdl

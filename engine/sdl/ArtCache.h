@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
+#include "engine/sdl/SvgArt.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace ghost::sdl {
+
+/// The game's drawings (assets/art/NAME.svg) as textures, rendered at the pixel size they
+/// are shown at and kept: a texture is made once per name, style and size, never per frame.
+/// Sizes are rounded up to a few pixels so a figure that grows smoothly reuses its texture.
+/// A missing or broken file is one error line and a null texture, and callers draw shapes
+/// instead. Owned by the scene renderer; main thread only.
+class ArtCache {
+public:
+    ArtCache(SDL_Renderer* renderer, std::filesystem::path folder);
+    ~ArtCache();
+    ArtCache(const ArtCache&) = delete;
+    ArtCache& operator=(const ArtCache&) = delete;
+
+    /// The drawing `name` at about w x h pixels (see the rounding above), with a user style
+    /// sheet (SvgArt::render), mirrored left to right or not; null when there is no such drawing.
+    SDL_Texture* texture(const std::string& name, int w, int h, const std::string& css = {},
+                         bool mirrored = false);
+    /// Whether the drawing exists and parses (it is read on the first ask).
+    bool has(const std::string& name);
+    /// Width over height of the drawing's own size; 1 without one.
+    float aspect(const std::string& name);
+    /// Forgets every texture (a new window size makes new ones on demand).
+    void clear();
+    void setFolder(std::filesystem::path folder);
+    const std::filesystem::path& folder() const { return m_folder; }
+    size_t textures() const { return m_textures.size(); }
+
+    /// The size a texture is made at for a wanted size.
+    static int bucket(int pixels);
+
+private:
+    const SvgArt* art(const std::string& name);
+
+    SDL_Renderer* m_renderer;
+    std::filesystem::path m_folder;
+    std::map<std::string, std::optional<SvgArt>> m_art;
+    std::map<std::tuple<std::string, std::string, int, int, bool>, SDL_Texture*> m_textures;
+};
+
+} // namespace ghost::sdl

@@ -1,0 +1,237 @@
+// The interface: the night sky behind menus, panels, chunky buttons, labels and icons.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/sdl/ArtCache.h"
+#include "engine/sdl/LookParts.h"
+#include "engine/sdl/Painter.h"
+#include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/TextRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
+#include "engine/ui/UiRect.h"
+#include "engine/ui/UiSystem.h"
+
+namespace ghost::sdl {
+
+using namespace parts;
+
+namespace {
+
+constexpr Color SKY_TOP = Color::hex(0x1B1F3B);
+constexpr Color SKY_BOTTOM = Color::hex(0x2B2F5B);
+constexpr float SIDE = 7.0f;      ///< a button's side below its face, pixels at 720p
+constexpr double PANEL_IN = 0.28; ///< seconds a panel takes to slide in
+
+Color lighten(Color c, float t) {
+    auto ch = [t](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * t); };
+    return {ch(c.r), ch(c.g), ch(c.b), c.a};
+}
+
+Color darken(Color c, float t) {
+    auto ch = [t](uint8_t v) { return static_cast<uint8_t>(static_cast<float>(v) * (1.0f - t)); };
+    return {ch(c.r), ch(c.g), ch(c.b), c.a};
+}
+
+bool coversScreen(const ScreenRect& b, Vec2 screen) {
+    return b.x <= 0.5f && b.y <= 0.5f && b.x + b.w >= screen.x - 0.5f && b.y + b.h >= screen.y - 0.5f;
+}
+
+bool isCount(const std::string& s) {
+    return !s.empty() && s.size() < 15 &&
+           std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+ScreenRect moved(ScreenRect r, Vec2 by) {
+    return {r.x + by.x, r.y + by.y, r.w, r.h};
+}
+
+} // namespace
+
+void SceneRenderer::drawUi(const Engine& engine, Vec2 screenSize, double time) {
+    for (UiRect* r : UiSystem::drawOrder(engine)) {
+        if (!r->gameObject().activeInHierarchy()) continue;
+        drawRect(*r, screenSize, time);
+    }
+}
+
+Vec2 SceneRenderer::slideOf(const UiRect& rect, Vec2 screen) {
+    // A panel over the game rises into place with a small overshoot; what it holds comes along.
+    for (const GameObject* o = &rect.gameObject(); o != nullptr; o = o->parent()) {
+        const auto* r = o->getComponent<UiRect>();
+        if (r == nullptr || !r->blocksPointer || coversScreen(r->screenRect(screen), screen)) continue;
+        const float t = static_cast<float>(m_motion.shownFor(r) / PANEL_IN);
+        if (t >= 1.0f) return {};
+        return {0.0f, (1.0f - easeOutBack(t)) * 70.0f * UiRect::scaleFor(screen)};
+    }
+    return {};
+}
+
+void SceneRenderer::drawSky(const ScreenRect& box, double time) {
+    // The sky is static but for its stars: it is painted once per size and then copied.
+    SDL_Renderer* r = m_painter.renderer();
+    const int w = std::max(1, static_cast<int>(std::lround(box.w))),
+              h = std::max(1, static_cast<int>(std::lround(box.h)));
+    if (m_sky == nullptr || m_skySize != Vec2{box.w, box.h}) {
+        if (m_sky != nullptr) SDL_DestroyTexture(m_sky);
+        m_sky = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        m_skySize = {box.w, box.h};
+        m_painter.flush();
+        if (m_sky != nullptr && SDL_SetRenderTarget(r, m_sky) == 0) {
+            const float shortSide = std::min(box.w, box.h);
+            m_painter.fillGradientRect({0, 0, box.w, box.h}, SKY_TOP, SKY_BOTTOM);
+            if (m_art != nullptr) {
+                const float moon = shortSide * 0.34f;
+                if (SDL_Texture* t = m_art->texture("moon", static_cast<int>(moon), static_cast<int>(moon)))
+                    m_painter.blit(t, {box.w * 0.15f - moon * 0.5f, box.h * 0.24f - moon * 0.5f, moon, moon});
+                // Taller in a tall window, so its lower half is a hillside, not empty sky.
+                const float hillsH =
+                    box.h > box.w ? box.h * 0.3f : std::max(box.h * 0.16f, box.w / 3.2f * 0.5f);
+                if (SDL_Texture* t = m_art->texture("night", w, static_cast<int>(hillsH)))
+                    m_painter.blit(t, {0, box.h - hillsH, box.w, hillsH});
+            }
+            m_painter.flush();
+            SDL_SetRenderTarget(r, nullptr);
+            SDL_SetTextureBlendMode(m_sky, SDL_BLENDMODE_NONE);
+        } else if (m_sky != nullptr) {
+            SDL_DestroyTexture(m_sky);
+            m_sky = nullptr;
+        }
+    }
+    if (m_sky != nullptr)
+        m_painter.blit(m_sky, box);
+    else
+        m_painter.fillGradientRect(box, SKY_TOP, SKY_BOTTOM);
+    // Stars twinkle, each on its own beat.
+    const float s = std::min(box.w, box.h) / 720.0f;
+    for (int i = 0; i < 36; ++i) {
+        const float fx = std::fmod(static_cast<float>(i) * 0.6180339f + 0.11f, 1.0f);
+        const float fy = std::fmod(static_cast<float>(i * i) * 0.3819660f + 0.07f, 0.7f);
+        const float tw =
+            0.5f + 0.5f * std::sin(static_cast<float>(time) * (1.3f + fx) + static_cast<float>(i));
+        const Vec2 c{box.x + fx * box.w, box.y + fy * box.h};
+        const float rad = (1.2f + 1.6f * std::fmod(fx * 7.0f, 1.0f)) * s;
+        glint(m_painter, c, rad * (2.0f + tw), Color::hex(0xF6E7B0, static_cast<uint8_t>(90 + 140 * tw)));
+    }
+}
+
+void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
+    const float s = UiRect::scaleFor(screen);
+    const GameObject& o = r.gameObject();
+    const Vec2 slide = slideOf(r, screen);
+    const ScreenRect box = moved(r.screenRect(screen), slide);
+    const auto* button = o.getComponent<Button>();
+    Color fill = r.fill;
+    const float radius = r.cornerRadius * s;
+    Vec2 shift = slide;
+    // A caption on its own rect sinks with the face of the button it belongs to.
+    if (const GameObject* parent = o.parent(); button == nullptr && parent != nullptr)
+        if (const auto* pb = parent->getComponent<Button>(); pb != nullptr && pb->interactable())
+            if (const auto* pr = parent->getComponent<UiRect>()) {
+                const bool held =
+                    m_pointerHeld && moved(pr->screenRect(screen), slideOf(*pr, screen)).contains(m_pointer);
+                shift.y += m_motion.pressed(pr, held) * SIDE * s;
+            }
+    if (fill.a == 255 && button == nullptr && coversScreen(box, screen)) {
+        drawSky(box, time);
+    } else if (button != nullptr && fill.visible()) {
+        // A chunky button: a face over a darker side; pressed, the face sinks onto its side.
+        const bool held = m_pointerHeld && box.contains(m_pointer) && button->interactable();
+        const float push = m_motion.pressed(&r, held);
+        const float side = SIDE * s;
+        if (!button->interactable())
+            fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(fill.a * 0.8f));
+        const ScreenRect face = moved(box, {0.0f, push * side});
+        // Only the strips below the face show of the shadow and the side.
+        const float under = std::min(box.h, 2.0f * radius + side);
+        m_painter.fillRoundedRect({box.x, box.y + box.h - under + side + 3.0f * s, box.w, under}, radius,
+                                  Color::black().withAlpha(60));
+        m_painter.fillRoundedRect({box.x, box.y + box.h - under + side, box.w, under}, radius,
+                                  darken(fill, 0.28f));
+        m_painter.fillRoundedRect(face, radius, held ? lighten(fill, 0.12f) : fill);
+        m_painter.fillRoundedRect(
+            {face.x + radius * 0.5f, face.y + 3.0f * s, face.w - radius, face.h * 0.22f}, face.h * 0.11f,
+            Color::white().withAlpha(button->interactable() ? 30 : 12));
+        if (r.border.visible()) m_painter.strokeRoundedRect(face, radius, r.borderWidth * s, r.border);
+        shift = {slide.x, slide.y + push * side};
+    } else if (r.blocksPointer && fill.visible() && !coversScreen(box, screen)) {
+        // A panel over the game: the game dims behind it, and it is opaque so no text shows through.
+        const float in = std::clamp(static_cast<float>(m_motion.shownFor(&r) / PANEL_IN), 0.0f, 1.0f);
+        m_painter.fillRect({0, 0, screen.x, screen.y}, Color::hex(0x0B0D1E, static_cast<uint8_t>(120 * in)));
+        const Color face = fill.withAlpha(255);
+        const float under = std::min(box.h, 2.0f * radius + 8.0f * s);
+        m_painter.fillRoundedRect({box.x, box.y + box.h - under + 8.0f * s, box.w, under}, radius,
+                                  Color::black().withAlpha(90));
+        m_painter.fillRoundedRect({box.x, box.y + box.h - under + 5.0f * s, box.w, under}, radius,
+                                  darken(face, 0.35f));
+        m_painter.fillRoundedRect(box, radius, face);
+        m_painter.strokeRoundedRect(box, radius, std::max(2.0f, 3.0f * s),
+                                    r.border.visible()
+                                        ? r.border.withAlpha(std::max<uint8_t>(r.border.a, 200))
+                                        : lighten(face, 0.3f));
+    } else {
+        m_painter.fillRoundedRect(box, radius, fill);
+        if (r.border.visible()) m_painter.strokeRoundedRect(box, radius, r.borderWidth * s, r.border);
+    }
+
+    // An icon shares its rect with a caption (its own label or a child's) by moving left.
+    auto captioned = [](const GameObject& g) {
+        const auto* label = g.getComponent<TextLabel>();
+        return label != nullptr && label->enabled() && !label->text().empty();
+    };
+    bool hasText = captioned(o);
+    for (const GameObject* child : o.children())
+        hasText = hasText || (child->activeSelf() && captioned(*child));
+    if (!r.lookId.empty()) {
+        const ScreenRect b = moved(box, shift - slide);
+        float d = std::min(b.w, b.h) * 0.8f;
+        Vec2 c = hasText ? Vec2{b.x + b.h * 0.5f, b.y + b.h * 0.5f} : b.center();
+        if (r.lookId == "coin_icon") {
+            m_motion.setCounter(c, d);
+            d *= m_motion.counterPop();
+        }
+        LookDraw look;
+        look.lookId = r.lookId;
+        look.centre = c;
+        look.diameter = d;
+        look.upright = true;
+        look.time = time;
+        look.bodyColor = r.textColor;
+        m_looks.draw(m_painter, look);
+    }
+    drawLabels(o, r, screen, true, shift);
+}
+
+void SceneRenderer::drawLabels(const GameObject& object, const UiRect& rect, Vec2 screen, bool self,
+                               Vec2 shift) {
+    if (!self && (!object.activeSelf() || object.getComponent<UiRect>() != nullptr)) return;
+    if (auto* label = object.getComponent<TextLabel>();
+        label != nullptr && label->enabled() && !label->text().empty()) {
+        ScreenRect box = moved(rect.screenRect(screen), shift);
+        float pad = std::min(box.w, box.h) * 0.08f;
+        ScreenRect inner{box.x + pad, box.y + pad * 0.5f, box.w - 2.0f * pad, box.h - pad};
+        if (!rect.lookId.empty()) {
+            inner.x += box.h * 0.85f;
+            inner.w -= box.h * 0.85f;
+        }
+        std::string text = label->text();
+        if (rect.lookId == "coin_icon" && isCount(text))
+            text = std::to_string(m_motion.rolled(label, std::stoll(text)));
+        const float px = rect.fontPixels(screen);
+        // Text straight over the level gets a soft shadow to stand out of the art.
+        if (!rect.fill.visible() && rect.textColor.a > 0) {
+            const float off = std::max(1.0f, px * 0.06f);
+            m_text.draw(m_painter, text, moved(inner, {off, off}), px, Color::hex(0x0B0D1E, 150), rect.align);
+        }
+        m_text.draw(m_painter, text, inner, px, rect.textColor, rect.align);
+    }
+    for (GameObject* child : object.children())
+        drawLabels(*child, rect, screen, false, shift);
+}
+
+} // namespace ghost::sdl

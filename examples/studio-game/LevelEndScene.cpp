@@ -1,0 +1,40 @@
+#include "LevelEndScene.h"
+
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/ui/Button.h"
+#include "sdk/TARNManager.h"
+
+namespace studio {
+
+void LevelEndPanel::start() {
+    Tarn::TARNManager::init();
+}
+
+bool LevelEndPanel::onContinue() {
+    const std::string& placement = Tarn::TARNManager::AD_LEVELEND_INTERTISITIAL;
+    if (!Tarn::TARNManager::isLoadAdvertment(placement)) {
+        ghost::Log::message("studio: no interstitial ready yet");
+        return false;
+    }
+    return Tarn::TARNManager::showAdvertment(placement, gameObject().ref(), this);
+}
+
+void LevelEndPanel::onAdShowed(int32_t /*type*/, const std::string& /*position*/) {
+    ++m_shown;
+}
+
+void LevelEndPanel::onAdFinished(int32_t /*type*/, const std::string& /*position*/) {
+    ++m_finished;
+}
+
+void registerScenes(ghost::Engine& engine) {
+    engine.registerScene(LEVEL_END_SCENE, [](ghost::Engine& e) {
+        auto& root = e.createObject("Level End");
+        auto& panel = root.addComponent<LevelEndPanel>();
+        auto& button = e.createObject("Continue Button", &root);
+        button.addComponent<ghost::Button>().addClickHandler([&panel] { panel.onContinue(); });
+    });
+}
+
+} // namespace studio

@@ -1,0 +1,127 @@
+#include <mutex>
+#include <vector>
+
+#include "engine/ads/AdSurface.h"
+#include "networks/admob/AdMobClient.h"
+#include "networks/admob/BannerView.h"
+#include "networks/admob/RewardedAd.h"
+#include "networks/common/DriverState.h"
+#include "networks/common/SandboxScheduler.h"
+
+namespace ghost::admob::detail {
+namespace {
+
+const std::vector<std::string> LOAD_FAILURES = {"No fill.", "Network error.", "Request timed out."};
+const Reward SANDBOX_REWARD{"coins", 10.0};
+
+ads::BannerEdge edgeOf(const BannerView& view) {
+    return view.position() == AdPosition::Top ? ads::BannerEdge::Top : ads::BannerEdge::Bottom;
+}
+
+void onMainThread(std::function<void()> work) {
+    networks::SandboxScheduler::instance().schedule(0.0, std::move(work));
+}
+
+/// Ads fill by themselves after a latency and are drawn through the current ad surface. Every
+/// event is handed over to the client's thread and waited for (see handOver).
+class AdMobSandbox final : public AdMobDriver {
+public:
+    explicit AdMobSandbox(const networks::NetworkSandboxSettings& settings) : m_dice(settings) {}
+
+    void startUp() override {
+        networks::SandboxScheduler::instance().schedule(latency(),
+                                                        [] { completeStartUp("AdMob: Ready", true); });
+    }
+
+    void load(AdObject& ad) override {
+        auto obj = owning(ad, "loadAd");
+        if (!obj) return;
+        double delay;
+        bool fills;
+        std::string failure;
+        {
+            std::lock_guard lock(m_mutex);
+            delay = m_dice.latency();
+            fills = m_dice.fills();
+            failure = m_dice.pick(LOAD_FAILURES);
+        }
+        // The client keeps the object until its load has an outcome, as the real one does, so a
+        // replaced object still reports to the handlers added to it.
+        networks::SandboxScheduler::instance().schedule(delay, [obj, fills, failure] {
+            if (AdObjectAccess::destroyed(*obj)) return;
+            if (!fills) {
+                handOver(obj, EventKind::FailedToLoad, failure);
+                return;
+            }
+            if (auto view = std::dynamic_pointer_cast<BannerView>(obj);
+                view && AdObjectAccess::visible(*view))
+                ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
+            handOver(obj, EventKind::Loaded);
+        });
+    }
+
+    void showBanner(BannerView& view) override {
+        auto self = owning(view, "show");
+        if (!self) return;
+        onMainThread([view = std::static_pointer_cast<BannerView>(self)] {
+            if (AdObjectAccess::destroyed(*view) || !AdObjectAccess::visible(*view)) return;
+            // A view shown before it loaded goes on screen when the load fills.
+            if (!AdObjectAccess::loaded(*view)) return;
+            ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
+        });
+    }
+
+    void hideBanner(BannerView& view) override {
+        if (!owning(view, "hide")) return;
+        onMainThread([unit = view.unitId()] { ads::currentSurface().hideBanner(DISPLAY_NAME, unit); });
+    }
+
+    void removeBanner(BannerView& view) override {
+        if (!owning(view, "destroy")) return;
+        onMainThread([unit = view.unitId()] { ads::currentSurface().removeBanner(DISPLAY_NAME, unit); });
+    }
+
+    void showFullScreen(AdObject& obj, bool rewarded) override {
+        auto ad = owning(obj, "show");
+        if (!ad) return;
+        double duration;
+        {
+            std::lock_guard lock(m_mutex);
+            duration = m_dice.settings().showDuration;
+        }
+        onMainThread([ad, rewarded, duration] {
+            ads::FullScreenAd request;
+            request.network = DISPLAY_NAME;
+            request.unitId = ad->unitId();
+            request.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
+            request.durationSeconds = duration;
+            request.onOpened = [ad] { handOver(ad, EventKind::Opening); };
+            if (rewarded)
+                request.onRewardGranted = [ad] { handOver(ad, EventKind::Reward, {}, SANDBOX_REWARD); };
+            request.onClosed = [ad] { handOver(ad, EventKind::Closed); };
+            if (!rewarded) request.onClicked = [ad] { handOver(ad, EventKind::LeavingApplication); };
+            ads::currentSurface().showFullScreen(std::move(request));
+        });
+    }
+
+    void refuseShow(RewardedAd& ad) override {
+        if (auto self = owning(ad, "show")) handOver(self, EventKind::FailedToShow, "Ad is not ready.");
+    }
+
+private:
+    double latency() {
+        std::lock_guard lock(m_mutex);
+        return m_dice.latency();
+    }
+
+    std::mutex m_mutex;
+    networks::SandboxDice m_dice;
+};
+
+} // namespace
+
+std::shared_ptr<AdMobDriver> makeSandbox(const networks::NetworkSandboxSettings& settings) {
+    return std::make_shared<AdMobSandbox>(settings);
+}
+
+} // namespace ghost::admob::detail

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tarn {
+
+/// One reason a configuration would not be taken whole. place is a JSON pointer to the
+/// value ("/placeList/1/adList/0/source"), or "line L, column C" where the text is not JSON.
+struct ConfigProblem {
+    std::string place;
+    std::string message;
+};
+
+enum class ConfigKind { Global, Advertising };
+
+/// Checks a global ("gbcfg.json") or an advertising ("adcfg.json") configuration as the SDK
+/// reads it, without applying anything: no engine, no log lines, any thread. An empty list
+/// means the SDK takes the file whole. Messages never quote an app id or key.
+class ConfigCheck {
+public:
+    static std::vector<ConfigProblem> check(ConfigKind kind, std::string_view text);
+    static std::vector<ConfigProblem> checkGlobal(std::string_view text);
+    static std::vector<ConfigProblem> checkAdvertising(std::string_view text);
+
+    /// By file name ("adcfg..." or "gbcfg..."), else by content (an object with "vendorList"
+    /// or "placeList" is advertising), else global.
+    static ConfigKind kindOf(const std::filesystem::path& file, std::string_view text);
+    static const char* kindName(ConfigKind kind);
+
+    /// A pacing value's text as the pacing code reads it: blanks around it and a leading "+"
+    /// allowed, then a whole number of 32 bits; none for anything else.
+    static std::optional<int32_t> pacingValue(std::string_view text);
+};
+
+} // namespace Tarn

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "networks/topon/ATListeners.h"
+
+namespace Tarn::advertisement::TopOn {
+
+/// The TopOn client keeps one listener per ad format and names the unit in every notice. This
+/// is that listener for every TopOn controller: it hands each notice to the main thread and
+/// there to the controllers registered for the unit the notice names, and to no other.
+/// listen and stop are for the main thread; a controller stops before it is destroyed.
+class TopOnNotices {
+public:
+    static void listen(const std::string& unitId, ghost::topon::ATBannerListener* controller);
+    static void listen(const std::string& unitId, ghost::topon::ATInterstitialListener* controller);
+    static void listen(const std::string& unitId, ghost::topon::ATRewardedVideoListener* controller);
+    /// From here on no notice reaches controller, also none already on its way.
+    static void stop(ghost::topon::ATBannerListener* controller);
+    static void stop(ghost::topon::ATInterstitialListener* controller);
+    static void stop(ghost::topon::ATRewardedVideoListener* controller);
+};
+
+} // namespace Tarn::advertisement::TopOn

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/sdl/ArtCache.h"
+#include "engine/sdl/FrontEnd.h"
+#include "engine/sdl/LookPainter.h"
+#include "engine/sdl/Painter.h"
+#include "game/Scenes.h"
+#include "testing/HeadlessEngine.h"
+#include "tests/sdl/SceneFixture.h"
+
+namespace ghost::sdl {
+namespace {
+
+class ArtTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ghost::testing::resetProcessState();
+    }
+    void TearDown() override { ghost::testing::resetProcessState(); }
+
+    static FrontEndOptions sized(int w, int h) {
+        FrontEndOptions o;
+        o.width = w;
+        o.height = h;
+        return o;
+    }
+    static std::map<std::string, int> artLines(ghost::testing::HeadlessEngine& h) {
+        std::map<std::string, int> out;
+        for (const auto& e : h.log().entries())
+            if (e.text.rfind("art:", 0) == 0) ++out[e.text];
+        return out;
+    }
+};
+
+TEST_F(ArtTest, MissingAndBrokenArtIsOneLineEachAndTheShapesOfOld) {
+    ghost::testing::HeadlessEngine h;
+    sdltest::SmallScene scene;
+    scene.build(h.engine(), "Art");
+    const auto folder = h.dataDir() / "art";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "ghost-hat.svg") << "<svg this is not";
+    std::ofstream(folder / "coin.svg") << "";
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(480, 320));
+    ASSERT_NE(fe, nullptr);
+    fe->art().setFolder(folder);
+    for (int i = 0; i < 3; ++i) {
+        h.step();
+        fe->draw();
+    }
+    EXPECT_FALSE(fe->art().has("ghost-hat"));
+    EXPECT_FALSE(fe->art().has("hunter"));
+    EXPECT_EQ(fe->art().textures(), 0u);
+    const auto lines = artLines(h);
+    ASSERT_FALSE(lines.empty());
+    bool broken = false;
+    for (const auto& [text, count] : lines) {
+        EXPECT_EQ(count, 1) << text;
+        broken = broken ||
+                 (text.find("ghost-hat.svg") != std::string::npos && text.find("parse") != std::string::npos);
+    }
+    EXPECT_TRUE(broken);
+    // The figures are still there, drawn with shapes.
+    EXPECT_GT(sdltest::distinctColors(fe->pixels()), 12u);
+}
+
+TEST_F(ArtTest, TexturesAreMadeOncePerDrawingStyleAndSize) {
+    ghost::testing::HeadlessEngine h;
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
+    ASSERT_NE(fe, nullptr);
+    ArtCache& art = fe->art();
+    ASSERT_TRUE(art.has("coin"));
+    SDL_Texture* coin = art.texture("coin", 40, 40);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(art.texture("coin", 40, 40), coin);
+    // A size a pixel away shares the texture; double the size or another style does not.
+    EXPECT_EQ(art.texture("coin", 39, 39), coin);
+    EXPECT_NE(art.texture("coin", 80, 80), coin);
+    EXPECT_NE(art.texture("coin", 40, 40, ".x{fill:red !important}"), coin);
+    SDL_Texture* mirrored = art.texture("coin", 40, 40, {}, true);
+    EXPECT_NE(mirrored, nullptr);
+    EXPECT_NE(mirrored, coin);
+    EXPECT_EQ(art.textures(), 4u);
+    EXPECT_EQ(art.texture("no-such-drawing", 40, 40), nullptr);
+    for (int px : {1, 7, 40, 333, 4000})
+        EXPECT_GE(ArtCache::bucket(px), px);
+}
+
+TEST_F(ArtTest, ALevelDrawsFromCachedArtFrameAfterFrame) {
+    ghost::testing::HeadlessEngine h;
+    game::registerScenes(h.engine());
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(640, 360));
+    ASSERT_NE(fe, nullptr);
+    h.engine().loadSceneNow(game::firstScene());
+    h.step();
+    h.engine().loadSceneNow("Game");
+    h.step(10);
+    fe->draw();
+    const size_t made = fe->art().textures();
+    EXPECT_GT(made, 5u);
+    for (int i = 0; i < 30; ++i) {
+        h.step();
+        fe->draw();
+    }
+    // Coins turn and hunters walk, and still no drawing is rendered again.
+    EXPECT_LE(fe->art().textures(), made + 2);
+    EXPECT_TRUE(artLines(h).empty());
+}
+
+TEST_F(ArtTest, SameFramesGiveTheSamePictureHoweverOftenTheyAreDrawn) {
+    std::vector<uint32_t> pictures[2];
+    for (int run = 0; run < 2; ++run) {
+        ghost::testing::resetProcessState();
+        ghost::testing::HeadlessEngine h;
+        game::registerScenes(h.engine());
+        auto fe = FrontEnd::openOffscreen(h.engine(), sized(480, 270));
+        ASSERT_NE(fe, nullptr);
+        h.engine().loadSceneNow(game::firstScene());
+        h.step();
+        h.engine().loadSceneNow("Game");
+        for (int i = 0; i < 40; ++i) {
+            h.step();
+            if (run == 0) fe->draw();
+        }
+        fe->draw();
+        pictures[run] = fe->pixels();
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+}
+
+TEST_F(ArtTest, EveryFigureInEveryPoseAndFacingIsDrawnFromItsArt) {
+    ghost::testing::HeadlessEngine h;
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(200, 200));
+    ASSERT_NE(fe, nullptr);
+    LookPainter looks(&fe->art());
+    for (const char* id : {"ghost", "ghost.hat", "ghost.crown", "ghost.bow", "ghost.horns", "ghost.glasses",
+                           "ghost.halo", "ghost.cape", "hunter", "coin", "coin_icon", "tripod"})
+        for (const char* pose : {"idle", "run", "dead", "spooked", "seen"})
+            for (float facing : {0.0f, 3.1f})
+                for (bool upright : {false, true}) {
+                    LookDraw d;
+                    d.lookId = id;
+                    d.pose = pose;
+                    d.centre = {100.0f, 100.0f};
+                    d.diameter = 36.0f;
+                    d.facing = facing;
+                    d.upright = upright;
+                    d.turn = facing;
+                    d.bodyColor = Color::hex(0x7FE3D4);
+                    d.poseAge = 0.2;
+                    EXPECT_TRUE(looks.draw(fe->painter(), d))
+                        << id << " " << pose << " " << facing << upright;
+                }
+    fe->painter().flush();
+    EXPECT_TRUE(artLines(h).empty());
+}
+
+} // namespace
+} // namespace ghost::sdl

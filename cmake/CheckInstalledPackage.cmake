@@ -20,7 +20,7 @@ file(REMOVE_RECURSE "${WORK_DIR}")
 set(prefix "${WORK_DIR}/prefix")
 run_step("install" ${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${prefix}")
 
-foreach(internal engine/EngineImpl.h engine/sdl sdk/bridge/DesktopBridge.h sdk/bridge/EventStore.h networks game app)
+foreach(internal engine/EngineImpl.h engine/sdl sdk/bridge networks game app)
     if(EXISTS "${prefix}/include/${internal}")
         message(FATAL_ERROR "an internal header path was installed: include/${internal}")
     endif()

@@ -30,8 +30,6 @@ install(FILES ${ghost_sdk_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sdk C
 file(GLOB ghost_advert_headers "${PROJECT_SOURCE_DIR}/sdk/advertisement/*.h")
 install(FILES ${ghost_advert_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sdk/advertisement
     COMPONENT sdk)
-# The bridge's class name is part of TARNManager's declaration.
-install(FILES sdk/bridge/BridgeClassName.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sdk/bridge COMPONENT sdk)
 file(GLOB ghost_testing_headers "${PROJECT_SOURCE_DIR}/testing/*.h")
 install(FILES ${ghost_testing_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/testing COMPONENT sdk)
 

@@ -261,8 +261,9 @@ std::optional<std::string> Application::loadTextResource(std::string_view pathWi
 }
 
 bool Application::openURL(const std::string& url) {
-    if (m_opener) return m_opener(url, m_openerContext);
-    return spawnOpener(url, nullptr);
+    const bool opened = m_opener ? m_opener(url, m_openerContext) : spawnOpener(url, nullptr);
+    if (!opened && m_openFailed) m_openFailed(url);
+    return opened;
 }
 
 void Application::setUrlOpener(UrlOpener opener, void* context) {

@@ -40,6 +40,21 @@ void collectSubtree(GameObject* root, std::vector<GameObject*>& out) {
         collectSubtree(child, out);
 }
 
+// Calls visit on every object active in the hierarchy, parents before children, roots in
+// creation order; an inactive object's subtree is skipped whole. Stops when visit returns true.
+template <class F> bool visitActive(GameObject* object, F& visit) {
+    if (!object->activeSelf()) return false;
+    if (visit(object)) return true;
+    for (GameObject* child : object->children())
+        if (visitActive(child, visit)) return true;
+    return false;
+}
+
+template <class F> void visitActiveObjects(const std::vector<std::shared_ptr<GameObject>>& objects, F visit) {
+    for (const auto& o : objects)
+        if (!o->parent() && visitActive(o.get(), visit)) return;
+}
+
 GameObject* rootOf(GameObject* object) {
     while (object->parent())
         object = object->parent();
@@ -127,10 +142,18 @@ void Engine::advanceTime() {
     FrameTime& t = d.time;
     ++t.frameCount;
     const double previous = t.time;
+    const double previousReal = t.realTime;
     if (d.options.fixedDeltaTime > 0.0) {
-        t.time = static_cast<double>(t.frameCount - 1) * d.options.fixedDeltaTime;
+        t.realTime = static_cast<double>(t.frameCount - 1) * d.options.fixedDeltaTime;
     } else {
-        t.time = std::max(previous, d.clock->monotonicSeconds() - d.startSeconds);
+        t.realTime = std::max(previousReal, d.clock->monotonicSeconds() - d.startSeconds);
+    }
+    if (d.paused) {
+        d.pausedSeconds += t.realTime - previousReal;
+    } else {
+        // Subtracting a sum (rather than adding up deltas) keeps time exactly what it was in
+        // a run that never paused.
+        t.time = d.pausedSeconds > 0.0 ? std::max(previous, t.realTime - d.pausedSeconds) : t.realTime;
     }
     t.deltaTime = t.frameCount == 1 ? 0.0 : t.time - previous;
 }
@@ -204,6 +227,14 @@ const FrameTime& Engine::time() const {
     return m_impl->time;
 }
 
+void Engine::setPaused(bool paused) {
+    m_impl->paused = paused;
+}
+
+bool Engine::paused() const {
+    return m_impl->paused;
+}
+
 Clock& Engine::clock() {
     return *m_impl->clock;
 }
@@ -274,22 +305,29 @@ void Engine::dontDestroyOnLoad(GameObject& object) {
 
 size_t Engine::countActiveWithTag(std::string_view tag) const {
     size_t n = 0;
-    for (const auto& o : m_impl->objects)
-        if (o->compareTag(tag) && o->activeInHierarchy()) ++n;
+    visitActiveObjects(m_impl->objects, [&](GameObject* o) {
+        n += o->compareTag(tag) ? 1 : 0;
+        return false;
+    });
     return n;
 }
 
 std::vector<GameObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (GameObject* o : allObjects())
-        if (o->compareTag(tag) && o->activeInHierarchy()) out.push_back(o);
+    visitActiveObjects(m_impl->objects, [&](GameObject* o) {
+        if (o->compareTag(tag)) out.push_back(o);
+        return false;
+    });
     return out;
 }
 
 GameObject* Engine::findObject(std::string_view name) const {
-    for (GameObject* o : allObjects())
-        if (o->name() == name && o->activeInHierarchy()) return o;
-    return nullptr;
+    GameObject* found = nullptr;
+    visitActiveObjects(m_impl->objects, [&](GameObject* o) {
+        if (o->name() == name) found = o;
+        return found != nullptr;
+    });
+    return found;
 }
 
 std::vector<GameObject*> Engine::allObjects() const {

@@ -28,6 +28,7 @@ struct WindowOptions {
     std::optional<std::string> screenshot;
     std::optional<std::string> scene;
     std::optional<std::string> font;
+    bool sizeGiven = false;
 };
 
 WindowOptions& options() {
@@ -39,6 +40,7 @@ sdl::FrontEndOptions frontEndOptions() {
     sdl::FrontEndOptions fe;
     fe.width = options().width;
     fe.height = options().height;
+    fe.restoreWindow = !options().sizeGiven;
     if (options().font) fe.font = *options().font;
     return fe;
 }
@@ -102,6 +104,7 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
                    throw CLI::ValidationError("--window", "each side must be 160 to 8192 pixels");
                options().width = w;
                options().height = h;
+               options().sizeGiven = true;
            },
            "Window or picture size in pixels, e.g. 1280x720 or 720x1280")
         ->type_name("WxH");

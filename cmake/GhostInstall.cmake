@@ -30,7 +30,8 @@ install(FILES ${ghost_sdk_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sdk C
 file(GLOB ghost_advert_headers "${PROJECT_SOURCE_DIR}/sdk/advertisement/*.h")
 install(FILES ${ghost_advert_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sdk/advertisement
     COMPONENT sdk)
-install(FILES testing/HeadlessEngine.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/testing COMPONENT sdk)
+file(GLOB ghost_testing_headers "${PROJECT_SOURCE_DIR}/testing/*.h")
+install(FILES ${ghost_testing_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/testing COMPONENT sdk)
 
 # The configurations, texts and scene data the SDK and the game read at run time.
 install(DIRECTORY assets/ DESTINATION ${GHOST_SHARE_DIR}/assets COMPONENT sdk)

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Json.h"
 #include "engine/Log.h"
 
 extern char** environ;
@@ -145,7 +146,7 @@ std::string timestamp() {
 
 /// The number under key when it is an integer in [low, high]; fallback (one error line)
 /// otherwise.
-uint64_t limitValue(const nlohmann::json& settings, const char* key, uint64_t low, uint64_t high,
+uint64_t limitValue(const nlohmann::ordered_json& settings, const char* key, uint64_t low, uint64_t high,
                     uint64_t fallback) {
     const auto it = settings.find(key);
     if (it == settings.end()) return fallback;
@@ -165,8 +166,9 @@ StorageLimits StorageLimits::fromSettings(const std::filesystem::path& dataDir) 
     const std::filesystem::path file = dataDir / FILE_NAME;
     std::error_code ec;
     if (dataDir.empty() || !std::filesystem::exists(file, ec)) return limits;
-    const auto settings = nlohmann::json::parse(readTextFile(file).value_or(""), nullptr, false);
-    // The SDK reports a file that is not an object; the limits just keep their defaults.
+    const auto settings = parseJsonChecked(readTextFile(file).value_or("")).value;
+    // The SDK reports a file that is not an object or is refused by the JSON door; the limits
+    // just keep their defaults.
     if (!settings.is_object()) return limits;
     limits.logMaxBytes = limitValue(settings, KEY_LOG_MAX_BYTES, 4096, UINT64_MAX / 2, limits.logMaxBytes);
     limits.logFiles = static_cast<int>(limitValue(settings, KEY_LOG_FILES, 1, 20, limits.logFiles));
@@ -262,8 +264,9 @@ std::optional<std::string> Application::loadTextResource(std::string_view pathWi
 }
 
 bool Application::openURL(const std::string& url) {
-    if (m_opener) return m_opener(url, m_openerContext);
-    return spawnOpener(url, nullptr);
+    const bool opened = m_opener ? m_opener(url, m_openerContext) : spawnOpener(url, nullptr);
+    if (!opened && m_openFailed) m_openFailed(url);
+    return opened;
 }
 
 void Application::setUrlOpener(UrlOpener opener, void* context) {

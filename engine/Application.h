@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,12 +87,17 @@ public:
     bool openURL(const std::string& url);
     using UrlOpener = bool (*)(const std::string& url, void* context);
     void setUrlOpener(UrlOpener opener, void* context);
+    /// Told of every address openURL could not hand to the system (no opener installed),
+    /// so the game can offer it another way; empty: nobody is told.
+    using OpenFailedListener = std::function<void(const std::string& url)>;
+    void setOpenFailedListener(OpenFailedListener listener) { m_openFailed = std::move(listener); }
 
 private:
     ApplicationConfig m_config;
     std::string m_deviceId;
     UrlOpener m_opener = nullptr;
     void* m_openerContext = nullptr;
+    OpenFailedListener m_openFailed;
 };
 
 /// Largest configuration or data file read [Units: bytes]; the shipped ones are under 2 KB.

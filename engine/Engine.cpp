@@ -142,10 +142,18 @@ void Engine::advanceTime() {
     FrameTime& t = d.time;
     ++t.frameCount;
     const double previous = t.time;
+    const double previousReal = t.realTime;
     if (d.options.fixedDeltaTime > 0.0) {
-        t.time = static_cast<double>(t.frameCount - 1) * d.options.fixedDeltaTime;
+        t.realTime = static_cast<double>(t.frameCount - 1) * d.options.fixedDeltaTime;
     } else {
-        t.time = std::max(previous, d.clock->monotonicSeconds() - d.startSeconds);
+        t.realTime = std::max(previousReal, d.clock->monotonicSeconds() - d.startSeconds);
+    }
+    if (d.paused) {
+        d.pausedSeconds += t.realTime - previousReal;
+    } else {
+        // Subtracting a sum (rather than adding up deltas) keeps time exactly what it was in
+        // a run that never paused.
+        t.time = d.pausedSeconds > 0.0 ? std::max(previous, t.realTime - d.pausedSeconds) : t.realTime;
     }
     t.deltaTime = t.frameCount == 1 ? 0.0 : t.time - previous;
 }
@@ -220,6 +228,14 @@ bool Engine::quitRequested() const {
 
 const FrameTime& Engine::time() const {
     return m_impl->time;
+}
+
+void Engine::setPaused(bool paused) {
+    m_impl->paused = paused;
+}
+
+bool Engine::paused() const {
+    return m_impl->paused;
 }
 
 Clock& Engine::clock() {

@@ -27,6 +27,8 @@ struct FrameTime {
     double deltaTime = 0.0;  ///< seconds since the previous frame (0 in the first)
     double time = 0.0;       ///< seconds since the engine started, at this frame's start
     uint64_t frameCount = 0; ///< frames begun so far, this one included
+    /// Seconds since the engine started, paused stretches included (interface motion).
+    double realTime = 0.0;
 };
 
 struct EngineOptions {
@@ -88,6 +90,11 @@ public:
 
     // Time
     const FrameTime& time() const;
+    /// While paused, game time stands still from the next frame on: deltaTime is 0 and
+    /// time() does not advance, so walkers, agents and task waits hold; realTime goes on.
+    /// The wall clock (now()) is not touched.
+    void setPaused(bool paused);
+    bool paused() const;
     Clock& clock();
     /// Local wall clock.
     DateTime now() const;

@@ -27,6 +27,9 @@ struct Engine::Impl {
 
     FrameTime time;
     double startSeconds = 0.0;
+    bool paused = false;
+    /// Frame seconds that passed while paused; time = realTime - pausedSeconds.
+    double pausedSeconds = 0.0;
     bool inFrame = false;
     bool quit = false;
 

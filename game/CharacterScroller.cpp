@@ -206,6 +206,20 @@ Task CharacterScroller::resetRotation(ObjectRef model) {
     if ((m = model.get())) m->transform().setLocalEulerAngles(originalRotation);
 }
 
+void CharacterScroller::turnBy(int step) {
+    if (snapping() || step == 0) return;
+    auto at = std::find(listCharacter.begin(), listCharacter.end(), currentCharacter);
+    if (at == listCharacter.end()) return;
+    const auto index = (at - listCharacter.begin()) + step;
+    if (index < 0 || index >= static_cast<std::ptrdiff_t>(listCharacter.size())) return;
+    GameObject* next = listCharacter[static_cast<size_t>(index)].get();
+    if (next == nullptr) return;
+    if (isCurrentCharacterRotating) stopTurningAndReset();
+    lastCurrentCharacter = currentCharacter;
+    currentCharacter = next->ref();
+    m_snap = startTask(snap(centerPoint.x - next->transform().position().x));
+}
+
 void CharacterScroller::UnlockButton() {
     Character* current = characterOf(currentCharacter);
     if (!current || !current->Unlock()) return;

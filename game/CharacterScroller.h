@@ -64,6 +64,11 @@ public:
     bool isCurrentCharacterRotating = false;
     bool hasMoved = false;
 
+    /// The shop's arrow buttons: makes the neighbour at step (-1 left, +1 right) of the
+    /// current character current and snaps it to the centre, as a swipe that ended there
+    /// would. Nothing past either end or while a snap is under way.
+    void turnBy(int step);
+
     /// Whether a snap is under way.
     bool snapping() const { return m_snap.running(); }
 

@@ -6,6 +6,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameManager.h"
+#include "game/Hints.h"
+#include "game/Hud.h"
 #include "game/LevelBuilder.h"
 #include "game/LevelData.h"
 #include "game/Looks.h"
@@ -48,12 +50,8 @@ void buildGame(Engine& engine) {
     auto& camera = makeTopDownCamera(engine, {14.0f, 14.0f});
 
     auto& canvas = engine.createObject("HUD");
-    auto& day = engine.createObject("Day", &canvas);
-    auto& dayLabel = looks::label(day, "", UiLayout::at({0.0f, 0.0f}, {360, 60}, {24, 20}, {0, 0}), 36.0f);
-    day.getComponent<UiRect>()->align = TextAlign::Left;
-    auto& coins = engine.createObject("Coins", &canvas);
-    auto& coinLabel =
-        looks::coinCounter(coins, UiLayout::at({1.0f, 0.0f}, {170, 60}, {-24, 20}, {1, 0}), 36.0f);
+    HudParts hud = buildHud(engine, canvas);
+    Hints::build(engine, canvas, Hints::forLevel(engine.preferences().getInt(GameManager::LEVEL_KEY, 0)));
 
     EndPanel win =
         endPanel(engine, canvas, "GameWinUI", TARNLocalization::getString("win"), Color::hex(0x2B5B3A, 235));
@@ -73,12 +71,12 @@ void buildGame(Engine& engine) {
     manager.Level = shippedLevels();
     manager.GameWinUI = win.panel->ref();
     manager.GameOverUI = over.panel->ref();
-    manager.currentText = refOf(dayLabel);
+    manager.currentText = refOf(*hud.day);
     manager.m_continue = refOf(*win.first);
     manager.m_winmenu = refOf(*win.second);
     manager.m_retry = refOf(*over.first);
     manager.m_overmenu = refOf(*over.second);
-    manager.TotalCoin = refOf(coinLabel);
+    manager.TotalCoin = refOf(*hud.coins);
     manager.Fx = refOf(fx);
     manager.boo = ClipSynth::boo();
     manager.OhNo = ClipSynth::ohNo();

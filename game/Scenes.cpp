@@ -2,13 +2,30 @@
 
 #include <algorithm>
 
+#include "engine/audio/Audio.h"
+#include "engine/audio/ClipSynth.h"
 #include "engine/camera/Camera.h"
 #include "engine/ui/UiSystem.h"
+#include "game/OpenFallback.h"
 
 namespace ghost::game {
 
+namespace {
+
+/// Made once per process: the loop is the longest thing the game synthesises.
+const AudioClipPtr& nightMusic() {
+    static const AudioClipPtr clip = ClipSynth::nightLoop();
+    return clip;
+}
+
+constexpr float MUSIC_VOLUME = 0.35f;
+
+} // namespace
+
 void registerScenes(Engine& engine) {
     UiSystem::install(engine);
+    OpenFallback::install(engine);
+    Audio::playMusic(nightMusic(), MUSIC_VOLUME);
     engine.registerScene("Splash", buildSplash);
     engine.registerScene("Menu", buildMenu);
     engine.registerScene("Game", buildGame);

@@ -5,9 +5,11 @@
 #include "game/CharacterData.h"
 #include "game/CharacterManager.h"
 #include "game/CharacterScroller.h"
+#include "game/Hints.h"
 #include "game/Looks.h"
 #include "game/SceneData.h"
 #include "game/Scenes.h"
+#include "game/ShopDecor.h"
 #include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 
@@ -101,6 +103,46 @@ void buildShop(Engine& engine) {
     bind(*unlock.getComponent<Button>(), scroller, &CharacterScroller::UnlockButton);
     bind(*back.getComponent<Button>(), scroller, &CharacterScroller::Exit);
     row.setActive(true);
+
+    // Created after the row, so it sees the scroller's frame: arrows, the chosen mark and
+    // the price only for what is still to buy.
+    auto& decorObject = engine.createObject("Shop Decor", &canvas);
+    auto& decor = decorObject.addComponent<ShopDecor>();
+    decor.scroller = refOf(scroller);
+    decor.price = price.ref();
+    decor.priceIcon = priceIcon.ref();
+    // Below the row on a wide screen, so they never cover a character; beside it on a tall one.
+    auto& left = looks::buttonObject(canvas, "Arrow Left", "<",
+                                     UiLayout::at({0.0f, 0.5f}, {80, 96}, {24, 170}, {0, 0.5f}));
+    looks::portrait(left, UiLayout::at({0.0f, 0.5f}, {80, 96}, {24, 0}, {0, 0.5f}));
+    auto& right = looks::buttonObject(canvas, "Arrow Right", ">",
+                                      UiLayout::at({1.0f, 0.5f}, {80, 96}, {-24, 170}, {1, 0.5f}));
+    looks::portrait(right, UiLayout::at({1.0f, 0.5f}, {80, 96}, {-24, 0}, {1, 0.5f}));
+    auto turn = [ref = refOf(scroller)](int step) {
+        return [ref, step] {
+            if (auto* s = ref.get()) s->turnBy(step);
+        };
+    };
+    left.getComponent<Button>()->addClickHandler(turn(-1));
+    right.getComponent<Button>()->addClickHandler(turn(1));
+    decor.leftArrow = left.ref();
+    decor.rightArrow = right.ref();
+    auto& chosen = engine.createObject("Chosen Mark", &canvas);
+    looks::label(chosen, TARNLocalization::getString("selected"),
+                 UiLayout::at({0.5f, 0.0f}, {320, 48}, {0, 116}, {0.5f, 0}), 30.0f);
+    looks::portrait(chosen, UiLayout::at({0.5f, 0.0f}, {320, 48}, {0, 190}, {0.5f, 0}));
+    auto* chosenRect = chosen.getComponent<UiRect>();
+    chosenRect->textColor = Color::hex(0x1B1F3B);
+    chosenRect->fill = Color::hex(0xF6E7B0);
+    chosenRect->cornerRadius = 24.0f;
+    chosen.setActive(false);
+    decor.chosenMark = chosen.ref();
+
+    Hints& hints = Hints::build(engine, canvas, {"hint_shop"});
+    if (auto* box = hints.box.get()) {
+        box->getComponent<UiRect>()->landscape = UiLayout::at({0.5f, 0.0f}, {720, 56}, {0, 172}, {0.5f, 0});
+        looks::portrait(*box, UiLayout::at({0.5f, 0.0f}, {660, 96}, {0, 250}, {0.5f, 0}));
+    }
 }
 
 } // namespace ghost::game

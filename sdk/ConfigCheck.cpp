@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/Json.h"
 #include "sdk/TarnTypes.h"
 
 namespace Tarn {
@@ -68,7 +69,12 @@ public:
             add("/", "the configuration is empty");
             return std::nullopt;
         }
-        Json parsed = Json::parse(text, nullptr, false);
+        ghost::JsonResult checked = ghost::parseJsonChecked(text);
+        if (checked.refused()) {
+            add("/", "the configuration is " + checked.refusal);
+            return std::nullopt;
+        }
+        Json parsed = std::move(checked.value);
         if (parsed.is_discarded()) {
             add(positionOfSyntaxError(text), "not valid JSON");
             return std::nullopt;
@@ -304,7 +310,7 @@ ConfigKind ConfigCheck::kindOf(const std::filesystem::path& file, std::string_vi
     const std::string name = file.filename().string();
     if (name.rfind("adcfg", 0) == 0) return ConfigKind::Advertising;
     if (name.rfind("gbcfg", 0) == 0) return ConfigKind::Global;
-    const Json parsed = Json::parse(text, nullptr, false);
+    const Json parsed = ghost::parseJsonChecked(text).value;
     if (parsed.is_object() && (parsed.contains("vendorList") || parsed.contains("placeList")))
         return ConfigKind::Advertising;
     return ConfigKind::Global;

@@ -5,6 +5,7 @@
 #include "engine/Json.h"
 #include "sdk/TarnTypes.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/ConfigValues.h"
 
 namespace Tarn {
 
@@ -13,10 +14,7 @@ namespace {
 using advertisement::AdvertManager;
 
 std::string topOnKeyOf(const std::string& appId) {
-    const auto bar = appId.find('|');
-    if (bar == std::string::npos) return {};
-    const auto keyEnd = appId.find('|', bar + 1);
-    return appId.substr(bar + 1, keyEnd == std::string::npos ? std::string::npos : keyEnd - bar - 1);
+    return advertisement::TopOnAppId::split(appId).key;
 }
 
 /// The app keys of every TopOn vendor of an advertising configuration.
@@ -71,11 +69,9 @@ std::string maskSecret(const std::string& secret) {
 }
 
 std::string maskTopOnAppId(const std::string& appId) {
-    const auto bar = appId.find('|');
-    if (bar == std::string::npos) return appId;
-    const auto keyEnd = appId.find('|', bar + 1);
-    return appId.substr(0, bar + 1) + maskSecret(topOnKeyOf(appId)) +
-           (keyEnd == std::string::npos ? "" : appId.substr(keyEnd));
+    const auto parts = advertisement::TopOnAppId::split(appId);
+    if (!parts.hasKey) return appId;
+    return parts.id + "|" + maskSecret(parts.key) + appId.substr(parts.id.size() + 1 + parts.key.size());
 }
 
 std::string configLogText(std::string_view text) {

@@ -9,8 +9,8 @@
 #include "engine/DateTime.h"
 #include "engine/GameObject.h"
 #include "engine/Task.h"
+#include "sdk/BridgeClassName.h"
 #include "sdk/TarnTypes.h"
-#include "sdk/bridge/BridgeClassName.h"
 
 namespace Tarn::advertisement {
 class AdvertManager;
@@ -49,7 +49,7 @@ public:
     /// The applied global configuration, whole; none until one was applied.
     static inline std::optional<Json> m_gbcfgJson;
     /// Bridge class of AJClass(); read when the handle is first opened.
-    static inline std::string javaClassName = bridge::BRIDGE_CLASS_NAME;
+    static inline std::string javaClassName = BRIDGE_CLASS_NAME;
     /// Every "advertparam..." key of the configuration with its value as text; none until the
     /// first parameter lookup.
     static inline std::optional<std::map<std::string, std::string>> m_advertParam;

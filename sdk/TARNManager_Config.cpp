@@ -2,13 +2,13 @@
 
 #include "engine/Json.h"
 #include "engine/ProcessState.h"
+#include "sdk/BridgeClassName.h"
 #include "sdk/ConfigLogText.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
-#include "sdk/bridge/BridgeClassName.h"
 #include "sdk/bridge/DesktopBridge.h"
 
 namespace Tarn {
@@ -56,7 +56,7 @@ void TARNManager::resetState() {
     m_ifLocal = false;
     m_ifInit = false;
     m_gbcfgJson.reset();
-    javaClassName = bridge::BRIDGE_CLASS_NAME;
+    javaClassName = BRIDGE_CLASS_NAME;
     m_advertParam.reset();
     m_advertCoolingTimeTable.reset();
     m_levelTimeDic.reset();

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "sdk/BridgeClassName.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
-#include "sdk/bridge/BridgeClassName.h"
 #include "sdk/bridge/DesktopBridge.h"
 
 namespace Tarn {
@@ -20,7 +20,7 @@ ghost::BridgeArg textArg(const OptString& s) {
 
 } // namespace
 
-std::string TARNReport::javaClassName = bridge::BRIDGE_CLASS_NAME;
+std::string TARNReport::javaClassName = BRIDGE_CLASS_NAME;
 ghost::BridgeHandle TARNReport::s_AJClass;
 
 const ghost::BridgeHandle& TARNReport::m_AJClass() {
@@ -114,7 +114,7 @@ void TARNReport::reportBouns(int32_t source, int32_t coin, const OptString& leve
 }
 
 void TARNReport::resetState() {
-    javaClassName = bridge::BRIDGE_CLASS_NAME;
+    javaClassName = BRIDGE_CLASS_NAME;
     s_AJClass = ghost::BridgeHandle();
 }
 

@@ -12,6 +12,8 @@ namespace {
 struct AudioState {
     std::shared_ptr<AudioBackend> backend = std::make_shared<SilentAudioBackend>();
     float master = 1.0f;
+    AudioClipPtr music;
+    float musicVolume = 0.0f;
 };
 
 AudioState& state() {
@@ -26,6 +28,11 @@ AudioState& state() {
 
 void SilentAudioBackend::play(const AudioClipPtr& clip, float volume) {
     m_played.push_back({clip ? clip->name : std::string(), volume, m_master});
+}
+
+void SilentAudioBackend::playLoop(const AudioClipPtr& clip, float volume) {
+    m_loop = clip ? clip->name : std::string();
+    m_loopVolume = clip ? volume : 0.0f;
 }
 
 size_t SilentAudioBackend::count(const std::string& clipName) const {
@@ -51,6 +58,7 @@ void Audio::setBackend(std::shared_ptr<AudioBackend> backend) {
     AudioState& s = state();
     s.backend = backend ? std::move(backend) : std::make_shared<SilentAudioBackend>();
     s.backend->setMasterVolume(s.master);
+    if (s.music) s.backend->playLoop(s.music, s.musicVolume);
 }
 
 SilentAudioBackend* Audio::silentBackend() {
@@ -61,9 +69,22 @@ void Audio::play(const AudioClipPtr& clip, float volume) {
     if (clip) state().backend->play(clip, volume);
 }
 
+void Audio::playMusic(const AudioClipPtr& clip, float volume) {
+    AudioState& s = state();
+    s.music = clip;
+    s.musicVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    s.backend->playLoop(clip, s.musicVolume);
+}
+
+const AudioClipPtr& Audio::music() {
+    return state().music;
+}
+
 void Audio::reset() {
     AudioState& s = state();
     s.master = 1.0f;
+    s.music.reset();
+    s.musicVolume = 0.0f;
     s.backend = std::make_shared<SilentAudioBackend>();
 }
 

@@ -16,6 +16,9 @@ public:
     /// volume 0..1 is the source's own; the master volume comes through setMasterVolume.
     virtual void play(const AudioClipPtr& clip, float volume) = 0;
     virtual void setMasterVolume(float /*volume*/) {}
+    /// Plays clip over and over under everything else, replacing the loop playing; a null
+    /// clip stops it. The master volume mutes it like any sound.
+    virtual void playLoop(const AudioClipPtr& /*clip*/, float /*volume*/) {}
 };
 
 /// The silent default: keeps every request so tests can see what was played.
@@ -28,6 +31,10 @@ public:
     };
     void play(const AudioClipPtr& clip, float volume) override;
     void setMasterVolume(float volume) override { m_master = volume; }
+    void playLoop(const AudioClipPtr& clip, float volume) override;
+    /// The loop going now (its clip's name), empty when none.
+    const std::string& loop() const { return m_loop; }
+    float loopVolume() const { return m_loopVolume; }
 
     const std::vector<Played>& played() const { return m_played; }
     size_t count(const std::string& clipName) const;
@@ -36,6 +43,8 @@ public:
 private:
     std::vector<Played> m_played;
     float m_master = 1.0f;
+    std::string m_loop;
+    float m_loopVolume = 0.0f;
 };
 
 /// Process-wide sound settings: the master volume (0..1, default 1) and the backend.
@@ -53,6 +62,10 @@ public:
     static SilentAudioBackend* silentBackend();
 
     static void play(const AudioClipPtr& clip, float volume);
+    /// The background loop (music): kept here and handed to every backend plugged in
+    /// later, so it plays whenever a speaker comes. Null stops it.
+    static void playMusic(const AudioClipPtr& clip, float volume);
+    static const AudioClipPtr& music();
     static void reset();
 };
 

@@ -6,7 +6,8 @@
 
 namespace ghost {
 
-/// Makes the game's effect sounds from nothing but arithmetic, so no sound file ships.
+/// Makes the game's effect sounds and its music from nothing but arithmetic, so no sound
+/// file ships.
 /// Each call returns a fresh clip; the same call always gives the same samples.
 class ClipSynth {
 public:
@@ -18,6 +19,9 @@ public:
     static AudioClipPtr ohNo();
     /// A bright coin "ding" (about 0.35 s).
     static AudioClipPtr coinDing();
+    /// A quiet night tune (about 12.8 s) that loops without a seam: a plucked pentatonic
+    /// line over a soft pad, for the background.
+    static AudioClipPtr nightLoop();
     /// A plain sine tone, frequency in hertz, with short fades at both ends.
     static AudioClipPtr tone(std::string name, float frequency, float seconds, float amplitude = 0.5f);
 };

@@ -41,6 +41,14 @@ void Input::injectBack(bool down) {
     m_pending.push_back({down ? EventKind::BackDown : EventKind::BackUp, {}});
 }
 
+void Input::injectPauseKey() {
+    m_pending.push_back({EventKind::Pause, {}});
+}
+
+void Input::injectFocusLost() {
+    m_pending.push_back({EventKind::FocusLost, {}});
+}
+
 int Input::addFrameListener(std::function<void(Input&)> listener) {
     int id = m_nextListenerId++;
     m_listeners.push_back({id, std::move(listener)});
@@ -56,6 +64,8 @@ void Input::beginFrame() {
     m_upThisFrame = false;
     m_consumed = false;
     m_backPressedThisFrame = false;
+    m_pauseThisFrame = false;
+    m_focusLostThisFrame = false;
     bool backReleasedThisFrame = false;
 
     // Events are applied in order until one would undo what this frame already saw (an up
@@ -108,6 +118,14 @@ void Input::beginFrame() {
                 m_backHeld = false;
                 backReleasedThisFrame = true;
             }
+            break;
+        case EventKind::Pause:
+            // Two presses before one frame would cancel out; the second waits a frame.
+            deferred = m_pauseThisFrame;
+            m_pauseThisFrame = true;
+            break;
+        case EventKind::FocusLost:
+            m_focusLostThisFrame = true;
             break;
         }
         if (deferred) break;

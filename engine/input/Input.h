@@ -39,6 +39,10 @@ public:
     /// Back key (Escape on the desktop).
     bool backHeld() const { return m_backHeld; }
     bool backPressed() const { return m_backPressedThisFrame; }
+    /// The pause key (P on the desktop) went down in this frame.
+    bool pausePressed() const { return m_pauseThisFrame; }
+    /// The window lost the player's attention (focus) in this frame.
+    bool focusLost() const { return m_focusLostThisFrame; }
 
     /// Screen size in pixels; 1280 x 720 until the front end sets it. Sizes below one pixel
     /// are refused (one warning line).
@@ -51,6 +55,8 @@ public:
     /// Down before the next frame, up before the one after.
     void injectTap(Vec2 pixel);
     void injectBack(bool down);
+    void injectPauseKey();
+    void injectFocusLost();
     /// Events injected and not yet applied to a frame.
     size_t pendingEvents() const { return m_pending.size(); }
 
@@ -63,7 +69,7 @@ public:
     void beginFrame();
 
 private:
-    enum class EventKind { PointerDown, PointerMove, PointerUp, BackDown, BackUp };
+    enum class EventKind { PointerDown, PointerMove, PointerUp, BackDown, BackUp, Pause, FocusLost };
     struct Event {
         EventKind kind;
         Vec2 position;
@@ -84,6 +90,8 @@ private:
     bool m_consumed = false;
     bool m_backHeld = false;
     bool m_backPressedThisFrame = false;
+    bool m_pauseThisFrame = false;
+    bool m_focusLostThisFrame = false;
 };
 
 } // namespace ghost

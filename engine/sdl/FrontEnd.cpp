@@ -20,6 +20,7 @@
 #include "engine/sdl/SdlHaptics.h"
 #include "engine/sdl/TextPanelOverlay.h"
 #include "engine/sdl/TextRenderer.h"
+#include "engine/ui/Clipboard.h"
 
 namespace ghost::sdl {
 
@@ -42,21 +43,41 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
         return nullptr;
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    fe->m_settings = WindowSettings::load(engine.preferences());
+    int width = options.width, height = options.height;
+    int x = static_cast<int>(SDL_WINDOWPOS_CENTERED), y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    if (options.restoreWindow && fe->m_settings.geometry) {
+        const WindowSettings::Geometry& g = *fe->m_settings.geometry;
+        width = g.width;
+        height = g.height;
+        // Only where a display still is: a monitor unplugged since must not hide the window.
+        SDL_Point corner{g.x, g.y};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect bounds{};
+            if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+                x = g.x;
+                y = g.y;
+                break;
+            }
+        }
+    }
     // A portrait phone shape is taller than many desktops: shrink it, keeping its shape, to
     // fit the usable part of the display.
-    int width = options.width, height = options.height;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
         double fit = std::min({1.0, 0.95 * usable.w / width, 0.95 * usable.h / height});
         width = std::max(1, static_cast<int>(width * fit));
         height = std::max(1, static_cast<int>(height * fit));
     }
-    fe->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (!options.restoreWindow) fe->m_settings.fullscreen = false;
+    if (fe->m_settings.fullscreen) windowFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    fe->m_window = SDL_CreateWindow(options.title.c_str(), x, y, width, height, windowFlags);
     if (fe->m_window == nullptr) {
         Log::error(std::string("window: cannot open a window (") + SDL_GetError() + ")");
         return nullptr;
     }
+    if (!fe->m_settings.fullscreen) fe->keepGeometry();
     Uint32 flags = SDL_RENDERER_ACCELERATED;
     if (options.vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
     fe->m_renderer = SDL_CreateRenderer(fe->m_window, -1, flags);
@@ -73,6 +94,11 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
     if (fe->m_audio) Audio::setBackend(fe->m_audio);
     fe->m_haptics = std::make_shared<SdlHaptics>();
     Haptics::setBackend(fe->m_haptics);
+    Clipboard::setWriter([](const std::string& text) {
+        if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+        Log::warning(std::string("window: cannot use the clipboard (") + SDL_GetError() + ")");
+        return false;
+    });
     fe->finishSetup();
     return fe;
 }
@@ -116,6 +142,7 @@ FrontEnd::~FrontEnd() {
     if (m_ads) ads::setCurrentSurface(nullptr);
     if (m_audio) Audio::setBackend(nullptr);
     if (m_haptics) Haptics::setBackend(nullptr);
+    if (m_window != nullptr) Clipboard::setWriter(nullptr);
     m_audio.reset();
     m_haptics.reset();
     m_scene.reset();
@@ -183,12 +210,9 @@ bool FrontEnd::pumpEvents() {
             open = false;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
-                resized();
-                screen = screenSize();
-            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
-                open = false;
-            }
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+            handleWindowEvent(e.window);
+            screen = screenSize();
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -222,10 +246,7 @@ bool FrontEnd::pumpEvents() {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.repeat == 0 && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
-                Input::of(m_engine).injectBack(e.type == SDL_KEYDOWN);
-            if (m_overlay && e.type == SDL_KEYDOWN && e.key.repeat == 0 && e.key.keysym.sym == SDLK_F12)
-                m_overlay->toggle();
+            handleKey(e.key);
             break;
         default:
             break;
@@ -233,6 +254,64 @@ bool FrontEnd::pumpEvents() {
     }
     if (!open) m_engine.quit();
     return open;
+}
+
+void FrontEnd::handleWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+        resized();
+        keepGeometry();
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        keepGeometry();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        Input::of(m_engine).injectFocusLost();
+        break;
+    default:
+        break;
+    }
+}
+
+void FrontEnd::handleKey(const SDL_KeyboardEvent& e) {
+    if (e.repeat != 0) return;
+    const SDL_Keycode key = e.keysym.sym;
+    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+        Input::of(m_engine).injectBack(e.type == SDL_KEYDOWN);
+    } else if (e.type == SDL_KEYDOWN && key == SDLK_p) {
+        Input::of(m_engine).injectPauseKey();
+    } else if (e.type == SDL_KEYDOWN && key == SDLK_F11) {
+        setFullscreen(!m_settings.fullscreen);
+    } else if (m_overlay && e.type == SDL_KEYDOWN && key == SDLK_F12) {
+        m_overlay->toggle();
+    }
+}
+
+void FrontEnd::setFullscreen(bool on) {
+    if (m_window == nullptr) return;
+    if (SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::warning(std::string("window: cannot change to fullscreen (") + SDL_GetError() + ")");
+        return;
+    }
+    m_settings.fullscreen = on;
+    m_settings.save(m_engine.preferences());
+    resized();
+}
+
+void FrontEnd::keepGeometry() {
+    // The place and size to come back to are the window's, never the fullscreen ones.
+    if (m_window == nullptr || m_settings.fullscreen ||
+        (SDL_GetWindowFlags(m_window) &
+         (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)) != 0)
+        return;
+    WindowSettings::Geometry g;
+    SDL_GetWindowPosition(m_window, &g.x, &g.y);
+    SDL_GetWindowSize(m_window, &g.width, &g.height);
+    if (g.width < WindowSettings::MIN_SIDE || g.height < WindowSettings::MIN_SIDE) return;
+    if (m_settings.geometry == g) return;
+    m_settings.geometry = g;
+    m_settings.save(m_engine.preferences());
 }
 
 bool FrontEnd::step() {

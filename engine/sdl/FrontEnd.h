@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/sdl/WindowSettings.h"
 
+struct SDL_KeyboardEvent;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Window;
+struct SDL_WindowEvent;
 
 namespace ghost {
 class Engine;
@@ -37,6 +40,9 @@ struct FrontEndOptions {
     bool vsync = true;
     /// Seconds an interstitial's close button stays inactive.
     double adCloseDelay = 2.0;
+    /// A window opens where and as large as it was last left, and fullscreen when it was
+    /// (WindowSettings); off when the size was asked for.
+    bool restoreWindow = true;
 };
 
 /// The desktop front end of one engine: draws its scenes, turns mouse, touch and keys into
@@ -69,6 +75,11 @@ public:
     void pointerMove(Vec2 pixel);
     void pointerUp(Vec2 pixel);
 
+    /// F11: fills the display, or back to the window; kept for the next run.
+    void setFullscreen(bool on);
+    bool fullscreen() const { return m_settings.fullscreen; }
+    const WindowSettings& windowSettings() const { return m_settings; }
+
     bool savePng(const std::filesystem::path& file) const;
     /// The last drawn picture, one 0xAARRGGBB value per pixel, row by row.
     std::vector<uint32_t> pixels() const;
@@ -90,6 +101,9 @@ private:
     FrontEnd(Engine& engine, const FrontEndOptions& options);
     void finishSetup();
     void resized();
+    void handleWindowEvent(const SDL_WindowEvent& e);
+    void handleKey(const SDL_KeyboardEvent& e);
+    void keepGeometry();
 
     Engine& m_engine;
     FrontEndOptions m_options;
@@ -101,6 +115,7 @@ private:
     int m_adClockHook = -1;
     int m_motionHook = -1;
     Vec2 m_windowToPixels{1.0f, 1.0f};
+    WindowSettings m_settings;
     std::unique_ptr<Painter> m_painter;
     std::unique_ptr<TextRenderer> m_text;
     std::unique_ptr<ArtCache> m_art;

@@ -89,7 +89,7 @@ bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& var
     if (tex == nullptr) return false;
     const float t = static_cast<float>(l.time);
     const float bob = dead ? 0.0f : std::sin(t * (running ? 9.0f : 3.0f)) * l.diameter * 0.05f;
-    float sx = l.upright ? std::max(0.18f, std::abs(std::cos(l.turn))) : 1.0f;
+    float sx = l.upright ? uprightTurnWidth(l.turn) : 1.0f;
     float sy = 1.0f;
     if (dead) {
         sy = 0.78f;
@@ -100,7 +100,8 @@ bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& var
         sx *= 1.0f + breathe;
         sy *= 1.0f - breathe;
     }
-    const float lean = running && !l.upright ? std::cos(l.facing) * 10.0f : 0.0f;
+    float lean = running ? std::cos(l.facing) * 10.0f : 0.0f;
+    if (l.upright) lean = uprightSway(l.turn);
     const float dw = w * sx, dh = h * sy;
     // The drawing's body centre (50, 62 of 100 x 120) sits on the figure's place.
     ScreenRect dst{l.centre.x - dw * 0.5f, l.centre.y - dh * (62.0f / 120.0f) + bob, dw, dh};

@@ -15,8 +15,8 @@ constexpr float PI = 3.14159265358979f;
 
 inline Color mix(Color a, Color b, float t) {
     auto ch = [t](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>(
-            std::clamp(static_cast<float>(x) + (static_cast<float>(y) - x) * t, 0.0f, 255.0f));
+        return static_cast<uint8_t>(std::clamp(
+            static_cast<float>(x) + (static_cast<float>(y) - static_cast<float>(x)) * t, 0.0f, 255.0f));
     };
     return {ch(a.r, b.r), ch(a.g, b.g), ch(a.b, b.b), ch(a.a, b.a)};
 }
@@ -65,6 +65,18 @@ inline float easeOutBack(float t) {
     constexpr float C = 1.70158f;
     const float u = t - 1.0f;
     return 1.0f + (C + 1.0f) * u * u * u + C * u * u;
+}
+
+/// Width share of an upright figure turned by turn radians about its vertical axis: it
+/// narrows only a little, so a turning figure reads as a body turning round (with its sway,
+/// uprightSway), never as a card seen edge-on.
+inline float uprightTurnWidth(float turn) {
+    return 0.8f + 0.2f * std::abs(std::cos(turn));
+}
+
+/// Degrees an upright figure leans towards the side it is turning to.
+inline float uprightSway(float turn) {
+    return std::sin(turn) * 7.0f;
 }
 
 } // namespace ghost::sdl::parts

@@ -125,7 +125,9 @@ long long Motion::rolled(const void* key, long long value) {
     }
     if (value != r.to) {
         const float t = static_cast<float>((m_time - r.since) / ROLL);
-        r.from = t >= 1.0f ? r.to : r.from + static_cast<long long>((r.to - r.from) * easeOutCubic(t));
+        r.from = t >= 1.0f
+                     ? r.to
+                     : r.from + static_cast<long long>(static_cast<double>(r.to - r.from) * easeOutCubic(t));
         r.to = value;
         r.since = m_time;
     }
@@ -177,15 +179,7 @@ void Motion::spook(Vec2 at, float size) {
                0.0,
                0.55f});
     }
-    spawn({Kind::Boo,
-           {at.x, at.y - size * 1.3f},
-           {0.0f, -size * 0.8f},
-           size * 0.9f,
-           0.0f,
-           Color::hex(0xFFFFFF),
-           0.0,
-           0.9f});
-    // The hat flies off and tumbles.
+    // The hat flies off and tumbles, under the shout.
     spawn({Kind::Hat,
            {at.x, at.y - size * 1.0f},
            {size * 1.6f, -size * 5.0f},
@@ -194,6 +188,14 @@ void Motion::spook(Vec2 at, float size) {
            Color::hex(0x7A4B2A),
            0.0,
            0.8f});
+    spawn({Kind::Boo,
+           {at.x, at.y - size * 1.9f},
+           {0.0f, -size * 0.8f},
+           size * 1.1f,
+           0.0f,
+           Color::hex(0xFFCF3F),
+           0.0,
+           0.9f});
 }
 
 void Motion::caught(Vec2 at, float size) {
@@ -235,7 +237,9 @@ void Motion::coinTaken(Vec2 at, float size) {
 void Motion::drawWorldParticles(Painter& p, TextRenderer& text, float scale) const {
     for (const Particle& q : m_particles) {
         const float age = ageOf(m_time, q.born), t = std::clamp(age / q.life, 0.0f, 1.0f);
-        const auto fadeOut = [&](Color c) { return c.withAlpha(static_cast<uint8_t>(c.a * (1.0f - t))); };
+        const auto fadeOut = [&](Color c) {
+            return c.withAlpha(static_cast<uint8_t>(static_cast<float>(c.a) * (1.0f - t)));
+        };
         Vec2 at = q.from + q.velocity * age;
         switch (q.kind) {
         case Kind::Dot:
@@ -264,7 +268,7 @@ void Motion::drawWorldParticles(Painter& p, TextRenderer& text, float scale) con
             if (a == 0) break;
             text.drawCentered(p, "Boo!", {at.x + 2.0f * scale, at.y + 2.0f * scale}, px,
                               Color::hex(0x1B1F3B, static_cast<uint8_t>(a / 2)));
-            text.drawCentered(p, "Boo!", at, px, Color::hex(0xFFFFFF, static_cast<uint8_t>(a)));
+            text.drawCentered(p, "Boo!", at, px, q.color.withAlpha(static_cast<uint8_t>(a)));
             break;
         }
         case Kind::Hat: {

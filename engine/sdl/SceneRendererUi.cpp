@@ -29,7 +29,9 @@ constexpr float SIDE = 7.0f;      ///< a button's side below its face, pixels at
 constexpr double PANEL_IN = 0.28; ///< seconds a panel takes to slide in
 
 Color lighten(Color c, float t) {
-    auto ch = [t](uint8_t v) { return static_cast<uint8_t>(v + (255 - v) * t); };
+    auto ch = [t](uint8_t v) {
+        return static_cast<uint8_t>(static_cast<float>(v) + static_cast<float>(255 - v) * t);
+    };
     return {ch(c.r), ch(c.g), ch(c.b), c.a};
 }
 
@@ -145,7 +147,7 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
         const float push = m_motion.pressed(&r, held);
         const float side = SIDE * s;
         if (!button->interactable())
-            fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(fill.a * 0.8f));
+            fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(static_cast<float>(fill.a) * 0.8f));
         const ScreenRect face = moved(box, {0.0f, push * side});
         // Only the strips below the face show of the shadow and the side.
         const float under = std::min(box.h, 2.0f * radius + side);

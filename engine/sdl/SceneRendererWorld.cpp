@@ -167,9 +167,8 @@ void SceneRenderer::drawBackdrop(const Shape& ground, const WorldView& view) {
             if (c.x > box->x - keep && c.x < box->x + box->w + keep && c.y > box->y - keep &&
                 c.y < box->y + box->h + keep)
                 continue;
-            const auto& name =
-                ground
-                    .backdropDetails[static_cast<size_t>(cellNoise(i, j, 5) * ground.backdropDetails.size())];
+            const auto& name = ground.backdropDetails[static_cast<size_t>(
+                cellNoise(i, j, 5) * static_cast<float>(ground.backdropDetails.size()))];
             if (SDL_Texture* t = m_art->texture(name, ipx(size), ipx(size)))
                 m_painter.blit(t, {c.x - size * 0.5f, c.y - size * 0.5f, size, size});
         }
@@ -210,7 +209,8 @@ void SceneRenderer::drawArtBox(const Shape& s, const WorldView& view) {
                 const float size = ppm * (0.7f + 0.5f * cellNoise(i, j, 8));
                 const Vec2 c{b.x + (static_cast<float>(i) + 0.2f + 0.6f * cellNoise(i, j, 9)) * cell,
                              b.y + (static_cast<float>(j) + 0.2f + 0.6f * cellNoise(i, j, 10)) * cell};
-                const auto& name = s.details[static_cast<size_t>(cellNoise(i, j, 11) * s.details.size())];
+                const auto& name = s.details[static_cast<size_t>(cellNoise(i, j, 11) *
+                                                                 static_cast<float>(s.details.size()))];
                 if (SDL_Texture* t = m_art->texture(name, ipx(size), ipx(size)))
                     m_painter.blit(t, {c.x - size * 0.5f, c.y - size * 0.5f, size, size});
             }
@@ -295,8 +295,9 @@ void SceneRenderer::drawShape(const Shape& s, const WorldView& view, double time
         }
         const bool full = half >= PI - 1e-3f;
         // A light cone: bright at the lantern, softer towards its glowing rim.
-        Color centreColor = fill.withAlpha(static_cast<uint8_t>(std::min(255.0f, fill.a * 1.5f)));
-        Color edge = fill.withAlpha(static_cast<uint8_t>(fill.a * 0.6f));
+        Color centreColor =
+            fill.withAlpha(static_cast<uint8_t>(std::min(255.0f, static_cast<float>(fill.a) * 1.5f)));
+        Color edge = fill.withAlpha(static_cast<uint8_t>(static_cast<float>(fill.a) * 0.6f));
         m_painter.fillFan(c, pts, centreColor, edge, full);
         if (outline.visible()) {
             m_painter.polyline(pts, outlinePx * 3.0f, outline.withAlpha(outline.a / 5), full);

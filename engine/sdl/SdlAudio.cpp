@@ -12,6 +12,8 @@ namespace ghost::sdl {
 
 namespace {
 constexpr int MIX_CHANNELS_WANTED = 16;
+/// The last channel, reserved for the loop: effects are played on the others.
+constexpr int LOOP_CHANNEL = MIX_CHANNELS_WANTED - 1;
 
 bool stillPlaying(Mix_Chunk* chunk) {
     int channels = Mix_AllocateChannels(-1);
@@ -35,6 +37,8 @@ std::shared_ptr<SdlAudio> SdlAudio::open() {
     Uint16 format = 0;
     Mix_QuerySpec(&freq, &format, &channels);
     Mix_AllocateChannels(MIX_CHANNELS_WANTED);
+    // Effects go to channels of group 0; the loop's channel stays out of it.
+    Mix_GroupChannels(0, LOOP_CHANNEL - 1, 0);
     auto audio = std::shared_ptr<SdlAudio>(new SdlAudio(freq, format, channels));
     audio->setMasterVolume(Audio::masterVolume());
     return audio;
@@ -104,8 +108,20 @@ void SdlAudio::play(const AudioClipPtr& clip, float volume) {
     if (!clip) return;
     Mix_Chunk* chunk = chunkFor(clip);
     if (chunk == nullptr) return;
-    int channel = Mix_PlayChannel(-1, chunk, 0);
+    int channel = Mix_GroupAvailable(0);
+    if (channel < 0) channel = Mix_GroupOldest(0);
+    if (channel >= 0) channel = Mix_PlayChannel(channel, chunk, 0);
     if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+void SdlAudio::playLoop(const AudioClipPtr& clip, float volume) {
+    Mix_HaltChannel(LOOP_CHANNEL);
+    m_loop = clip;
+    if (!clip) return;
+    Mix_Chunk* chunk = chunkFor(clip);
+    if (chunk == nullptr) return;
+    if (Mix_PlayChannel(LOOP_CHANNEL, chunk, -1) >= 0)
+        Mix_Volume(LOOP_CHANNEL, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 void SdlAudio::setMasterVolume(float volume) {

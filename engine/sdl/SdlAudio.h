@@ -22,6 +22,8 @@ public:
 
     void play(const AudioClipPtr& clip, float volume) override;
     void setMasterVolume(float volume) override;
+    /// On a channel of its own, so effects never take it.
+    void playLoop(const AudioClipPtr& clip, float volume) override;
     size_t cachedClips() const { return m_chunks.size(); }
 
 private:
@@ -36,6 +38,7 @@ private:
     unsigned short m_format;
     int m_channels;
     std::map<const AudioClip*, Entry> m_chunks;
+    AudioClipPtr m_loop; ///< keeps the looping clip (and so its converted copy) alive
 };
 
 } // namespace ghost::sdl

@@ -5,6 +5,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <fstream>
 #include <sstream>
 
@@ -93,7 +94,8 @@ SDL_Surface* SvgArt::render(int w, int h, const std::string& css, bool mirrored)
     }
     // Cairo keeps colours premultiplied by alpha; SDL blends straight alpha.
     for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) + y * surface->pitch);
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                                static_cast<ptrdiff_t>(y) * surface->pitch);
         for (int x = 0; x < w; ++x) {
             uint32_t p = row[x];
             uint32_t a = p >> 24;

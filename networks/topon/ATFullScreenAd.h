@@ -8,6 +8,8 @@
 namespace ghost::topon {
 
 namespace detail {
+/// What tells the full-screen formats apart: their listener and the name in their operations
+/// ("loadInterstitialAd", "setRewardedVideoListener").
 struct InterstitialFormat {
     using Listener = ATInterstitialListener;
     static constexpr const char* NAME = "Interstitial";

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "engine/Bridge.h"
+#include "sdk/BridgeClassName.h"
 #include "sdk/TarnTypes.h"
-#include "sdk/bridge/BridgeClassName.h"
 #include "sdk/bridge/EventStore.h"
 
 namespace Tarn::bridge {

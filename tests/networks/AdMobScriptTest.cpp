@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "networks/admob/AdMobScript.h"
 #include "networks/admob/MobileAds.h"
 #include "tests/networks/NetworkFixture.h"

@@ -16,14 +16,14 @@
 #include "networks/common/Driver.h"
 #include "networks/unityads/Advertisement.h"
 #include "networks/unityads/UnityAdsScript.h"
-#include "sdk/bridge/BridgeClassName.h"
+#include "sdk/BridgeClassName.h"
 #include "testing/HeadlessEngine.h"
 #include "testing/RecordingBridge.h"
 #include "testing/TempDir.h"
 
 namespace flowtest {
 
-inline const std::string BRIDGE_CLASS = Tarn::bridge::BRIDGE_CLASS_NAME;
+inline const std::string BRIDGE_CLASS = Tarn::BRIDGE_CLASS_NAME;
 
 using ghost::testing::RecordingBridge;
 using ghost::testing::TempDir;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Json.h"
+#include "sdk/ConfigCheck.h"
 #include "sdk/ConfigLogText.h"
 #include "sdk/RemoteRefreshStatus.h"
 #include "sdk/SdkSettings.h"
@@ -132,6 +133,15 @@ TEST(HostileStartup, AConfigurationBeyondTheLimitsIsRefusedWithOneLineAndTheGame
         EXPECT_EQ(log.count(std::string("json: ") + row.source + " refused: nested deeper than 64 levels"),
                   1u);
         EXPECT_EQ(log.count("refused"), 1u);
+    }
+}
+
+TEST(HostileConfigCheck, TheCheckerRefusesWhatTheSdkRefuses) {
+    for (const auto& text : {deepGlobal(100000), R"({"vendorList":)" + nested(65) + "}"}) {
+        const auto problems = Tarn::ConfigCheck::check(Tarn::ConfigCheck::kindOf("config.json", text), text);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].place, "/");
+        EXPECT_EQ(problems[0].message, "the configuration is nested deeper than 64 levels");
     }
 }
 

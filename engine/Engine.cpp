@@ -27,9 +27,9 @@ template <class F> void guarded(const char* what, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        Log::error(std::string(what) + " failed: " + e.what());
+        Log::error("engine: " + std::string(what) + " failed: " + e.what());
     } catch (...) {
-        Log::error(std::string(what) + " failed");
+        Log::error("engine: " + std::string(what) + " failed");
     }
 }
 
@@ -69,7 +69,7 @@ Engine::Impl::Impl(EngineOptions&& opts)
 Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
     m_impl->input = std::make_unique<Input>();
     m_impl->navigation = std::make_unique<NavigationSystem>();
-    m_impl->physics = std::make_unique<PhysicsSystem>(*this);
+    m_impl->physics = std::make_unique<PhysicsSystem>();
     m_impl->startSeconds = m_impl->clock->monotonicSeconds();
     m_impl->preferences = std::make_unique<PreferenceStore>(m_impl->app.persistentDataPath() / "prefs.db");
     g_current = this;
@@ -116,7 +116,7 @@ void Engine::runFrame() {
     // Before anything looks at the pointer: a tap the UI takes never reaches the level.
     d.input->beginFrame();
     if (d.ui) guarded("ui", [&] { d.ui->beginFrame(*this, *d.input); });
-    for (size_t i = 0; i < d.frameHooks.size(); ++i) {
+    for (size_t i = 0; i < d.frameHooks.size(); ++i) { // NOLINT(modernize-loop-convert): a hook may add hooks
         auto hook = d.frameHooks[i].second;
         guarded("frame hook", hook);
     }
@@ -178,7 +178,8 @@ void Engine::startComponents() {
 void Engine::updateComponents() {
     Impl& d = *m_impl;
     // Objects and components appended meanwhile are seen by index; nothing is removed mid-frame.
-    for (size_t i = 0; i < d.objects.size(); ++i) {
+    for (size_t i = 0; i < d.objects.size();
+         ++i) { // NOLINT(modernize-loop-convert): an update may create objects
         GameObject* o = d.objects[i].get();
         if (!o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->m_components.size(); ++k) {
@@ -190,7 +191,8 @@ void Engine::updateComponents() {
 }
 
 void Engine::runSystems() {
-    for (size_t i = 0; i < m_systems.size(); ++i) {
+    for (size_t i = 0; i < m_systems.size();
+         ++i) { // NOLINT(modernize-loop-convert): a system may add systems
         auto system = m_systems[i];
         guarded("system", [&] { system->update(*this); });
     }
@@ -200,7 +202,8 @@ void Engine::unloadStages() {
     Impl& d = *m_impl;
     guarded("navigation unload", [&] { d.navigation->onSceneUnload(); });
     guarded("physics unload", [&] { d.physics->onSceneUnload(); });
-    for (size_t i = 0; i < m_systems.size(); ++i) {
+    for (size_t i = 0; i < m_systems.size();
+         ++i) { // NOLINT(modernize-loop-convert): an unload may add systems
         auto system = m_systems[i];
         guarded("system unload", [&] { system->onSceneUnload(*this); });
     }
@@ -257,7 +260,7 @@ bool Engine::hasScene(const std::string& name) const {
 
 void Engine::loadScene(const std::string& name) {
     if (!hasScene(name)) {
-        Log::error("scene " + name + " is not registered");
+        Log::error("engine: scene " + name + " is not registered");
         return;
     }
     m_impl->pendingScene = name;
@@ -265,12 +268,12 @@ void Engine::loadScene(const std::string& name) {
 
 void Engine::loadSceneNow(const std::string& name) {
     if (!hasScene(name)) {
-        Log::error("scene " + name + " is not registered");
+        Log::error("engine: scene " + name + " is not registered");
         return;
     }
     if (m_impl->inFrame) {
         // Tearing the scene down under running components would leave them dangling.
-        Log::warning("scene " + name + " requested during a frame; it loads at the end of the frame");
+        Log::warning("engine: scene " + name + " requested during a frame; it loads at the end of the frame");
         m_impl->pendingScene = name;
         return;
     }
@@ -416,7 +419,8 @@ void Engine::removeObjects(const std::vector<GameObject*>& subtree) {
     Impl& d = *m_impl;
     for (GameObject* o : subtree) {
         o->m_destroyPending = true;
-        for (size_t k = 0; k < o->m_components.size(); ++k) {
+        for (size_t k = 0; k < o->m_components.size();
+             ++k) { // NOLINT(modernize-loop-convert): onDestroy may add components
             std::shared_ptr<Component> c = o->m_components[k];
             guarded("onDestroy", [&] { c->onDestroy(); });
             d.scheduler.stopOwnedBy(c.get());

@@ -21,9 +21,8 @@ void NavigationSystem::remove(NavMeshAgent& agent) {
 
 void NavigationSystem::update(Engine& engine) {
     auto seconds = static_cast<float>(engine.time().deltaTime);
-    // Indexed: an agent's move never adds or removes agents, but stays safe if it did.
-    for (size_t i = 0; i < m_agents.size(); ++i) {
-        NavMeshAgent* agent = m_agents[i];
+    // An agent's step moves only itself: it never adds or removes agents.
+    for (NavMeshAgent* agent : m_agents) {
         if (agent->enabled() && agent->gameObject().activeInHierarchy() &&
             !agent->gameObject().destroyPending())
             agent->advance(seconds);

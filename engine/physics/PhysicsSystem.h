@@ -25,7 +25,6 @@ namespace ghost {
 class PhysicsSystem final {
 public:
     static PhysicsSystem& of(Engine& engine);
-    explicit PhysicsSystem(Engine& engine) : m_engine(&engine) {}
 
     /// Runs the overlap tests now; the engine calls it once per frame after agents moved.
     void update(Engine& engine);
@@ -50,7 +49,6 @@ public:
     size_t colliderCount() const { return m_colliders.size(); }
 
 private:
-    Engine* m_engine;
     std::vector<Collider*> m_colliders;
     std::set<std::pair<uint64_t, uint64_t>> m_contacts;
     size_t m_pairsTested = 0;

@@ -188,7 +188,7 @@ TEST(FrameLoop, UnknownSceneIsOneErrorLineAndNothingChanges) {
     h.engine().createObject("stays");
     h.engine().loadScene("Nowhere");
     h.step();
-    EXPECT_EQ(h.log().count("scene Nowhere is not registered"), 1u);
+    EXPECT_EQ(h.log().count("engine: scene Nowhere is not registered"), 1u);
     EXPECT_NE(h.engine().findObject("stays"), nullptr);
 }
 

@@ -56,7 +56,6 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
         if (m_art != nullptr) m_art->clear();
     }
     m_screen = screenSize;
-    m_painter.clear(background);
     WorldView view = WorldView::current(screenSize);
     const float scale = UiRect::scaleFor(screenSize);
     const Vec2 shake = m_motion.shake() * scale;
@@ -64,6 +63,8 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     SDL_Rect viewport{static_cast<int>(std::lround(shake.x)), static_cast<int>(std::lround(shake.y)),
                       static_cast<int>(screenSize.x), static_cast<int>(screenSize.y)};
     const bool shaking = viewport.x != 0 || viewport.y != 0;
+    // The level's first picture covers the whole screen, but not while it is pushed aside.
+    if (shaking) m_painter.clear(background);
     if (shaking) SDL_RenderSetViewport(m_painter.renderer(), &viewport);
     drawWorld(collectWorldDrawables(engine), view, time);
     drawWorldLabels(engine, view);

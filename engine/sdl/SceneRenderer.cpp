@@ -34,7 +34,9 @@ void SceneRenderer::setPointer(bool held, Vec2 position) {
 }
 
 void SceneRenderer::observe(const Engine& engine, Vec2 screenSize) {
-    m_motion.beginFrame(engine.time().time, engine.activeSceneName());
+    // The interface moves on while the game is paused, so its motion runs on the time that
+    // includes pauses: the pause panel rises into place over the held level.
+    m_motion.beginFrame(engine.time().realTime, engine.activeSceneName());
     WorldView view = WorldView::current(screenSize);
     for (const auto& d : collectWorldDrawables(engine)) {
         if (d.look == nullptr) continue;
@@ -71,7 +73,7 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     m_motion.drawWorldParticles(m_painter, m_text, scale);
     m_painter.flush();
     if (shaking) SDL_RenderSetViewport(m_painter.renderer(), nullptr);
-    drawUi(engine, screenSize, time);
+    drawUi(engine, screenSize, engine.time().realTime);
     m_motion.drawFlyers(m_painter, m_art != nullptr ? m_art->texture("coin", static_cast<int>(40 * scale),
                                                                      static_cast<int>(40 * scale))
                                                     : nullptr);

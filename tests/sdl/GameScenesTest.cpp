@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Scenes.h"
+#include "game/Showcase.h"
 #include "testing/HeadlessEngine.h"
 #include "tests/sdl/SceneFixture.h"
 
@@ -58,8 +59,14 @@ TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
     // Through the first scene, as a launch goes, so the SDK has started.
     h.engine().loadSceneNow(game::firstScene());
     h.step();
-    h.engine().loadSceneNow(c.scene);
+    // A showcase pose is a panel over the running level.
+    const bool pose = game::Showcase::isPose(c.scene);
+    h.engine().loadSceneNow(pose ? "Game" : c.scene);
     h.step(30);
+    if (pose) {
+        ASSERT_TRUE(game::Showcase::show(h.engine(), c.scene));
+        h.step(30);
+    }
     fe->draw();
     EXPECT_GT(sdltest::distinctColors(fe->pixels()), 12u);
     // A finished picture: no flat colour covers most of it (a bare background, an empty half).
@@ -70,7 +77,7 @@ TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
 
 std::vector<Case> allCases() {
     std::vector<Case> out;
-    for (const char* scene : {"Splash", "Menu", "Game", "Shop"})
+    for (const char* scene : {"Splash", "Menu", "Game", "Shop", "Pause", "Win"})
         for (auto lang : {SystemLanguage::English, SystemLanguage::Chinese})
             for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}})
                 out.push_back({scene, lang, w, hgt});

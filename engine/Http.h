@@ -12,7 +12,7 @@ namespace ghost {
 struct HttpSettings {
     long connectTimeoutMs = 10'000;
     long totalTimeoutMs = 30'000;
-    size_t maxBodyBytes = size_t{16} * 1024 * 1024;
+    size_t maxBodyBytes = size_t{16} * size_t{1024} * size_t{1024};
 };
 
 /// One request in flight or completed. Shared between the client and whoever waits on it;

@@ -73,22 +73,22 @@ bool TARNManager::isLoadAdvertment(const OptString& placementname) {
     return loaded;
 }
 
-bool TARNManager::loadAdvertment(const OptString& placementname, ghost::ObjectRef owner,
+bool TARNManager::loadAdvertment(const OptString& placementname, const ghost::ObjectRef& owner,
                                  AdvertListener* listener) {
     listener = resolveListener(listener, owner);
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
-    return placement->internalLoad(std::move(owner), listener, false);
+    return placement->internalLoad(owner, listener, false);
 }
 
-bool TARNManager::showAdvertment(const OptString& placementname, ghost::ObjectRef owner,
+bool TARNManager::showAdvertment(const OptString& placementname, const ghost::ObjectRef& owner,
                                  AdvertListener* listener) {
     listener = resolveListener(listener, owner);
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
-    return placement->show(std::move(owner), listener);
+    return placement->show(owner, listener);
 }
 
 bool TARNManager::closeAdvertment(const OptString& placementname) {
@@ -106,24 +106,24 @@ bool TARNManager::hideAdvertment(const OptString& placementname) {
     return false;
 }
 
-bool TARNManager::showOrLoadAdvertment(const OptString& placement, ghost::ObjectRef owner,
+bool TARNManager::showOrLoadAdvertment(const OptString& placement, const ghost::ObjectRef& owner,
                                        AdvertListener* listener) {
     if (!adManagerReady(placement)) return false;
     const std::string name = placement.value_or("");
     if (isLoadAdvertment(placement)) {
         TARNReport::reportEvent("ADSHOW_" + name + "_show");
-        return showAdvertment(placement, std::move(owner), listener);
+        return showAdvertment(placement, owner, listener);
     }
     TARNReport::reportEvent("ADSHOW_" + name + "_load");
-    loadAdvertment(placement, std::move(owner), listener);
+    loadAdvertment(placement, owner, listener);
     return false;
 }
 
-bool TARNManager::loadAdvertmentIfNot(const OptString& placement, ghost::ObjectRef owner,
+bool TARNManager::loadAdvertmentIfNot(const OptString& placement, const ghost::ObjectRef& owner,
                                       AdvertListener* listener) {
     if (!adManagerReady(placement)) return false;
     if (isLoadAdvertment(placement)) return true;
-    loadAdvertment(placement, std::move(owner), listener);
+    loadAdvertment(placement, owner, listener);
     return false;
 }
 
@@ -190,7 +190,7 @@ void TARNManager::setAdvertShowCoolingTime(const std::string& placement) {
     it->second = now;
 }
 
-bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost::ObjectRef owner,
+bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, const ghost::ObjectRef& owner,
                                               int32_t level) {
     if (!adManagerReady(placement)) return false;
     const std::string name = placement.value_or("");
@@ -216,7 +216,7 @@ bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost:
         TARNUtil::setPreferenceInt(counterKey, 1);
         return false;
     }
-    if (!showOrLoadAdvertment(placement, std::move(owner), nullptr)) {
+    if (!showOrLoadAdvertment(placement, owner, nullptr)) {
         TARNUtil::setPreferenceInt(counterKey, c);
         return false;
     }

@@ -64,7 +64,7 @@ GameObject* rootOf(GameObject* object) {
 
 Engine::Impl::Impl(EngineOptions&& opts)
     : options(std::move(opts)), clock(options.clock ? options.clock : std::make_shared<SystemClock>()),
-      app(options.app), http(options.http), random(seedFrom(options.randomSeed)) {}
+      app(options.app), http(options.http, clock.get()), random(seedFrom(options.randomSeed)) {}
 
 Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
     m_impl->input = std::make_unique<Input>();

@@ -36,7 +36,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (parent == m_parent) return;
     for (const GameObject* p = parent; p; p = p->m_parent) {
         if (p == this) {
-            Log::error("object " + m_name + " cannot become a child of its own descendant");
+            Log::error("engine: object " + m_name + " cannot become a child of its own descendant");
             return;
         }
     }
@@ -98,9 +98,9 @@ void GameObject::awakeComponent(Component& component) {
     try {
         component.awake();
     } catch (const std::exception& e) {
-        Log::error(std::string("awake failed: ") + e.what());
+        Log::error(std::string("engine: awake failed: ") + e.what());
     } catch (...) {
-        Log::error("awake failed");
+        Log::error("engine: awake failed");
     }
 }
 

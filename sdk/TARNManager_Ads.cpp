@@ -1,10 +1,9 @@
-#include <cctype>
-#include <charconv>
 #include <limits>
 #include <utility>
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "sdk/ConfigCheck.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
@@ -47,19 +46,6 @@ AdvertListener* resolveListener(AdvertListener* listener, const ghost::ObjectRef
 
 std::string intervalCounterKey(const std::string& placement) {
     return TARNManager::ADVERTPARAM_PREFIX + "_" + placement + "_" + TARNManager::ADVERTPARAM_LI_SUFFIX;
-}
-
-/// A signed 32-bit decimal integer, blanks around it allowed; anything else is no value.
-std::optional<int32_t> parseDecimal(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -142,7 +128,7 @@ int32_t TARNManager::getAdvertIntParam(const std::string& paramName) {
     readAdvertParam();
     const auto it = m_advertParam->find(paramName);
     if (it == m_advertParam->end()) return 0;
-    if (auto value = parseDecimal(it->second)) return *value;
+    if (auto value = ConfigCheck::pacingValue(it->second)) return *value;
     managerlog::error("advert param " + paramName + " is not a decimal integer: " + it->second + ", using 0");
     return 0;
 }
@@ -235,7 +221,7 @@ int32_t TARNManager::parseAdvertParam(const std::string& param, std::string& pla
     const size_t next = param.find('|', bar + 1);
     const std::string piece =
         param.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
-    if (auto value = parseDecimal(piece)) return *value;
+    if (auto value = ConfigCheck::pacingValue(piece)) return *value;
     managerlog::error("parseAdvertParam without number " + param);
     return 0;
 }

@@ -28,6 +28,7 @@ constexpr Color SKY_BOTTOM = Color::hex(0x2B2F5B);
 constexpr float SIDE = 7.0f;      ///< a button's side below its face, pixels at 720p
 constexpr double PANEL_IN = 0.28; ///< seconds a panel takes to slide in
 constexpr Color TEXT_SHADOW = Color::hex(0x12142B);
+constexpr Color MAIN_ACTION = Color::hex(0xFFB347);
 
 Color lighten(Color c, float t) {
     auto ch = [t](uint8_t v) {
@@ -129,7 +130,7 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
     const Vec2 slide = slideOf(r, screen);
     const ScreenRect box = moved(r.screenRect(screen), slide);
     const auto* button = o.getComponent<Button>();
-    Color fill = r.fill;
+    Color fill = button != nullptr && r.mainAction ? MAIN_ACTION.withAlpha(r.fill.a) : r.fill;
     const float radius = r.cornerRadius * s;
     Vec2 shift = slide;
     // A caption on its own rect sinks with the face of the button it belongs to.

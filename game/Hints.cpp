@@ -45,9 +45,11 @@ void Hints::update() {
 }
 
 Hints& Hints::build(Engine& engine, GameObject& canvas, std::vector<std::string> queue) {
+    // Wide, in the column left of the level, clear of the ground and the ghost's start at its
+    // bottom edge; tall, below the ground.
     auto& box = engine.createObject("Hint", &canvas);
-    auto& rect = looks::panel(box, UiLayout::at({0.5f, 1.0f}, {640, 76}, {0, -28}, {0.5f, 1}),
-                              Color::hex(0x1B1F3B, 215));
+    auto& rect = looks::panel(box, UiLayout::at({0.0f, 0.5f}, {248, 180}, {24, 0}, {0, 0.5f}),
+                              Color::hex(0x1B1F3B, 235));
     rect.border = Color::hex(0xF6E7B0, 200);
     rect.layer = 30;
     looks::portrait(box, UiLayout::at({0.5f, 1.0f}, {660, 96}, {0, -40}, {0.5f, 1}));

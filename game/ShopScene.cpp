@@ -138,10 +138,12 @@ void buildShop(Engine& engine) {
     chosen.setActive(false);
     decor.chosenMark = chosen.ref();
 
+    // Wide, under the coins, above the row's far end; tall, under the centred character
+    // between its neighbours and above the price: never over a character or the moon.
     Hints& hints = Hints::build(engine, canvas, {"hint_shop"});
     if (auto* box = hints.box.get()) {
-        box->getComponent<UiRect>()->landscape = UiLayout::at({0.5f, 0.0f}, {720, 56}, {0, 172}, {0.5f, 0});
-        looks::portrait(*box, UiLayout::at({0.5f, 0.0f}, {660, 96}, {0, 250}, {0.5f, 0}));
+        box->getComponent<UiRect>()->landscape = UiLayout::at({1.0f, 0.0f}, {300, 150}, {-24, 110}, {1, 0});
+        looks::portrait(*box, UiLayout::at({0.5f, 1.0f}, {400, 120}, {0, -350}, {0.5f, 1}));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/DataFolderLock.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "sdk/bridge/DesktopBridge.h"
 
 namespace {
 
@@ -225,6 +226,11 @@ int main(int argc, char** argv) {
     registerGame(engine);
 
     if (ctx.command) return ctx.command(ctx);
+    // The analytics store is opened (or made) now rather than in the first frame.
+    using Tarn::bridge::DesktopBridge;
+    Tarn::bridge::openHandle(DesktopBridge::CLASS_NAME);
+    if (auto* desktop = dynamic_cast<DesktopBridge*>(engine.bridge().find(DesktopBridge::CLASS_NAME)))
+        desktop->eventStore();
     if (auto status = runScreenshot(ctx)) return *status;
     if (auto status = runAutoplay(ctx)) return *status;
     if (!ctx.headless) {

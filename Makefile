@@ -36,6 +36,7 @@ test: deps build/debug/build.ninja
 	scripts/check-format
 	cmake --build --preset debug --parallel $(JOBS)
 	ctest --preset debug --parallel $(JOBS)
+	scripts/lint build/debug $(JOBS)
 
 # Every test label under ThreadSanitizer; tests/tsan.supp names the races it lets pass, each
 # inside a library from outside, with the reason.

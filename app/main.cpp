@@ -66,7 +66,7 @@ void addRunLog(const std::filesystem::path& dataDir, const StorageLimits& limits
     if (sink->isOpen())
         Log::addSink(sink);
     else
-        Log::warning("cannot write the run log " + file.string());
+        Log::warning("log: cannot write the run log " + file.string());
 }
 
 // Without a frame limit the headless loop keeps to real time, so waits last as long as they
@@ -214,7 +214,8 @@ int main(int argc, char** argv) {
         return EXIT_DATA_BUSY;
     case DataFolderLock::Result::Failed:
         // Only a folder this run cannot write gets here; its stores say what that means.
-        Log::warning("cannot lock the data folder " + options.app.dataDir.string() + " (" + lockError + ")");
+        Log::warning("data: cannot lock the data folder " + options.app.dataDir.string() + " (" + lockError +
+                     ")");
         break;
     }
 

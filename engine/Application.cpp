@@ -109,7 +109,7 @@ bool staysInside(const std::filesystem::path& relative) {
 bool spawnOpener(const std::string& url, void* /*context*/) {
     // An address that starts with '-' would be read as an option by the opener.
     if (url.empty() || url.front() == '-') {
-        Log::error("refusing to open address \"" + url + "\"");
+        Log::error("platform: refusing to open address \"" + url + "\"");
         return false;
     }
     std::string program = "xdg-open";
@@ -121,7 +121,8 @@ bool spawnOpener(const std::string& url, void* /*context*/) {
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        Log::error("could not start xdg-open: " + std::error_code(rc, std::generic_category()).message());
+        Log::error("platform: could not start xdg-open: " +
+                   std::error_code(rc, std::generic_category()).message());
         return false;
     }
     // Reap the opener so it does not linger as a zombie.
@@ -230,11 +231,11 @@ const std::string& Application::deviceUniqueIdentifier() {
             m_deviceId = id;
             return m_deviceId;
         }
-        Log::warning("device identifier file is malformed; making a new one");
+        Log::warning("platform: the device identifier file is malformed; making a new one");
     }
     m_deviceId = makeDeviceId();
     if (!writeFileAtomically(file, m_deviceId + "\n"))
-        Log::warning("could not store the device identifier in " + file.string());
+        Log::warning("platform: could not store the device identifier in " + file.string());
     return m_deviceId;
 }
 
@@ -275,7 +276,8 @@ std::optional<std::string> readTextFile(const std::filesystem::path& file, std::
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
     const auto tooLarge = [&] {
-        Log::error(file.string() + " is larger than " + std::to_string(maxBytes) + " bytes; not read");
+        Log::error("platform: " + file.string() + " is larger than " + std::to_string(maxBytes) +
+                   " bytes; not read");
         return std::nullopt;
     };
     const std::uintmax_t size = std::filesystem::file_size(file, ec);

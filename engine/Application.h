@@ -29,7 +29,7 @@ struct StorageLimits {
     static constexpr const char* KEY_EVENTS_KEEP = "events_keep";
 
     /// Bytes of one run log file before it is rotated. [Limit: >= 4096] [Units: bytes]
-    uint64_t logMaxBytes = uint64_t{4} * 1024 * 1024;
+    uint64_t logMaxBytes = uint64_t{4} * uint64_t{1024} * uint64_t{1024};
     /// Rotated log files kept beside the current one ("ghost.log.1" newest). [Limit: 1 to 20]
     int logFiles = 3;
     /// Newest analytics events the event store keeps; older ones are pruned. [Limit: >= 1]

@@ -10,7 +10,7 @@ namespace ghost {
 void BridgeHandle::callStatic(std::string_view method, const BridgeArgs& args) const {
     Engine* engine = Engine::currentOrNull();
     if (!engine) {
-        Log::error("bridge class " + m_className + " is not registered");
+        Log::error("bridge: class " + m_className + " is not registered");
         return;
     }
     engine->bridge().callStatic(m_className, method, args);
@@ -38,7 +38,7 @@ void BridgeRegistry::callStatic(std::string_view className, std::string_view met
                                 const BridgeArgs& args) const {
     auto it = m_classes.find(className);
     if (it == m_classes.end()) {
-        Log::error("bridge class " + std::string(className) + " is not registered");
+        Log::error("bridge: class " + std::string(className) + " is not registered");
         return;
     }
     // Keep the class alive even if the call unregisters it.

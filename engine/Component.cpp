@@ -25,7 +25,7 @@ Engine& Component::engine() const {
 TaskHandle Component::startTask(Task task) {
     // A component outliving its object (kept by a listener) has no frames left to run in.
     if (!m_gameObject) {
-        Log::error("task not started: its component's object was removed");
+        Log::error("tasks: a task was not started: its component's object was removed");
         return {};
     }
     return m_gameObject->engine().m_impl->scheduler.start(std::move(task), this);

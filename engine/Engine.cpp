@@ -64,7 +64,7 @@ GameObject* rootOf(GameObject* object) {
 
 Engine::Impl::Impl(EngineOptions&& opts)
     : options(std::move(opts)), clock(options.clock ? options.clock : std::make_shared<SystemClock>()),
-      app(options.app), http(options.http), random(seedFrom(options.randomSeed)) {}
+      app(options.app), http(options.http, clock.get()), random(seedFrom(options.randomSeed)) {}
 
 Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
     m_impl->input = std::make_unique<Input>();
@@ -178,8 +178,8 @@ void Engine::startComponents() {
 void Engine::updateComponents() {
     Impl& d = *m_impl;
     // Objects and components appended meanwhile are seen by index; nothing is removed mid-frame.
-    for (size_t i = 0; i < d.objects.size();
-         ++i) { // NOLINT(modernize-loop-convert): an update may create objects
+    // NOLINTNEXTLINE(modernize-loop-convert): an update may create objects
+    for (size_t i = 0; i < d.objects.size(); ++i) {
         GameObject* o = d.objects[i].get();
         if (!o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->m_components.size(); ++k) {
@@ -191,8 +191,8 @@ void Engine::updateComponents() {
 }
 
 void Engine::runSystems() {
-    for (size_t i = 0; i < m_systems.size();
-         ++i) { // NOLINT(modernize-loop-convert): a system may add systems
+    // NOLINTNEXTLINE(modernize-loop-convert): a system may add systems
+    for (size_t i = 0; i < m_systems.size(); ++i) {
         auto system = m_systems[i];
         guarded("system", [&] { system->update(*this); });
     }
@@ -202,8 +202,8 @@ void Engine::unloadStages() {
     Impl& d = *m_impl;
     guarded("navigation unload", [&] { d.navigation->onSceneUnload(); });
     guarded("physics unload", [&] { d.physics->onSceneUnload(); });
-    for (size_t i = 0; i < m_systems.size();
-         ++i) { // NOLINT(modernize-loop-convert): an unload may add systems
+    // NOLINTNEXTLINE(modernize-loop-convert): an unload may add systems
+    for (size_t i = 0; i < m_systems.size(); ++i) {
         auto system = m_systems[i];
         guarded("system unload", [&] { system->onSceneUnload(*this); });
     }
@@ -419,8 +419,8 @@ void Engine::removeObjects(const std::vector<GameObject*>& subtree) {
     Impl& d = *m_impl;
     for (GameObject* o : subtree) {
         o->m_destroyPending = true;
-        for (size_t k = 0; k < o->m_components.size();
-             ++k) { // NOLINT(modernize-loop-convert): onDestroy may add components
+        // NOLINTNEXTLINE(modernize-loop-convert): onDestroy may add components
+        for (size_t k = 0; k < o->m_components.size(); ++k) {
             std::shared_ptr<Component> c = o->m_components[k];
             guarded("onDestroy", [&] { c->onDestroy(); });
             d.scheduler.stopOwnedBy(c.get());

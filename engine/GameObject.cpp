@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "engine/Component.h"
 #include "engine/EngineImpl.h"
@@ -35,7 +36,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
     if (parent == m_parent) return;
     for (const GameObject* p = parent; p; p = p->m_parent) {
         if (p == this) {
-            Log::error("object " + m_name + " cannot become a child of its own descendant");
+            Log::error("engine: object " + m_name + " cannot become a child of its own descendant");
             return;
         }
     }
@@ -72,18 +73,21 @@ void GameObject::setHearsContacts(Component& component, bool hears) {
 
 void GameObject::attach(std::shared_ptr<Component> component) {
     component->m_gameObject = this;
-    m_components.push_back(component);
+    Component& added = *component;
     m_engine->m_impl->pendingStart.push_back(component);
-    if (activeInHierarchy()) awakeComponent(*component);
+    m_components.push_back(std::move(component));
+    if (activeInHierarchy()) awakeComponent(added);
 }
 
 void GameObject::awakeHierarchy() {
     if (!activeInHierarchy()) return;
     // Index loops: awake may attach further components or children.
+    // NOLINTNEXTLINE(modernize-loop-convert): awake may attach components
     for (size_t i = 0; i < m_components.size(); ++i) {
         std::shared_ptr<Component> c = m_components[i];
         awakeComponent(*c);
     }
+    // NOLINTNEXTLINE(modernize-loop-convert): awake may attach children
     for (size_t i = 0; i < m_children.size(); ++i)
         m_children[i]->awakeHierarchy();
 }
@@ -94,9 +98,9 @@ void GameObject::awakeComponent(Component& component) {
     try {
         component.awake();
     } catch (const std::exception& e) {
-        Log::error(std::string("awake failed: ") + e.what());
+        Log::error(std::string("engine: awake failed: ") + e.what());
     } catch (...) {
-        Log::error("awake failed");
+        Log::error("engine: awake failed");
     }
 }
 

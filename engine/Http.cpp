@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <mutex>
 #include <optional>
 
+#include "engine/Clock.h"
 #include "engine/Log.h"
 
 namespace ghost {
@@ -27,6 +29,8 @@ struct Transfer {
     bool allowFiles = false;
     long redirects = 0;
     size_t maxBody = 0;
+    long timeoutMs = 0;      ///< the total time-out of this leg; 0: none
+    double startSeconds = 0; ///< the clock's time when this leg started
     bool overflow = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
@@ -82,6 +86,7 @@ bool isRedirectStatus(long status) {
 
 struct HttpClient::Impl {
     HttpSettings settings;
+    const Clock* clock = nullptr;
     CURLM* multi = nullptr;
     std::map<CURL*, std::unique_ptr<Transfer>> transfers;
 
@@ -125,7 +130,10 @@ struct HttpClient::Impl {
         // Redirects are followed here, in complete(), where their target can be checked first.
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, settings.connectTimeoutMs);
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, settings.totalTimeoutMs);
+        // With a clock the total time-out is checked in expire(), on that clock's time.
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, clock ? 0L : settings.totalTimeoutMs);
+        transfer->timeoutMs = clock ? settings.totalTimeoutMs : 0L;
+        transfer->startSeconds = clock ? clock->monotonicSeconds() : 0.0;
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -181,6 +189,25 @@ struct HttpClient::Impl {
         }
     }
 
+    /// Fails every leg whose total time-out has passed on the clock, as libcurl would have.
+    void expire() {
+        if (!clock) return;
+        const double now = clock->monotonicSeconds();
+        for (auto it = transfers.begin(); it != transfers.end();) {
+            Transfer& t = *it->second;
+            const long elapsedMs = std::lround((now - t.startSeconds) * 1000.0);
+            if (t.timeoutMs <= 0 || elapsedMs < t.timeoutMs) {
+                ++it;
+                continue;
+            }
+            fail(*t.request, "Operation timed out after " + std::to_string(elapsedMs) +
+                                 " milliseconds with " + std::to_string(t.body.size()) + " bytes received");
+            curl_multi_remove_handle(multi, it->first);
+            curl_easy_cleanup(it->first);
+            it = transfers.erase(it);
+        }
+    }
+
     void follow(std::unique_ptr<Transfer> transfer, long status, const std::string& next) {
         HttpRequest& r = *transfer->request;
         r.m_status = status;
@@ -202,11 +229,12 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient::HttpClient(HttpSettings settings) : m_impl(std::make_unique<Impl>()) {
+HttpClient::HttpClient(HttpSettings settings, const Clock* clock) : m_impl(std::make_unique<Impl>()) {
     globalInit();
     m_impl->settings = settings;
+    m_impl->clock = clock;
     m_impl->multi = curl_multi_init();
-    if (!m_impl->multi) Log::error("HTTP client could not start; every request will fail");
+    if (!m_impl->multi) Log::error("http: the client could not start; every request will fail");
 }
 
 HttpClient::~HttpClient() {
@@ -243,6 +271,7 @@ void HttpClient::poll() {
     while (CURLMsg* msg = curl_multi_info_read(m_impl->multi, &queued)) {
         if (msg->msg == CURLMSG_DONE) m_impl->complete(msg->easy_handle, msg->data.result);
     }
+    m_impl->expire();
 }
 
 size_t HttpClient::inFlight() const {

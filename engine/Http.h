@@ -12,7 +12,7 @@ namespace ghost {
 struct HttpSettings {
     long connectTimeoutMs = 10'000;
     long totalTimeoutMs = 30'000;
-    size_t maxBodyBytes = size_t{16} * 1024 * 1024;
+    size_t maxBodyBytes = size_t{16} * size_t{1024} * size_t{1024};
 };
 
 /// One request in flight or completed. Shared between the client and whoever waits on it;
@@ -41,14 +41,20 @@ private:
 using HttpRequestPtr = std::shared_ptr<HttpRequest>;
 using FormFields = std::vector<std::pair<std::string, std::string>>;
 
+class Clock;
+
 /// HTTP GET and POST with a URL-encoded form on libcurl's multi interface. poll() advances
 /// every transfer without blocking; the engine calls it once per frame. TLS verification is
 /// always on. A redirect is followed (at most MAX_REDIRECTS) only within the request's origin
 /// or from http to https on the same host; one that leaves the origin or drops TLS fails the
 /// request, so a form is never re-sent elsewhere. Only getAsset reads file:// locations.
+/// With a clock, the total time-out is that clock's seconds, checked at each poll (the engine
+/// passes its own, so a manual clock decides when a request times out); without one,
+/// libcurl measures it in real time. The connect time-out is always real time.
 class HttpClient {
 public:
-    explicit HttpClient(HttpSettings settings = {});
+    /// clock: not owned, outlives the client; null: libcurl keeps the total time-out.
+    explicit HttpClient(HttpSettings settings = {}, const Clock* clock = nullptr);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

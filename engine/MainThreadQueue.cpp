@@ -23,9 +23,9 @@ size_t MainThreadQueue::drain() {
         try {
             work();
         } catch (const std::exception& e) {
-            Log::error(std::string("posted work failed: ") + e.what());
+            Log::error(std::string("engine: posted work failed: ") + e.what());
         } catch (...) {
-            Log::error("posted work failed");
+            Log::error("engine: posted work failed");
         }
     }
     return batch.size();

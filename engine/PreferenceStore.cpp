@@ -22,7 +22,7 @@ std::string fileUri(const std::filesystem::path& path, const char* parameters) {
 }
 
 void logReadOnly(const std::filesystem::path& file, const std::string& why) {
-    Log::error("preference store " + file.string() + " cannot be written (" + why +
+    Log::error("preferences: the store " + file.string() + " cannot be written (" + why +
                "); stored values are read, but what this run changes will not be kept");
 }
 
@@ -219,7 +219,7 @@ struct PreferenceStore::Impl {
         }
         // Values stay in memory and pending; the next frame tries again. One line per failure run.
         if (!writeFailing)
-            Log::error("preference store " + file.string() + " could not be written: " + writeError);
+            Log::error("preferences: the store " + file.string() + " could not be written: " + writeError);
         writeFailing = true;
     }
 
@@ -268,7 +268,7 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : m_impl(std::make_
             logReadOnly(m_impl->file, error);
             return;
         }
-        Log::error("preference store " + m_impl->file.string() + " cannot be opened (" + error +
+        Log::error("preferences: the store " + m_impl->file.string() + " cannot be opened (" + error +
                    "); left as it is, values last for this run only");
         m_impl->open(":memory:", error);
         return;
@@ -277,13 +277,13 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : m_impl(std::make_
         logReadOnly(m_impl->file, error);
         return;
     }
-    Log::error("preference store " + m_impl->file.string() + " is unreadable (" + error +
+    Log::error("preferences: the store " + m_impl->file.string() + " is unreadable (" + error +
                "); moved aside, starting a fresh store");
     moveAsideDamaged(m_impl->file);
     std::string again;
     if (m_impl->open(m_impl->file, again)) return;
     // The folder itself is unusable: keep values for this run only.
-    Log::error("preference store " + m_impl->file.string() + " cannot be created (" + again +
+    Log::error("preferences: the store " + m_impl->file.string() + " cannot be created (" + again +
                "); values last for this run only");
     m_impl->open(":memory:", again);
 }

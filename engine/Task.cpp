@@ -94,7 +94,7 @@ void taskFailed(TaskState* state) noexcept {
         what = e.what();
     } catch (...) {
     }
-    Log::error("task ended by an exception: " + what);
+    Log::error("tasks: a task ended by an exception: " + what);
     // Marking the task finished makes every enclosing frame stop at its final suspend.
     if (state) state->finished = true;
 }
@@ -166,7 +166,7 @@ void TaskScheduler::resumeReady() {
         try {
             go = ready(*state);
         } catch (const std::exception& e) {
-            Log::error(std::string("task ended by an exception: ") + e.what());
+            Log::error(std::string("tasks: a task ended by an exception: ") + e.what());
             state->finished = true;
             destroyFrames(*state);
             continue;

@@ -25,6 +25,15 @@ inline testing::HeadlessEngine& engine() {
     return *headless;
 }
 
+/// Sends the log nowhere for the rest of the run, for a target that needs no engine.
+inline void quietLog() {
+    static const bool quiet = [] {
+        Log::clearSinks();
+        return true;
+    }();
+    (void)quiet;
+}
+
 inline std::string_view textOf(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }

@@ -2,25 +2,19 @@
 // one, then drives every placement it built. Nothing may throw, crash or leak.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "engine/ProcessState.h"
+#include "fuzz/FuzzSupport.h"
 #include "networks/common/Driver.h"
 #include "sdk/advertisement/AdvertManager.h"
-#include "testing/HeadlessEngine.h"
 
 using Tarn::advertisement::AdvertManager;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const auto engine = [] {
-        auto headless = std::make_unique<ghost::testing::HeadlessEngine>();
-        ghost::Log::clearSinks();
-        return headless;
-    }();
-    (void)engine;
+    ghost::fuzz::engine();
 
     ghost::networks::useScript();
     AdvertManager* manager = AdvertManager::getInstance(std::string("fuzz"), std::string("fuzz"), false);

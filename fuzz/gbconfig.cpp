@@ -4,15 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/Log.h"
+#include "fuzz/FuzzSupport.h"
 #include "sdk/TARNManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = [] {
-        ghost::Log::clearSinks();
-        return true;
-    }();
-    (void)quiet;
+    ghost::fuzz::quietLog();
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     Tarn::TARNManager::readGbConfig(text);

@@ -86,20 +86,20 @@ public:
 
     // Ad facade; a listener may be null (the owner object's AdvertListener is used then)
     static bool isLoadAdvertment(const OptString& placementname);
-    static bool loadAdvertment(const OptString& placementname, ghost::ObjectRef owner,
+    static bool loadAdvertment(const OptString& placementname, const ghost::ObjectRef& owner,
                                advertisement::AdvertListener* listener = nullptr);
-    static bool showAdvertment(const OptString& placementname, ghost::ObjectRef owner,
+    static bool showAdvertment(const OptString& placementname, const ghost::ObjectRef& owner,
                                advertisement::AdvertListener* listener = nullptr);
     static bool closeAdvertment(const OptString& placementname);
     static bool hideAdvertment(const OptString& placementname);
-    static bool showOrLoadAdvertment(const OptString& placement, ghost::ObjectRef owner,
+    static bool showOrLoadAdvertment(const OptString& placement, const ghost::ObjectRef& owner,
                                      advertisement::AdvertListener* listener = nullptr);
-    static bool loadAdvertmentIfNot(const OptString& placement, ghost::ObjectRef owner,
+    static bool loadAdvertmentIfNot(const OptString& placement, const ghost::ObjectRef& owner,
                                     advertisement::AdvertListener* listener = nullptr);
 
     // Level-based pacing
     /// level < 0: m_levelNum.
-    static bool showOrLoadAdvertmentByParam(const OptString& placement, ghost::ObjectRef owner,
+    static bool showOrLoadAdvertmentByParam(const OptString& placement, const ghost::ObjectRef& owner,
                                             int32_t level);
     static int32_t getAdvertParamLowestLevel(const std::string& placement);
     static int32_t getAdvertParamLevelInterval(const std::string& placement);
@@ -116,13 +116,13 @@ public:
     static OptString getPlacementByCallbackParam(const OptString& param);
 
     // Level lifecycle
-    static void levelStart(ghost::ObjectRef owner, const OptString& level, int32_t levelNum,
+    static void levelStart(const ghost::ObjectRef& owner, const OptString& level, int32_t levelNum,
                            const OptString& user_level);
     /// level none or levelNum < 0: m_levelNum and its text; duration none: measured.
-    static void levelSuccess(ghost::ObjectRef owner, OptString level, int32_t levelNum, OptString duration,
-                             const OptString& user_level, bool ifShowAd);
-    static void levelFailure(ghost::ObjectRef owner, OptString level, int32_t levelNum, OptString duration,
-                             const OptString& user_level, bool ifShowAd);
+    static void levelSuccess(const ghost::ObjectRef& owner, OptString level, int32_t levelNum,
+                             OptString duration, const OptString& user_level, bool ifShowAd);
+    static void levelFailure(const ghost::ObjectRef& owner, OptString level, int32_t levelNum,
+                             OptString duration, const OptString& user_level, bool ifShowAd);
     /// Whole milliseconds since the level's start as text; "0" when it has none.
     static std::string getLevelDuration(const OptString& level);
 

@@ -1,10 +1,9 @@
-#include <cctype>
-#include <charconv>
 #include <limits>
 #include <utility>
 
 #include "engine/Component.h"
 #include "engine/Engine.h"
+#include "sdk/ConfigCheck.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
@@ -49,19 +48,6 @@ std::string intervalCounterKey(const std::string& placement) {
     return TARNManager::ADVERTPARAM_PREFIX + "_" + placement + "_" + TARNManager::ADVERTPARAM_LI_SUFFIX;
 }
 
-/// A signed 32-bit decimal integer, blanks around it allowed; anything else is no value.
-std::optional<int32_t> parseDecimal(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
-        text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    int32_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 } // namespace
 
 bool TARNManager::isLoadAdvertment(const OptString& placementname) {
@@ -73,22 +59,22 @@ bool TARNManager::isLoadAdvertment(const OptString& placementname) {
     return loaded;
 }
 
-bool TARNManager::loadAdvertment(const OptString& placementname, ghost::ObjectRef owner,
+bool TARNManager::loadAdvertment(const OptString& placementname, const ghost::ObjectRef& owner,
                                  AdvertListener* listener) {
     listener = resolveListener(listener, owner);
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
-    return placement->internalLoad(std::move(owner), listener, false);
+    return placement->internalLoad(owner, listener, false);
 }
 
-bool TARNManager::showAdvertment(const OptString& placementname, ghost::ObjectRef owner,
+bool TARNManager::showAdvertment(const OptString& placementname, const ghost::ObjectRef& owner,
                                  AdvertListener* listener) {
     listener = resolveListener(listener, owner);
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
-    return placement->show(std::move(owner), listener);
+    return placement->show(owner, listener);
 }
 
 bool TARNManager::closeAdvertment(const OptString& placementname) {
@@ -106,24 +92,24 @@ bool TARNManager::hideAdvertment(const OptString& placementname) {
     return false;
 }
 
-bool TARNManager::showOrLoadAdvertment(const OptString& placement, ghost::ObjectRef owner,
+bool TARNManager::showOrLoadAdvertment(const OptString& placement, const ghost::ObjectRef& owner,
                                        AdvertListener* listener) {
     if (!adManagerReady(placement)) return false;
     const std::string name = placement.value_or("");
     if (isLoadAdvertment(placement)) {
         TARNReport::reportEvent("ADSHOW_" + name + "_show");
-        return showAdvertment(placement, std::move(owner), listener);
+        return showAdvertment(placement, owner, listener);
     }
     TARNReport::reportEvent("ADSHOW_" + name + "_load");
-    loadAdvertment(placement, std::move(owner), listener);
+    loadAdvertment(placement, owner, listener);
     return false;
 }
 
-bool TARNManager::loadAdvertmentIfNot(const OptString& placement, ghost::ObjectRef owner,
+bool TARNManager::loadAdvertmentIfNot(const OptString& placement, const ghost::ObjectRef& owner,
                                       AdvertListener* listener) {
     if (!adManagerReady(placement)) return false;
     if (isLoadAdvertment(placement)) return true;
-    loadAdvertment(placement, std::move(owner), listener);
+    loadAdvertment(placement, owner, listener);
     return false;
 }
 
@@ -142,7 +128,7 @@ int32_t TARNManager::getAdvertIntParam(const std::string& paramName) {
     readAdvertParam();
     const auto it = m_advertParam->find(paramName);
     if (it == m_advertParam->end()) return 0;
-    if (auto value = parseDecimal(it->second)) return *value;
+    if (auto value = ConfigCheck::pacingValue(it->second)) return *value;
     managerlog::error("advert param " + paramName + " is not a decimal integer: " + it->second + ", using 0");
     return 0;
 }
@@ -190,7 +176,7 @@ void TARNManager::setAdvertShowCoolingTime(const std::string& placement) {
     it->second = now;
 }
 
-bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost::ObjectRef owner,
+bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, const ghost::ObjectRef& owner,
                                               int32_t level) {
     if (!adManagerReady(placement)) return false;
     const std::string name = placement.value_or("");
@@ -216,7 +202,7 @@ bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, ghost:
         TARNUtil::setPreferenceInt(counterKey, 1);
         return false;
     }
-    if (!showOrLoadAdvertment(placement, std::move(owner), nullptr)) {
+    if (!showOrLoadAdvertment(placement, owner, nullptr)) {
         TARNUtil::setPreferenceInt(counterKey, c);
         return false;
     }
@@ -235,7 +221,7 @@ int32_t TARNManager::parseAdvertParam(const std::string& param, std::string& pla
     const size_t next = param.find('|', bar + 1);
     const std::string piece =
         param.substr(bar + 1, next == std::string::npos ? std::string::npos : next - bar - 1);
-    if (auto value = parseDecimal(piece)) return *value;
+    if (auto value = ConfigCheck::pacingValue(piece)) return *value;
     managerlog::error("parseAdvertParam without number " + param);
     return 0;
 }

@@ -16,7 +16,7 @@ struct LevelEndTexts {
     const char* eventSuffix;
 };
 
-void levelEnd(const LevelEndTexts& texts, ghost::ObjectRef owner, OptString level, int32_t levelNum,
+void levelEnd(const LevelEndTexts& texts, const ghost::ObjectRef& owner, OptString level, int32_t levelNum,
               OptString duration, const OptString& user_level, bool ifShowAd) {
     if (!level || levelNum < 0) {
         levelNum = TARNManager::m_levelNum;
@@ -29,35 +29,34 @@ void levelEnd(const LevelEndTexts& texts, ghost::ObjectRef owner, OptString leve
     TARNReport::reportEvent("level" + *level + texts.eventSuffix);
     if (!ifShowAd) return;
     TARNReport::reportEvent("iner_arrive");
-    if (TARNManager::showOrLoadAdvertmentByParam(TARNManager::AD_LEVELEND_INTERTISITIAL, std::move(owner),
-                                                 levelNum))
+    if (TARNManager::showOrLoadAdvertmentByParam(TARNManager::AD_LEVELEND_INTERTISITIAL, owner, levelNum))
         TARNReport::reportEvent("iner_trigger");
 }
 
 } // namespace
 
-void TARNManager::levelStart(ghost::ObjectRef owner, const OptString& level, int32_t levelNum,
+void TARNManager::levelStart(const ghost::ObjectRef& owner, const OptString& level, int32_t levelNum,
                              const OptString& user_level) {
     managerlog::debug("levelstart level " + level.value_or(""));
     registerResetHook();
     if (!m_levelTimeDic) m_levelTimeDic.emplace();
     (*m_levelTimeDic)[level.value_or("")] = ghost::Engine::current().now();
     m_levelNum = levelNum;
-    loadAdvertmentIfNot(AD_LEVELEND_INTERTISITIAL, std::move(owner));
+    loadAdvertmentIfNot(AD_LEVELEND_INTERTISITIAL, owner);
     TARNReport::reportLevel(level, TARNReport::LEVEL_STATUS_ENTER, "0", user_level);
     TARNReport::reportEvent("level" + level.value_or("") + "_enter");
 }
 
-void TARNManager::levelSuccess(ghost::ObjectRef owner, OptString level, int32_t levelNum, OptString duration,
-                               const OptString& user_level, bool ifShowAd) {
-    levelEnd({"levelsuccess level ", TARNReport::LEVEL_STATUS_WIN, "_success"}, std::move(owner),
-             std::move(level), levelNum, std::move(duration), user_level, ifShowAd);
+void TARNManager::levelSuccess(const ghost::ObjectRef& owner, OptString level, int32_t levelNum,
+                               OptString duration, const OptString& user_level, bool ifShowAd) {
+    levelEnd({"levelsuccess level ", TARNReport::LEVEL_STATUS_WIN, "_success"}, owner, std::move(level),
+             levelNum, std::move(duration), user_level, ifShowAd);
 }
 
-void TARNManager::levelFailure(ghost::ObjectRef owner, OptString level, int32_t levelNum, OptString duration,
-                               const OptString& user_level, bool ifShowAd) {
-    levelEnd({"levelfailure level ", TARNReport::LEVEL_STATUS_LOST, "_fail"}, std::move(owner),
-             std::move(level), levelNum, std::move(duration), user_level, ifShowAd);
+void TARNManager::levelFailure(const ghost::ObjectRef& owner, OptString level, int32_t levelNum,
+                               OptString duration, const OptString& user_level, bool ifShowAd) {
+    levelEnd({"levelfailure level ", TARNReport::LEVEL_STATUS_LOST, "_fail"}, owner, std::move(level),
+             levelNum, std::move(duration), user_level, ifShowAd);
 }
 
 std::string TARNManager::getLevelDuration(const OptString& level) {

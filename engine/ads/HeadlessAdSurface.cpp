@@ -25,12 +25,12 @@ HeadlessAdSurface::~HeadlessAdSurface() {
 void HeadlessAdSurface::showFullScreen(FullScreenAd ad) {
     // An ad timed by an engine that has gone would otherwise stay up for good.
     if (m_current && m_hook->installed.expired()) {
-        Log::warning("ad surface: the engine timing " + m_current->network + " " + m_current->unitId +
+        Log::warning("ads: the engine timing " + m_current->network + " " + m_current->unitId +
                      " has gone; it is closed");
         finish(false);
     }
     if (m_current) {
-        Log::warning("ad surface: a full-screen ad is already up; " + ad.network + " " + ad.unitId +
+        Log::warning("ads: a full-screen ad is already up; " + ad.network + " " + ad.unitId +
                      " is closed at once");
         if (ad.onClosed) ad.onClosed();
         return;
@@ -41,7 +41,7 @@ void HeadlessAdSurface::showFullScreen(FullScreenAd ad) {
     if (m_current->onOpened) m_current->onOpened();
     if (!m_current) return; // closed from inside onOpened
     if (!engine) {
-        Log::warning("ad surface: no engine to time the ad; it closes at once");
+        Log::warning("ads: no engine to time the ad; it closes at once");
         finish(m_current->kind == FullScreenKind::Rewarded);
         return;
     }

@@ -15,7 +15,7 @@ void AudioSource::setVolume(float volume) {
 
 void AudioSource::playOneShot(const AudioClipPtr& clip, float volumeScale) {
     if (!clip) {
-        Log::warning("AudioSource: playOneShot without a clip on " + gameObject().name());
+        Log::warning("audio: playOneShot without a clip on " + gameObject().name());
         return;
     }
     if (!enabled() || !gameObject().activeInHierarchy() || m_mute) return;

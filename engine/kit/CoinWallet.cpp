@@ -16,7 +16,7 @@ int32_t CoinWallet::count(PreferenceStore& store) {
 
 void CoinWallet::add(PreferenceStore& store, int32_t amount) {
     if (amount < 0) {
-        Log::warning("CoinWallet: refused to add a negative amount " + std::to_string(amount));
+        Log::warning("kit: the coin wallet refused to add a negative amount " + std::to_string(amount));
         return;
     }
     int64_t sum = static_cast<int64_t>(count(store)) + amount;
@@ -26,7 +26,7 @@ void CoinWallet::add(PreferenceStore& store, int32_t amount) {
 
 bool CoinWallet::remove(PreferenceStore& store, int32_t amount) {
     if (amount < 0) {
-        Log::warning("CoinWallet: refused to remove a negative amount " + std::to_string(amount));
+        Log::warning("kit: the coin wallet refused to remove a negative amount " + std::to_string(amount));
         return false;
     }
     int32_t coins = count(store);

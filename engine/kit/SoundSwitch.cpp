@@ -14,7 +14,7 @@ namespace ghost {
 bool SoundSwitch::applyStored(PreferenceStore& store) {
     int32_t stored = store.getInt(PREFERENCE_KEY, 1);
     if (stored != 0 && stored != 1) {
-        Log::warning("SoundSwitch: stored sound_on " + std::to_string(stored) +
+        Log::warning("kit: the sound switch's stored sound_on " + std::to_string(stored) +
                      " is neither 0 nor 1, sound stays on");
     }
     bool on = stored != 0;

@@ -4,42 +4,42 @@
 
 namespace ghost {
 
-Shape& Shape::circle(GameObject& object, float radius, Color fill, int layer) {
+namespace {
+
+Shape& attach(GameObject& object, ShapeKind kind, Color fill, int layer) {
     auto& s = object.addComponent<Shape>();
-    s.kind = ShapeKind::Circle;
-    s.radius = radius;
+    s.kind = kind;
     s.fill = fill;
     s.layer = layer;
+    return s;
+}
+
+} // namespace
+
+Shape& Shape::circle(GameObject& object, float radius, Color fill, int layer) {
+    auto& s = attach(object, ShapeKind::Circle, fill, layer);
+    s.radius = radius;
     return s;
 }
 
 Shape& Shape::box(GameObject& object, Vec2 size, Color fill, int layer) {
-    auto& s = object.addComponent<Shape>();
-    s.kind = ShapeKind::Box;
+    auto& s = attach(object, ShapeKind::Box, fill, layer);
     s.size = size;
-    s.fill = fill;
-    s.layer = layer;
     return s;
 }
 
 Shape& Shape::sector(GameObject& object, float radius, float angleDegrees, Color fill, int layer) {
-    auto& s = object.addComponent<Shape>();
-    s.kind = ShapeKind::Sector;
+    auto& s = attach(object, ShapeKind::Sector, fill, layer);
     s.radius = radius;
     s.angleDegrees = angleDegrees;
-    s.fill = fill;
-    s.layer = layer;
     return s;
 }
 
 Shape& Shape::polyline(GameObject& object, std::vector<Vec3> points, Color color, float lineWidth,
                        int layer) {
-    auto& s = object.addComponent<Shape>();
-    s.kind = ShapeKind::Polyline;
+    auto& s = attach(object, ShapeKind::Polyline, color, layer);
     s.points = std::move(points);
-    s.fill = color;
     s.lineWidth = lineWidth;
-    s.layer = layer;
     return s;
 }
 

@@ -27,7 +27,7 @@ SdlAdSurface::SdlAdSurface(double closeDelaySeconds) : m_closeDelay(std::max(0.0
 
 void SdlAdSurface::showFullScreen(ads::FullScreenAd ad) {
     if (m_current) {
-        Log::warning("ad surface: a full-screen ad is already up; closing " + ad.network + " " + ad.unitId);
+        Log::warning("ads: a full-screen ad is already up; closing " + ad.network + " " + ad.unitId);
         call(ad.onClosed);
         return;
     }

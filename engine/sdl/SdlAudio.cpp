@@ -25,11 +25,11 @@ bool stillPlaying(Mix_Chunk* chunk) {
 
 std::shared_ptr<SdlAudio> SdlAudio::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::message(std::string("sound: no audio device (") + SDL_GetError() + "); playing silently");
+        Log::message(std::string("audio: no audio device (") + SDL_GetError() + "); playing silently");
         return nullptr;
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        Log::message(std::string("sound: no audio device (") + Mix_GetError() + "); playing silently");
+        Log::message(std::string("audio: no audio device (") + Mix_GetError() + "); playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
@@ -75,7 +75,7 @@ Mix_Chunk* SdlAudio::chunkFor(const AudioClipPtr& clip) {
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, AUDIO_F32SYS, 1, clip->sampleRate, m_format, static_cast<Uint8>(m_channels),
                           m_frequency) < 0) {
-        Log::warning(std::string("sound: cannot convert clip ") + clip->name + ": " + SDL_GetError());
+        Log::warning(std::string("audio: cannot convert clip ") + clip->name + ": " + SDL_GetError());
         return nullptr;
     }
     cvt.len = static_cast<int>(clip->samples.size() * sizeof(float));

@@ -2,7 +2,8 @@
 
 #include "engine/haptics/Haptics.h"
 
-struct _SDL_GameController;
+// SDL's own name for its controller type, declared here so SDL stays out of this header.
+struct _SDL_GameController; // NOLINT(bugprone-reserved-identifier)
 
 namespace ghost::sdl {
 

@@ -110,7 +110,8 @@ std::vector<std::string> breakUnits(const std::string& para) {
 }
 
 float boxWidth(uint32_t cp, int px) {
-    return cp == ' ' ? px * 0.3f : isWide(cp) ? px * 0.9f : px * 0.55f;
+    const auto size = static_cast<float>(px);
+    return cp == ' ' ? size * 0.3f : isWide(cp) ? size * 0.9f : size * 0.55f;
 }
 
 } // namespace
@@ -256,8 +257,9 @@ void TextRenderer::drawBoxes(Painter& painter, const std::string& text, float x,
         uint32_t cp = nextCodePoint(text, i);
         float w = boxWidth(cp, px);
         if (cp != ' ')
-            painter.strokeRoundedRect({x + w * 0.1f, y + px * 0.2f, w * 0.8f, px * 0.8f}, 0.0f,
-                                      std::max(1.0f, px / 14.0f), color);
+            painter.strokeRoundedRect(
+                {x + w * 0.1f, y + static_cast<float>(px) * 0.2f, w * 0.8f, static_cast<float>(px) * 0.8f},
+                0.0f, std::max(1.0f, static_cast<float>(px) / 14.0f), color);
         x += w;
     }
 }

@@ -15,7 +15,8 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
-typedef struct _TTF_Font TTF_Font;
+// The font library's own type name, declared here so the library stays out of this header.
+typedef struct _TTF_Font TTF_Font; // NOLINT(bugprone-reserved-identifier,modernize-use-using)
 
 namespace ghost::sdl {
 

@@ -80,14 +80,14 @@ void AdvertBaseController::report(const char* eventName, const OptString& value)
     TARNReport::reportEvent(EventTagName(), params);
 }
 
-void AdvertBaseController::remember(const ghost::ObjectRef& gameObject, AdvertControllerListener* listener) {
-    if (gameObject) m_gameObject = gameObject;
+void AdvertBaseController::remember(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
+    if (gameObject) m_gameObject = std::move(gameObject);
     if (listener != nullptr) m_listener = listener;
 }
 
 bool AdvertBaseController::load(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
     log(TARNUtil::LOG_TYPE_DEBUG, " load called");
-    remember(gameObject, listener);
+    remember(std::move(gameObject), listener);
     return true;
 }
 
@@ -111,7 +111,7 @@ bool AdvertBaseController::Loaded() {
 
 bool AdvertBaseController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
     log(TARNUtil::LOG_TYPE_DEBUG, " show called");
-    remember(gameObject, listener);
+    remember(std::move(gameObject), listener);
     return Loaded();
 }
 
@@ -119,8 +119,8 @@ bool AdvertBaseController::loadAndShow(ghost::ObjectRef gameObject, AdvertContro
     log(TARNUtil::LOG_TYPE_DEBUG, " loadandshow called");
     remember(gameObject, listener);
     m_ifLoadAndShow = true;
-    if (Loaded()) return show(gameObject, listener);
-    return load(gameObject, listener);
+    if (Loaded()) return show(std::move(gameObject), listener);
+    return load(std::move(gameObject), listener);
 }
 
 bool AdvertBaseController::close() {

@@ -126,7 +126,7 @@ private:
     std::string EventTagName() const;
     void log(int type, const std::string& suffix) const;
     void report(const char* eventName, const OptString& value) const;
-    void remember(const ghost::ObjectRef& gameObject, AdvertControllerListener* listener);
+    void remember(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
 
     std::shared_ptr<const void> m_lifetime;
     Counters m_counters;

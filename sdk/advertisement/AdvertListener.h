@@ -18,6 +18,8 @@ class AdvertListener {
 public:
     AdvertListener() : m_lifetime(std::make_shared<char>()) {}
     AdvertListener(const AdvertListener& /*other*/) : m_lifetime(std::make_shared<char>()) {}
+    // A copy keeps its own lifetime token, so assigning copies nothing and self-assignment is harmless.
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
     AdvertListener& operator=(const AdvertListener& /*other*/) { return *this; }
     virtual ~AdvertListener() = default;
 

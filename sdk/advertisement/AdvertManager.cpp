@@ -384,7 +384,7 @@ ghost::Task AdvertManager::startupPlacementTask(const char* position, const char
         TARNUtil::TARNLog(TARNUtil::LOG_TYPE_ERROR, TAG, missingLine);
         co_return;
     }
-    placement->loadAndShow(std::move(gameObject), listener);
+    placement->loadAndShow(gameObject, listener);
     co_await ghost::NextFrame{};
 }
 

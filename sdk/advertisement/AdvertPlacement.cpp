@@ -140,7 +140,7 @@ std::string AdvertPlacement::launchText(const char* what) const {
            std::to_string(m_validLaunchTimes) + " launchtimes " + std::to_string(TARNUtil::AppRunCount());
 }
 
-bool AdvertPlacement::internalLoad(ghost::ObjectRef gameObject, AdvertListener* listener,
+bool AdvertPlacement::internalLoad(const ghost::ObjectRef& gameObject, AdvertListener* listener,
                                    bool ifLoadAndShow) {
     if (!m_ifShow) {
         log(TARNUtil::LOG_TYPE_ERROR, "AdvertPlacement loadAndShow with ifShow false");
@@ -164,12 +164,12 @@ bool AdvertPlacement::internalLoad(ghost::ObjectRef gameObject, AdvertListener* 
     return true;
 }
 
-bool AdvertPlacement::load(ghost::ObjectRef gameObject, AdvertListener* listener) {
-    return internalLoad(std::move(gameObject), listener, false);
+bool AdvertPlacement::load(const ghost::ObjectRef& gameObject, AdvertListener* listener) {
+    return internalLoad(gameObject, listener, false);
 }
 
-bool AdvertPlacement::loadAndShow(ghost::ObjectRef gameObject, AdvertListener* listener) {
-    return internalLoad(std::move(gameObject), listener, true);
+bool AdvertPlacement::loadAndShow(const ghost::ObjectRef& gameObject, AdvertListener* listener) {
+    return internalLoad(gameObject, listener, true);
 }
 
 bool AdvertPlacement::isLoaded() {
@@ -183,7 +183,7 @@ bool AdvertPlacement::isLoaded() {
     return any;
 }
 
-bool AdvertPlacement::show(ghost::ObjectRef gameObject, AdvertListener* listener) {
+bool AdvertPlacement::show(const ghost::ObjectRef& gameObject, AdvertListener* listener) {
     if (!m_ifShow) {
         log(TARNUtil::LOG_TYPE_ERROR, "AdvertPlacement show with ifShow false");
         return false;

@@ -41,13 +41,13 @@ public:
 
     /// Asks every controller to load (or load and show as soon as each is ready).
     /// listener replaces the stored one when given.
-    bool internalLoad(ghost::ObjectRef gameObject, AdvertListener* listener, bool ifLoadAndShow);
-    bool load(ghost::ObjectRef gameObject, AdvertListener* listener);
-    bool loadAndShow(ghost::ObjectRef gameObject, AdvertListener* listener);
+    bool internalLoad(const ghost::ObjectRef& gameObject, AdvertListener* listener, bool ifLoadAndShow);
+    bool load(const ghost::ObjectRef& gameObject, AdvertListener* listener);
+    bool loadAndShow(const ghost::ObjectRef& gameObject, AdvertListener* listener);
     /// Asks every controller (each may start a reload of an expired ad); true if any is ready.
     virtual bool isLoaded();
     /// Shows the first ready controller from the show type's start index, wrapping once.
-    virtual bool show(ghost::ObjectRef gameObject, AdvertListener* listener);
+    virtual bool show(const ghost::ObjectRef& gameObject, AdvertListener* listener);
     virtual bool close();
     virtual bool hide();
     /// A new configuration replaced this placement: its controllers hear nothing more.

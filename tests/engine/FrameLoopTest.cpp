@@ -145,7 +145,7 @@ TEST(FrameLoop, ComponentKeptPastItsObjectIsDetachedNotDangling) {
     h.step();
     // A late callback on the kept component: no object, no task, one error line.
     EXPECT_FALSE(kept->startTask(kept->wait()).running());
-    EXPECT_EQ(h.log().count("task not started"), 1u);
+    EXPECT_EQ(h.log().count("tasks: a task was not started"), 1u);
 }
 
 TEST(FrameLoop, SceneLoadAtEndOfFrameKeepsSurvivors) {

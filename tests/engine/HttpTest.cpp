@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/Application.h"
+#include "engine/Clock.h"
 #include "engine/Http.h"
 #include "testing/HeadlessEngine.h"
 
@@ -146,6 +147,36 @@ TEST(Http, SlowServerTimesOut) {
     ASSERT_TRUE(pollUntilDone(client, r));
     EXPECT_TRUE(r->failed());
     EXPECT_NE(r->error().find("imed out"), std::string::npos) << r->error();
+    s.release();
+}
+
+TEST(Http, WithAClockTheTotalTimeOutIsThatClocksTime) {
+    LocalServer s;
+    std::atomic<bool> arrived{false};
+    s.server().Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+        arrived = true;
+        s.hold();
+        res.set_content("late", "text/plain");
+    });
+    ghost::ManualClock clock;
+    ghost::HttpSettings settings;
+    settings.totalTimeoutMs = 200;
+    HttpClient client(settings, &clock);
+    auto r = client.get(s.url("/slow"));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!arrived && std::chrono::steady_clock::now() < deadline)
+        client.poll();
+    ASSERT_TRUE(arrived);
+
+    clock.advance(0.199);
+    client.poll();
+    EXPECT_FALSE(r->isDone()) << "199 ms on the clock is not yet the time-out";
+    clock.advance(0.001);
+    client.poll();
+    ASSERT_TRUE(r->isDone());
+    EXPECT_TRUE(r->failed());
+    EXPECT_EQ(r->error(), "Operation timed out after 200 milliseconds with 0 bytes received");
+    EXPECT_EQ(client.inFlight(), 0u);
     s.release();
 }
 

@@ -90,8 +90,8 @@ TEST(TextFileLimit, AFileOverTheLimitIsNotReadAndSaysSoOnce) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), ghost::MAX_TEXT_FILE_BYTES);
     EXPECT_EQ(ghost::readTextFile(overLimit), std::nullopt);
-    EXPECT_EQ(h.log().lines(),
-              std::vector<std::string>{overLimit.string() + " is larger than 1048576 bytes; not read"});
+    EXPECT_EQ(h.log().lines(), std::vector<std::string>{"platform: " + overLimit.string() +
+                                                        " is larger than 1048576 bytes; not read"});
 }
 
 } // namespace

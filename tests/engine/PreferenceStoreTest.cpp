@@ -121,7 +121,7 @@ TEST(PreferenceStore, FlushedAndFrameWrittenValuesSurviveKillNine) {
     EXPECT_EQ(reopened.getString("CurrentChar", ""), "Pumpkin");
     EXPECT_EQ(reopened.getInt("frameWritten", 0), 2);
     EXPECT_FALSE(reopened.hasKey("unflushed"));
-    EXPECT_EQ(h.log().count("preference store"), 0u);
+    EXPECT_EQ(h.log().count("preferences: "), 0u);
 }
 
 TEST(PreferenceStore, CorruptFileIsMovedAsideAndAFreshStoreWorks) {
@@ -147,7 +147,7 @@ TEST(PreferenceStore, CorruptFileIsMovedAsideAndAFreshStoreWorks) {
         c.make(file);
         {
             PreferenceStore store(file);
-            EXPECT_EQ(h.log().count("preference store"), 1u);
+            EXPECT_EQ(h.log().count("preferences: "), 1u);
             EXPECT_EQ(h.log().entries().front().severity, ghost::Severity::Error);
             EXPECT_FALSE(store.hasKey("anything"));
             store.setInt("COINS", 5);
@@ -156,7 +156,7 @@ TEST(PreferenceStore, CorruptFileIsMovedAsideAndAFreshStoreWorks) {
         EXPECT_EQ(movedAside(dir).size(), 1u);
         PreferenceStore again(file);
         EXPECT_EQ(again.getInt("COINS", 0), 5);
-        EXPECT_EQ(h.log().count("preference store"), 1u);
+        EXPECT_EQ(h.log().count("preferences: "), 1u);
     }
 }
 
@@ -193,7 +193,7 @@ TEST(PreferenceStore, UnusableFolderKeepsValuesForTheRun) {
     store.setString("k", "v");
     store.flush();
     EXPECT_EQ(store.getString("k", ""), "v");
-    EXPECT_GE(h.log().count("preference store"), 1u);
+    EXPECT_GE(h.log().count("preferences: "), 1u);
 }
 
 TEST(PreferenceStore, AFailedWriteNamesItsReasonOnce) {
@@ -257,7 +257,7 @@ TEST_P(ReadOnlyStore, StoredProgressIsReadAndOneLineSaysItWillNotBeKept) {
             store.flush();
             if (store.getInt("Level", 0) != 5) return 2;
         }
-        if (h.log().count("preference store") != 1) return 3;
+        if (h.log().count("preferences: ") != 1) return 3;
         if (!h.log().contains("will not be kept")) return 4;
         if (h.log().contains("not an error")) return 5;
         PreferenceStore again(file);

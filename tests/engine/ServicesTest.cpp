@@ -78,7 +78,7 @@ TEST(Bridge, RegisteredClassGetsTheCallAndAnUnknownOneIsOneErrorLine) {
     EXPECT_EQ(std::get<int32_t>(recorder->args[1]), 3);
 
     ghost::BridgeHandle("com.example.Missing").callStatic("send", {});
-    EXPECT_EQ(h.log().count("bridge class com.example.Missing is not registered"), 1u);
+    EXPECT_EQ(h.log().count("bridge: class com.example.Missing is not registered"), 1u);
 }
 
 TEST(DateTime, CivilFieldsRoundTrip) {

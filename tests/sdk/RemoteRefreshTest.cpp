@@ -12,6 +12,7 @@
 #include <httplib.h>
 
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "sdk/RemoteRefreshStatus.h"
 #include "sdk/SdkSettings.h"
 #include "sdk/TARNManager.h"
@@ -201,16 +202,35 @@ TEST_F(RemoteRefresh, AServiceThatNeverAnswersTimesOutWhileFramesGoOn) {
     ghost::HttpSettings settings = world.engine().http().settings();
     settings.totalTimeoutMs = 300;
     world.engine().http().setSettings(settings);
+    ghost::Engine& engine = world.engine();
+    auto& clock = world.headless().clock();
 
-    const auto before = std::chrono::steady_clock::now();
-    const int frames = refresh();
+    // Frames run without moving the manual clock, so only the test says when 300 ms have
+    // passed; the real deadline only bounds the wait for the server thread.
+    const auto handle = engine.startTask(TARNManager::updateRemoteConfig());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto runFramesUntil = [&](const auto& done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            engine.runFrame();
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    ASSERT_TRUE(runFramesUntil([&] { return service.forms(0).size() == 1; })) << "the request never arrived";
+    for (int i = 0; i < 20; ++i)
+        engine.runFrame();
+    clock.advance(0.299);
+    engine.runFrame();
+    EXPECT_TRUE(handle.running()) << "frames kept running while the request was in flight";
+    EXPECT_FALSE(world.headless().log().contains("netRequest error")) << "timed out before its time";
 
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(250));
-    EXPECT_GT(frames, 10) << "frames kept running while the request was in flight";
+    clock.advance(0.001);
+    EXPECT_TRUE(runFramesUntil([&] { return !handle.running(); })) << "the refresh did not end";
     EXPECT_TRUE(
         world.headless().log().contains("TARNMSG TARNManager adver get remote config netRequest error"));
     EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_GBCONFIG), std::nullopt);
     EXPECT_EQ(service.forms(1).size(), 1u);
+    EXPECT_EQ(TARNUtil::getPreferenceString(TARNUtil::PREFERENCE_TAG_ADCONFIG), std::string(AD_ANSWER));
 }
 
 /// A plain file server; declared before the world in the fixture so the engine, and the

@@ -26,7 +26,7 @@ TEST_F(SdlAudioTest, NoAudioDeviceMeansSilenceAndOneInfoLine) {
     ghost::testing::HeadlessEngine h;
     ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     EXPECT_EQ(SdlAudio::open(), nullptr);
-    auto lines = h.log().linesContaining("sound: no audio device");
+    auto lines = h.log().linesContaining("audio: no audio device");
     ASSERT_EQ(lines.size(), 1u);
     for (const auto& e : h.log().entries())
         EXPECT_EQ(e.severity, Severity::Message) << e.text;

@@ -31,8 +31,10 @@ private:
 };
 
 constexpr const char* HELP_FOOTER =
-    R"(Scenes (--scene): Splash, Menu, Game, Shop, and Interstitial (the level with a test
-interstitial over it). The game starts in Splash.
+    R"(Scenes (--scene): Splash, Menu, Game, Shop, and for pictures Interstitial, Pause and Win
+(the level with a test interstitial, the pause panel or the win panel over it; Pause and Win
+only show their panel: nothing is reported or stored). The game starts in Splash.
+--level N with --screenshot shows day N; the stored progress stays as it was.
 
 In the window, F12 opens or closes the mediation inspector over the game.
 

@@ -38,6 +38,8 @@ EndPanel endPanel(Engine& engine, GameObject& canvas, const std::string& name, c
     looks::label(title, heading, UiLayout::at({0.5f, 0.0f}, {480, 80}, {0, 70}), 48.0f);
     auto& first = engine.createObject(name + " Primary", &panel);
     auto& firstCaption = looks::button(first, "", UiLayout::at({0.5f, 0.0f}, {360, 72}, {0, 180}));
+    // Next after a win, Retry after a loss.
+    looks::mainAction(first);
     auto& second = engine.createObject(name + " Menu", &panel);
     auto& secondCaption = looks::button(second, "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 270}));
     return {&panel, &firstCaption, &secondCaption, first.getComponent<Button>(),

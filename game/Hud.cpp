@@ -41,7 +41,7 @@ GameObject& buildPausePanel(Engine& engine, GameObject& canvas, PauseMenu& menu)
                  UiLayout::at({0.5f, 0.0f}, {420, 70}, {0, 24}, {0.5f, 0}), 44.0f);
 
     auto& resume = pauseButtonOf(engine, box, "Resume", TARNLocalization::getString("resume"), 110);
-    resume.getComponent<UiRect>()->fill = Color::hex(0xFFB347);
+    looks::mainAction(resume);
     auto& retry = pauseButtonOf(engine, box, "Pause Retry", TARNLocalization::getString("retry"), 194);
     auto& home = pauseButtonOf(engine, box, "Pause Menu", TARNLocalization::getString("menu"), 278);
     auto& sound = pauseButtonOf(engine, box, "Pause Sound", TARNLocalization::getString("sound"), 362);

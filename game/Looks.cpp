@@ -138,6 +138,10 @@ TextLabel& button(GameObject& object, const std::string& caption, UiLayout layou
     return text.addComponent<TextLabel>(caption);
 }
 
+void mainAction(GameObject& button) {
+    if (auto* rect = button.getComponent<UiRect>()) rect->mainAction = true;
+}
+
 GameObject& buttonObject(GameObject& parent, const std::string& name, const std::string& caption,
                          UiLayout layout) {
     auto& object = parent.engine().createObject(name, &parent);

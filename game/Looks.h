@@ -45,6 +45,8 @@ TextLabel& label(GameObject& object, const std::string& text, UiLayout layout, f
 TextLabel& coinCounter(GameObject& object, UiLayout layout, float fontSize);
 /// A button with its caption on a child object; returns the caption.
 TextLabel& button(GameObject& object, const std::string& caption, UiLayout layout);
+/// Marks a button as its screen's main action.
+void mainAction(GameObject& button);
 /// A new object named name under parent, made a button; returns the object.
 GameObject& buttonObject(GameObject& parent, const std::string& name, const std::string& caption,
                          UiLayout layout);

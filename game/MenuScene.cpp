@@ -78,6 +78,7 @@ void buildMenu(Engine& engine) {
 
     auto& play = looks::buttonObject(canvas, "Play", TARNLocalization::getString("play"),
                                      UiLayout::at({0.5f, 0.5f}, {320, 84}));
+    looks::mainAction(play);
     auto& shop = looks::buttonObject(canvas, "Shop", TARNLocalization::getString("shop"),
                                      UiLayout::at({0.5f, 0.5f}, {320, 72}, {0, 104}));
     auto& aboutButton = looks::buttonObject(canvas, "About Button", TARNLocalization::getString("About"),

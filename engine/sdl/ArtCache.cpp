@@ -3,8 +3,27 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace ghost::sdl {
+
+namespace {
+
+/// Multiplies the colour of every pixel of an ARGB8888 surface by tint, keeping its alpha.
+void multiply(SDL_Surface* s, Color tint) {
+    auto mul = [](uint32_t c, uint8_t t) { return (c * t + 127) / 255; };
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            const uint32_t p = row[x];
+            row[x] = (p & 0xFF000000u) | (mul((p >> 16) & 0xFF, tint.r) << 16) |
+                     (mul((p >> 8) & 0xFF, tint.g) << 8) | mul(p & 0xFF, tint.b);
+        }
+    }
+}
+
+} // namespace
 
 ArtCache::ArtCache(SDL_Renderer* renderer, std::filesystem::path folder)
     : m_renderer(renderer), m_folder(std::move(folder)) {}
@@ -48,14 +67,17 @@ float ArtCache::aspect(const std::string& name) {
     return a != nullptr ? a->aspect() : 1.0f;
 }
 
-SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std::string& css, bool mirrored) {
+SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std::string& css, bool mirrored,
+                               Color tint) {
     const SvgArt* a = art(name);
     if (a == nullptr || w <= 0 || h <= 0) return nullptr;
-    auto key = std::make_tuple(name, css, bucket(w), bucket(h), mirrored);
+    const uint32_t rgb = (uint32_t{tint.r} << 16) | (uint32_t{tint.g} << 8) | tint.b;
+    auto key = std::make_tuple(name, css, bucket(w), bucket(h), mirrored, rgb);
     auto it = m_textures.find(key);
     if (it != m_textures.end()) return it->second;
     SDL_Texture* texture = nullptr;
     if (SDL_Surface* s = a->render(std::get<2>(key), std::get<3>(key), css, mirrored)) {
+        if (rgb != 0xFFFFFF) multiply(s, tint);
         texture = SDL_CreateTextureFromSurface(m_renderer, s);
         SDL_FreeSurface(s);
         if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <tuple>
 
+#include "engine/render/Color.h"
 #include "engine/sdl/SvgArt.h"
 
 struct SDL_Renderer;
@@ -26,9 +28,11 @@ public:
     ArtCache& operator=(const ArtCache&) = delete;
 
     /// The drawing `name` at about w x h pixels (see the rounding above), with a user style
-    /// sheet (SvgArt::render), mirrored left to right or not; null when there is no such drawing.
+    /// sheet (SvgArt::render), mirrored left to right or not, its colours multiplied by tint
+    /// (alpha ignored); null when there is no such drawing. A tint baked in keeps the copy on
+    /// the software renderer's fast path, which a colour-modulated copy leaves.
     SDL_Texture* texture(const std::string& name, int w, int h, const std::string& css = {},
-                         bool mirrored = false);
+                         bool mirrored = false, Color tint = Color::white());
     /// Whether the drawing exists and parses (it is read on the first ask).
     bool has(const std::string& name);
     /// Width over height of the drawing's own size; 1 without one.
@@ -48,7 +52,7 @@ private:
     SDL_Renderer* m_renderer;
     std::filesystem::path m_folder;
     std::map<std::string, std::optional<SvgArt>> m_art;
-    std::map<std::tuple<std::string, std::string, int, int, bool>, SDL_Texture*> m_textures;
+    std::map<std::tuple<std::string, std::string, int, int, bool, uint32_t>, SDL_Texture*> m_textures;
 };
 
 } // namespace ghost::sdl

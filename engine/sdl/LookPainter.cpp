@@ -27,6 +27,11 @@ Color artTint(const LookDraw& l) {
     return t;
 }
 
+/// The copy's tint once the colour is baked into the texture: its opacity only.
+Color opacityOf(Color tint) {
+    return Color::white().withAlpha(tint.a);
+}
+
 int px(float v) {
     return std::max(1, static_cast<int>(std::lround(v)));
 }
@@ -85,11 +90,16 @@ bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& var
     const float w = l.diameter * 100.0f / 60.0f, h = w * 1.2f;
     // A turn past the side shows the figure mirrored; a mirrored texture keeps the blit plain.
     const bool away = l.upright && std::cos(l.turn) < 0.0f;
-    SDL_Texture* tex = m_art->texture(name, px(w), px(h), css, away);
+    // A turning figure is drawn at its turned width, so its copy stays unscaled: the size
+    // buckets keep that to a few textures per figure.
+    const float turned = l.upright ? uprightTurnWidth(l.turn) : 1.0f;
+    Color tint = artTint(l);
+    if (dead) tint = mix(tint, Color::hex(0x8A8FA3, tint.a), 0.45f);
+    SDL_Texture* tex = m_art->texture(name, px(w * turned), px(h), css, away, tint);
     if (tex == nullptr) return false;
     const float t = static_cast<float>(l.time);
     const float bob = dead ? 0.0f : std::sin(t * (running ? 9.0f : 3.0f)) * l.diameter * 0.05f;
-    float sx = l.upright ? uprightTurnWidth(l.turn) : 1.0f;
+    float sx = turned;
     float sy = 1.0f;
     if (dead) {
         sy = 0.78f;
@@ -105,9 +115,7 @@ bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& var
     const float dw = w * sx, dh = h * sy;
     // The drawing's body centre (50, 62 of 100 x 120) sits on the figure's place.
     ScreenRect dst{l.centre.x - dw * 0.5f, l.centre.y - dh * (62.0f / 120.0f) + bob, dw, dh};
-    Color tint = artTint(l);
-    if (dead) tint = mix(tint, Color::hex(0x8A8FA3, tint.a), 0.45f);
-    p.blit(tex, dst, tint, lean);
+    p.blitLeaning(tex, dst, opacityOf(tint), lean);
     return true;
 }
 
@@ -119,7 +127,8 @@ bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
     if (scared) css += "#hat{display:none !important}#scared{display:inline !important}";
     const float w = l.diameter * 1.7f, h = w * 1.2f;
     const bool left = std::cos(l.facing) < -0.05f;
-    SDL_Texture* tex = m_art->texture("hunter", px(w), px(h), css, left);
+    const Color tint = artTint(l);
+    SDL_Texture* tex = m_art->texture("hunter", px(w), px(h), css, left, tint);
     if (tex == nullptr) return false;
     const float t = static_cast<float>(l.time);
     float lift = 0.0f, squash = 1.0f;
@@ -139,7 +148,7 @@ bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
     ScreenRect dst{l.centre.x - dw * 0.5f,
                    l.centre.y + l.diameter * 0.45f - dh * (110.0f / 120.0f) - lift - step, dw, dh};
     if (lift > 0.0f) shadow(p, l, {l.centre.x, l.centre.y + l.diameter * 0.45f}, l.diameter * 0.4f);
-    p.blit(tex, dst, artTint(l), left ? -wobble : wobble);
+    p.blitLeaning(tex, dst, opacityOf(tint), left ? -wobble : wobble);
     if (!scared) {
         // The lantern (81, 88 of 100 x 120) glows and flickers softly.
         const float flicker =
@@ -155,19 +164,20 @@ bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
 
 bool LookPainter::coinArt(Painter& p, const LookDraw& l, bool spin) {
     if (m_art == nullptr) return false;
-    SDL_Texture* tex = m_art->texture("coin", px(l.diameter), px(l.diameter));
+    const Color tint = artTint(l);
+    SDL_Texture* tex = m_art->texture("coin", px(l.diameter), px(l.diameter), {}, false, tint);
     if (tex == nullptr) return false;
     const float t = static_cast<float>(l.time);
     const float r = l.diameter * 0.5f;
     if (!spin) {
-        p.blit(tex, {l.centre.x - r, l.centre.y - r, l.diameter, l.diameter}, artTint(l));
+        p.blit(tex, {l.centre.x - r, l.centre.y - r, l.diameter, l.diameter}, opacityOf(tint));
         return true;
     }
     const float sx = std::max(0.2f, std::abs(std::cos(t * 2.5f)));
     const float hover = std::sin(t * 3.0f) * r * 0.12f;
     shadow(p, l, {l.centre.x, l.centre.y + r * 1.05f}, r * 0.55f * (1.0f - hover / r * 0.5f));
     const Vec2 c{l.centre.x, l.centre.y - r * 0.15f + hover};
-    p.blit(tex, {c.x - r * sx, c.y - r, l.diameter * sx, l.diameter}, artTint(l));
+    p.blit(tex, {c.x - r * sx, c.y - r, l.diameter * sx, l.diameter}, opacityOf(tint));
     // Now and then a glint crosses the face.
     const float phase = std::fmod(t * 0.7f + l.centre.x * 0.013f, 1.0f);
     if (phase < 0.18f) {
@@ -180,7 +190,8 @@ bool LookPainter::coinArt(Painter& p, const LookDraw& l, bool spin) {
 bool LookPainter::tripodArt(Painter& p, const LookDraw& l) {
     if (m_art == nullptr) return false;
     const float w = l.diameter * 1.35f, h = w * 1.2f;
-    SDL_Texture* tex = m_art->texture("tripod", px(w), px(h));
+    const Color tint = artTint(l);
+    SDL_Texture* tex = m_art->texture("tripod", px(w), px(h), {}, false, tint);
     if (tex == nullptr) return false;
     const float t = static_cast<float>(l.time);
     // The lamp flickers softly, a little off the beat of its neighbours.
@@ -189,7 +200,7 @@ bool LookPainter::tripodArt(Painter& p, const LookDraw& l) {
     p.fillCircle(l.centre, r * (0.95f + 0.1f * flicker),
                  paint(l, Color::hex(0xFF5A5F, static_cast<uint8_t>(22 + 30 * flicker))));
     ScreenRect dst{l.centre.x - w * 0.5f, l.centre.y + r * 0.35f - h * (112.0f / 120.0f), w, h};
-    p.blit(tex, dst, artTint(l));
+    p.blit(tex, dst, opacityOf(tint));
     const Vec2 lamp{dst.x + w * 0.5f, dst.y + h * (31.0f / 120.0f)};
     p.fillCircle(lamp, w * (0.16f + 0.04f * flicker),
                  paint(l, Color::hex(0xFFF3B0, static_cast<uint8_t>(40 + 50 * flicker))));

@@ -18,8 +18,9 @@ class TextRenderer;
 /// The presentation's own motion, on top of what the scene holds: tweens of rects that
 /// appear and buttons that are pressed, the fade between scenes, a short shake, a rolling
 /// coin counter, and particles at the moments it notices (a coin taken, a hunter spooked,
-/// the ghost caught, a tap). Everything runs on the engine's frame time, so the same frames
-/// give the same pictures however often they are drawn. What is seen is noted once per
+/// the ghost caught, a tap). Everything runs on the engine's frame time with its paused
+/// stretches (FrameTime::realTime), so the interface still moves while the game is held and
+/// the same frames give the same pictures however often they are drawn. What is seen is noted once per
 /// engine frame (at its start, through a frame hook); drawing only reads it. Things are
 /// known by their address only (never followed), and all is forgotten at a scene change.
 /// Owned by the scene renderer; main thread only.

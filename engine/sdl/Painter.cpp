@@ -66,36 +66,81 @@ void Painter::clear(Color color) {
 
 void Painter::fillRect(const ScreenRect& r, Color color) {
     if (!color.visible() || r.w <= 0 || r.h <= 0) return;
+    // Whole-pixel edges, rounded each on its own: rects that share an edge neither overlap
+    // (a double blend) nor leave a column between them.
+    const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
+    const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.y + r.h));
+    if (x1 <= x0 || y1 <= y0) return;
     flush();
     SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
-    SDL_FRect f{r.x, r.y, r.w, r.h};
-    SDL_RenderFillRectF(m_renderer, &f);
+    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    SDL_RenderFillRect(m_renderer, &rect);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     ++m_drawCalls;
 }
+
+namespace {
+
+/// dst snapped to the texture's own size when within a few percent of it: the software
+/// renderer's scaled blend is several times slower, and the difference does not show.
+SDL_FRect fitted(SDL_Texture* texture, const ScreenRect& dst) {
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    if (std::abs(dst.w - static_cast<float>(tw)) < dst.w * 0.07f &&
+        std::abs(dst.h - static_cast<float>(th)) < dst.h * 0.07f)
+        return {std::round(dst.x + (dst.w - static_cast<float>(tw)) * 0.5f),
+                std::round(dst.y + (dst.h - static_cast<float>(th)) * 0.5f), static_cast<float>(tw),
+                static_cast<float>(th)};
+    return {dst.x, dst.y, dst.w, dst.h};
+}
+
+} // namespace
 
 void Painter::blit(SDL_Texture* texture, const ScreenRect& dst, Color tint, float angleDegrees, bool flipX) {
     if (texture == nullptr || !tint.visible() || dst.w <= 0 || dst.h <= 0) return;
     flush();
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
-    SDL_FRect f{dst.x, dst.y, dst.w, dst.h};
-    // Within a few percent of the texture's own size, it is copied unscaled: the software
-    // renderer's scaled blend is several times slower, and the difference does not show.
-    int tw = 0, th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    if (std::abs(dst.w - static_cast<float>(tw)) < dst.w * 0.07f &&
-        std::abs(dst.h - static_cast<float>(th)) < dst.h * 0.07f)
-        f = {std::round(dst.x + (dst.w - static_cast<float>(tw)) * 0.5f),
-             std::round(dst.y + (dst.h - static_cast<float>(th)) * 0.5f), static_cast<float>(tw),
-             static_cast<float>(th)};
+    const SDL_FRect f = fitted(texture, dst);
     if (std::abs(angleDegrees) < 0.01f && !flipX)
         SDL_RenderCopyF(m_renderer, texture, nullptr, &f);
     else
         SDL_RenderCopyExF(m_renderer, texture, nullptr, &f, angleDegrees, nullptr,
                           flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     ++m_drawCalls;
+}
+
+void Painter::blitLeaning(SDL_Texture* texture, const ScreenRect& dst, Color tint, float leanDegrees) {
+    if (texture == nullptr || !tint.visible() || dst.w <= 0 || dst.h <= 0) return;
+    const float slope = std::tan(std::clamp(leanDegrees, -30.0f, 30.0f) * PI / 180.0f);
+    const SDL_FRect f = fitted(texture, dst);
+    // Rows slide by one pixel from one strip to the next, as a turned copy's edge steps.
+    const int strips = std::clamp(static_cast<int>(std::ceil(std::abs(slope) * f.h)), 0, 128);
+    if (strips < 2) {
+        blit(texture, dst, tint);
+        return;
+    }
+    flush();
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const float mid = f.y + f.h * 0.5f;
+    for (int k = 0; k < strips; ++k) {
+        const float a = static_cast<float>(k) / static_cast<float>(strips);
+        const float b = static_cast<float>(k + 1) / static_cast<float>(strips);
+        const int sy0 = static_cast<int>(std::lround(a * static_cast<float>(th)));
+        const int sy1 = static_cast<int>(std::lround(b * static_cast<float>(th)));
+        const float y0 = std::round(f.y + a * f.h), y1 = std::round(f.y + b * f.h);
+        if (sy1 <= sy0 || y1 <= y0) continue;
+        // Clockwise, as a turn would be: rows above the middle go right, rows below go left.
+        const float dx = std::round(-((y0 + y1) * 0.5f - mid) * slope);
+        const SDL_Rect src{0, sy0, tw, sy1 - sy0};
+        const SDL_FRect out{std::round(f.x) + dx, y0, f.w, y1 - y0};
+        SDL_RenderCopyF(m_renderer, texture, &src, &out);
+        ++m_drawCalls;
+    }
 }
 
 void Painter::tile(SDL_Texture* texture, const ScreenRect& r, Vec2 origin, Vec2 tileSize, Color tint,
@@ -161,12 +206,8 @@ void Painter::fillRoundedRect(const ScreenRect& r, float radius, Color color) {
         fillRect(r, color);
         return;
     }
-    if (color.a != 255) {
-        // Translucent: one fan, so no pixel is blended twice where pieces would meet.
-        fillConvex(roundedOutline(r, radius), color);
-        return;
-    }
-    // Opaque: the straight middle through the rect path, only the corners as triangles.
+    // The straight middle through the rect path (far cheaper per pixel than triangles), only
+    // the corners as fans. The pieces meet on whole pixels, so none is blended twice.
     const float x0 = std::round(r.x + radius), x1 = std::round(r.x + r.w - radius);
     const float y0 = std::round(r.y + radius), y1 = std::round(r.y + r.h - radius);
     fillRect({x0, r.y, x1 - x0, r.h}, color);

@@ -35,6 +35,10 @@ public:
     /// by angleDegrees about dst's centre (clockwise) and mirrored left-right when flipX.
     void blit(SDL_Texture* texture, const ScreenRect& dst, Color tint = Color::white(),
               float angleDegrees = 0.0f, bool flipX = false);
+    /// A texture over dst leaning by leanDegrees about dst's centre (clockwise): its rows
+    /// slide sideways in strips, a shear that reads as a small turn at the cost of a plain
+    /// copy (the software renderer's turned copies are several times slower). [Limit: +-30]
+    void blitLeaning(SDL_Texture* texture, const ScreenRect& dst, Color tint, float leanDegrees);
     /// Tiles a texture of tile-sized pieces over r from origin, clipped to r; opaque tiles skip blending.
     void tile(SDL_Texture* texture, const ScreenRect& r, Vec2 origin, Vec2 tileSize,
               Color tint = Color::white(), bool opaque = false);

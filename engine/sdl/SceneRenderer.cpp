@@ -34,7 +34,9 @@ void SceneRenderer::setPointer(bool held, Vec2 position) {
 }
 
 void SceneRenderer::observe(const Engine& engine, Vec2 screenSize) {
-    m_motion.beginFrame(engine.time().time, engine.activeSceneName());
+    // The interface moves on while the game is paused, so its motion runs on the time that
+    // includes pauses: the pause panel rises into place over the held level.
+    m_motion.beginFrame(engine.time().realTime, engine.activeSceneName());
     WorldView view = WorldView::current(screenSize);
     for (const auto& d : collectWorldDrawables(engine)) {
         if (d.look == nullptr) continue;
@@ -56,7 +58,6 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
         if (m_art != nullptr) m_art->clear();
     }
     m_screen = screenSize;
-    m_painter.clear(background);
     WorldView view = WorldView::current(screenSize);
     const float scale = UiRect::scaleFor(screenSize);
     const Vec2 shake = m_motion.shake() * scale;
@@ -64,13 +65,15 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     SDL_Rect viewport{static_cast<int>(std::lround(shake.x)), static_cast<int>(std::lround(shake.y)),
                       static_cast<int>(screenSize.x), static_cast<int>(screenSize.y)};
     const bool shaking = viewport.x != 0 || viewport.y != 0;
+    // The level's first picture covers the whole screen, but not while it is pushed aside.
+    if (shaking) m_painter.clear(background);
     if (shaking) SDL_RenderSetViewport(m_painter.renderer(), &viewport);
     drawWorld(collectWorldDrawables(engine), view, time);
     drawWorldLabels(engine, view);
     m_motion.drawWorldParticles(m_painter, m_text, scale);
     m_painter.flush();
     if (shaking) SDL_RenderSetViewport(m_painter.renderer(), nullptr);
-    drawUi(engine, screenSize, time);
+    drawUi(engine, screenSize, engine.time().realTime);
     m_motion.drawFlyers(m_painter, m_art != nullptr ? m_art->texture("coin", static_cast<int>(40 * scale),
                                                                      static_cast<int>(40 * scale))
                                                     : nullptr);

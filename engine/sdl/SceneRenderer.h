@@ -56,7 +56,9 @@ public:
 private:
     // The level (SceneRendererWorld.cpp)
     void drawWorld(const std::vector<WorldDrawable>& drawables, const WorldView& view, double time);
-    size_t bakeBackground(const std::vector<WorldDrawable>& drawables, const WorldView& view);
+    /// Draws the leading art boxes, baked; covered: the screen is painted already, else it is
+    /// cleared first where the boxes do not come as one picture of the whole screen.
+    size_t bakeBackground(const std::vector<WorldDrawable>& drawables, const WorldView& view, bool covered);
     void drawArtBox(const Shape& shape, const WorldView& view);
     void drawBackdrop(const Shape& ground, const WorldView& view);
     /// Art repeated along the long side of r in pieces about pieceLength long (0: square).

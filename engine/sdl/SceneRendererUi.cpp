@@ -27,6 +27,8 @@ constexpr Color SKY_TOP = Color::hex(0x1B1F3B);
 constexpr Color SKY_BOTTOM = Color::hex(0x2B2F5B);
 constexpr float SIDE = 7.0f;      ///< a button's side below its face, pixels at 720p
 constexpr double PANEL_IN = 0.28; ///< seconds a panel takes to slide in
+constexpr Color TEXT_SHADOW = Color::hex(0x12142B);
+constexpr Color MAIN_ACTION = Color::hex(0xFFB347);
 
 Color lighten(Color c, float t) {
     auto ch = [t](uint8_t v) {
@@ -128,7 +130,7 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
     const Vec2 slide = slideOf(r, screen);
     const ScreenRect box = moved(r.screenRect(screen), slide);
     const auto* button = o.getComponent<Button>();
-    Color fill = r.fill;
+    Color fill = button != nullptr && r.mainAction ? MAIN_ACTION.withAlpha(r.fill.a) : r.fill;
     const float radius = r.cornerRadius * s;
     Vec2 shift = slide;
     // A caption on its own rect sinks with the face of the button it belongs to.
@@ -225,10 +227,11 @@ void SceneRenderer::drawLabels(const GameObject& object, const UiRect& rect, Vec
         if (rect.lookId == "coin_icon" && isCount(text))
             text = std::to_string(m_motion.rolled(label, std::stoll(text)));
         const float px = rect.fontPixels(screen);
-        // Text straight over the level gets a soft shadow to stand out of the art.
+        // Text straight over the level gets a shadow to stand out of the art. It is drawn
+        // opaque: a copy at part opacity leaves the software renderer's fast blend.
         if (!rect.fill.visible() && rect.textColor.a > 0) {
             const float off = std::max(1.0f, px * 0.06f);
-            m_text.draw(m_painter, text, moved(inner, {off, off}), px, Color::hex(0x0B0D1E, 150), rect.align);
+            m_text.draw(m_painter, text, moved(inner, {off, off}), px, TEXT_SHADOW, rect.align);
         }
         m_text.draw(m_painter, text, inner, px, rect.textColor, rect.align);
     }

@@ -85,7 +85,7 @@ void SceneRenderer::drawWorld(const std::vector<WorldDrawable>& drawables, const
         return d.shape != nullptr && !d.shape->backdrop.empty();
     });
     if (!land) drawSky({0, 0, view.screenSize().x, view.screenSize().y}, time);
-    size_t first = bakeBackground(drawables, view);
+    size_t first = bakeBackground(drawables, view, !land);
     for (size_t i = first; i < drawables.size(); ++i) {
         const WorldDrawable& d = drawables[i];
         if (d.shape != nullptr)
@@ -95,7 +95,8 @@ void SceneRenderer::drawWorld(const std::vector<WorldDrawable>& drawables, const
     }
 }
 
-size_t SceneRenderer::bakeBackground(const std::vector<WorldDrawable>& drawables, const WorldView& view) {
+size_t SceneRenderer::bakeBackground(const std::vector<WorldDrawable>& drawables, const WorldView& view,
+                                     bool covered) {
     // The leading boxes with art (ground, scenery) rarely move: they are drawn once into a
     // picture of the screen and that picture is copied every frame until one of them moves.
     size_t n = 0;
@@ -112,6 +113,7 @@ size_t SceneRenderer::bakeBackground(const std::vector<WorldDrawable>& drawables
         ++n;
     }
     if (n == 0 || m_art == nullptr) {
+        if (!covered) m_painter.clear(background);
         for (size_t i = 0; i < n; ++i)
             drawArtBox(*drawables[i].shape, view);
         return n;
@@ -124,6 +126,7 @@ size_t SceneRenderer::bakeBackground(const std::vector<WorldDrawable>& drawables
         m_painter.flush();
         if (m_baked == nullptr || SDL_SetRenderTarget(r, m_baked) != 0) {
             invalidate();
+            if (!covered) m_painter.clear(background);
             for (size_t i = 0; i < n; ++i)
                 drawArtBox(*drawables[i].shape, view);
             return n;

@@ -68,6 +68,9 @@ public:
     /// Takes every pointer press inside it, so nothing below (nor the level) gets it; for
     /// panels that cover the game.
     bool blocksPointer = false;
+    /// The screen's main action (play, next level): a button drawn in the main action colour
+    /// whatever its fill.
+    bool mainAction = false;
 
     /// Scale of pixel values for a screen: short side / 720.
     static float scaleFor(Vec2 screenSize);

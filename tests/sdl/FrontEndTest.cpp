@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/Log.h"
@@ -90,6 +92,39 @@ TEST_F(FrontEndTest, TranslucentRadarIsBlendedOnceAcrossItsWedge) {
         EXPECT_NEAR(red(200, static_cast<int>(200 - 100 * share)), expected, 14)
             << "at " << share << " of the radius";
     }
+}
+
+TEST_F(FrontEndTest, TranslucentRoundedPanelIsBlendedOncePerPixelWithNoSeam) {
+    ghost::testing::HeadlessEngine h;
+    auto& ground = h.engine().createObject("Ground");
+    Shape::box(ground, {60.0f, 60.0f}, Color::hex(0x204060), 0);
+    auto& panel = h.engine().createObject("Panel");
+    // At 300 px short side every pixel value scales by 300/720: fractional edges throughout.
+    auto& rect = panel.addComponent<UiRect>(UiLayout::at({0.5f, 0.5f}, {517, 331}, {3.3f, 1.7f}));
+    rect.fill = Color::white().withAlpha(128);
+    rect.cornerRadius = 41.0f;
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(400, 300));
+    h.step(30);
+    fe->draw();
+    const ScreenRect box = rect.screenRect(fe->screenSize());
+    const float radius = rect.cornerRadius * UiRect::scaleFor(fe->screenSize());
+    const auto pixels = fe->pixels();
+    auto red = [&](int x, int y) {
+        return static_cast<int>((pixels[static_cast<size_t>(y * 400 + x)] >> 16) & 0xFF);
+    };
+    const int inside = 0x20 + (255 - 0x20) * 128 / 255;
+    int checked = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            // Pixel centres at least 1.5 px inside the rounded outline.
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            const float cx = std::clamp(px, box.x + radius, box.x + box.w - radius);
+            const float cy = std::clamp(py, box.y + radius, box.y + box.h - radius);
+            if (std::hypot(px - cx, py - cy) > radius - 1.5f) continue;
+            ASSERT_NEAR(red(x, y), inside, 2) << "at " << x << ", " << y;
+            ++checked;
+        }
+    EXPECT_GT(checked, 20000);
 }
 
 TEST_F(FrontEndTest, ClickOnDrawnButtonRunsItsHandlerAndNotTheLevel) {

@@ -7,8 +7,10 @@
 #include "engine/input/Input.h"
 #include "engine/sdl/FrontEnd.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Scenes.h"
+#include "game/Showcase.h"
 #include "testing/HeadlessEngine.h"
 #include "tests/sdl/SceneFixture.h"
 
@@ -58,8 +60,14 @@ TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
     // Through the first scene, as a launch goes, so the SDK has started.
     h.engine().loadSceneNow(game::firstScene());
     h.step();
-    h.engine().loadSceneNow(c.scene);
+    // A showcase pose is a panel over the running level.
+    const bool pose = game::Showcase::isPose(c.scene);
+    h.engine().loadSceneNow(pose ? "Game" : c.scene);
     h.step(30);
+    if (pose) {
+        ASSERT_TRUE(game::Showcase::show(h.engine(), c.scene));
+        h.step(30);
+    }
     fe->draw();
     EXPECT_GT(sdltest::distinctColors(fe->pixels()), 12u);
     // A finished picture: no flat colour covers most of it (a bare background, an empty half).
@@ -70,7 +78,7 @@ TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
 
 std::vector<Case> allCases() {
     std::vector<Case> out;
-    for (const char* scene : {"Splash", "Menu", "Game", "Shop"})
+    for (const char* scene : {"Splash", "Menu", "Game", "Shop", "Pause", "Win"})
         for (auto lang : {SystemLanguage::English, SystemLanguage::Chinese})
             for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}})
                 out.push_back({scene, lang, w, hgt});
@@ -78,6 +86,48 @@ std::vector<Case> allCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySceneLanguageAndShape, GameScenes, ::testing::ValuesIn(allCases()), caseName);
+
+TEST_F(GameScenes, EachScreensMainActionWearsTheMainActionColour) {
+    struct Row {
+        const char* scene;
+        const char* main;
+        const char* other;
+    };
+    for (const Row& row : {Row{"Menu", "Play", "Shop"}, Row{"Win", "GameWinUI Primary", "GameWinUI Menu"},
+                           Row{"Pause", "Resume", "Pause Retry"}}) {
+        for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+            ghost::testing::resetProcessState();
+            ghost::testing::HeadlessEngine h;
+            game::registerScenes(h.engine());
+            FrontEndOptions fo;
+            fo.width = w;
+            fo.height = hgt;
+            auto fe = FrontEnd::openOffscreen(h.engine(), fo);
+            h.engine().loadSceneNow(game::firstScene());
+            h.step();
+            const bool pose = game::Showcase::isPose(row.scene);
+            h.engine().loadSceneNow(pose ? "Game" : row.scene);
+            h.step(30);
+            if (pose) {
+                ASSERT_TRUE(game::Showcase::show(h.engine(), row.scene));
+            }
+            h.step(30);
+            fe->draw();
+            const auto pixels = fe->pixels();
+            // Left of the caption and below the face's highlight: the face's own colour.
+            auto face = [&](const char* name) {
+                GameObject* button = h.engine().findObject(name);
+                EXPECT_NE(button, nullptr) << name;
+                if (button == nullptr) return 0u;
+                const ScreenRect r = button->getComponent<UiRect>()->screenRect(fe->screenSize());
+                const int x = static_cast<int>(r.x + r.w * 0.08f), y = static_cast<int>(r.y + r.h * 0.55f);
+                return pixels[static_cast<size_t>(y * w + x)] & 0xFFFFFF;
+            };
+            EXPECT_EQ(face(row.main), 0xFFB347u) << row.scene << " " << w << "x" << hgt;
+            EXPECT_EQ(face(row.other), 0x5B8DEFu) << row.scene << " " << w << "x" << hgt;
+        }
+    }
+}
 
 TEST_F(GameScenes, ClickOnTheMenusDrawnPlayButtonStartsTheLevel) {
     ghost::testing::HeadlessEngine h;

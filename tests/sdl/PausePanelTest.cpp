@@ -6,8 +6,10 @@
 
 #include "engine/Log.h"
 #include "engine/sdl/FrontEnd.h"
+#include "engine/ui/UiRect.h"
 #include "game/PauseMenu.h"
 #include "game/Scenes.h"
+#include "game/Showcase.h"
 #include "testing/HeadlessEngine.h"
 #include "tests/sdl/SceneFixture.h"
 
@@ -54,6 +56,36 @@ TEST_P(PausePanel, DrawsOverTheLevelWithoutComplaint) {
                          e.severity != Severity::Message;
         EXPECT_FALSE(complaint) << e.text;
     }
+}
+
+// The game's time stands still while paused; the panel still rises into place over it.
+TEST_P(PausePanel, RisesIntoPlaceWhileTheLevelIsHeld) {
+    const auto& [language, shape] = GetParam();
+    ghost::testing::HeadlessOptions options;
+    options.language = language;
+    ghost::testing::HeadlessEngine h(options);
+    game::registerScenes(h.engine());
+    FrontEndOptions fo;
+    fo.width = shape.first;
+    fo.height = shape.second;
+    auto fe = FrontEnd::openOffscreen(h.engine(), fo);
+    ASSERT_NE(fe, nullptr);
+    h.engine().loadSceneNow(game::firstScene());
+    h.step();
+    h.engine().loadSceneNow("Game");
+    h.step(5);
+    ASSERT_TRUE(game::Showcase::pause(h.engine()));
+    const double heldAt = h.engine().time().time;
+    h.step(30);
+    EXPECT_EQ(h.engine().time().time, heldAt);
+    fe->draw();
+    GameObject* box = h.engine().findObject("Pause Box");
+    ASSERT_NE(box, nullptr);
+    const ScreenRect r = box->getComponent<UiRect>()->screenRect(fe->screenSize());
+    const auto pixels = fe->pixels();
+    // Just inside its top edge, beside the heading: the panel's own face, not the dimmed level.
+    const int x = static_cast<int>(r.x + r.w * 0.06f), y = static_cast<int>(r.y + r.h * 0.06f);
+    EXPECT_EQ(pixels[static_cast<size_t>(y * shape.first + x)] & 0xFFFFFF, 0x26314Au);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguagesAndShapes, PausePanel,

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/PreferenceStore.h"
+#include "tests/app/GhostProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ghost::apptest;
+
+using ScreenshotScenes = GhostProcessTest;
+
+std::optional<int32_t> storedLevel(const fs::path& dataDir) {
+    ghost::PreferenceStore store(dataDir / "prefs.db");
+    if (!store.hasKey("Level")) return std::nullopt;
+    return store.getInt("Level", 0);
+}
+
+// Pictures of a later day, its pause panel or its win panel leave the player's progress and
+// the recorded events as they were: no level is reported won and no next level stored.
+TEST_F(ScreenshotScenes, PausedAndWonPicturesOfAnotherDayKeepTheStoredProgress) {
+    const fs::path data = dataDir();
+    for (std::optional<int32_t> before : {std::optional<int32_t>{}, std::optional<int32_t>{4}}) {
+        fs::remove_all(data);
+        if (before) {
+            fs::create_directories(data);
+            ghost::PreferenceStore store(data / "prefs.db");
+            store.setInt("Level", *before);
+            store.flush();
+        }
+        for (const char* scene : {"Pause", "Win"}) {
+            const std::string file = (m_dir / (std::string(scene) + ".png")).string();
+            const RunResult r = run({"--screenshot", file, "--scene", scene, "--level", "12", "--window",
+                                     "320x240", "--data-dir", data.string()});
+            ASSERT_EQ(r.status, 0) << scene << "\n" << r.err;
+            EXPECT_GT(fs::file_size(file), 0u) << scene;
+            EXPECT_EQ(storedLevel(data), before) << scene;
+        }
+        const RunResult events = run({"events", "--data-dir", data.string()});
+        EXPECT_EQ(events.out.find("_success"), std::string::npos) << events.out;
+    }
+}
+
+TEST_F(ScreenshotScenes, ADayIsOnlyForAPicture) {
+    const RunResult r = run({"--headless", "--frames", "1", "--level", "3", "--data-dir", dataDir()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lineCount(r.err), 1u) << r.err;
+}
+
+} // namespace

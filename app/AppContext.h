@@ -20,6 +20,9 @@ struct AppContext {
     std::optional<std::filesystem::path> assetsDir;
     std::optional<std::string> language; ///< en, zh, zh-Hans or zh-Hant
     std::optional<std::filesystem::path> logFile;
+    /// --seed: seeds the bot and the engine's random; a headless run then also dates itself
+    /// from a fixed instant, so it repeats exactly.
+    std::optional<uint64_t> seed;
 
     /// Set by a subcommand's parse callback; main runs it once the engine is made and
     /// exits with its result.

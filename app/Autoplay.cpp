@@ -23,14 +23,22 @@ AutoplayOptions& options() {
 
 } // namespace
 
-void addAutoplayOptions(CLI::App& cli, AppContext& /*ctx*/) {
+void addAutoplayOptions(CLI::App& cli, AppContext& ctx) {
     // The bot plays at frame speed; a window would only flash past, so it asks for --headless.
     cli.add_flag("--autoplay", options().enabled,
                  "Let the bot play, tapping as a player would (with --headless)")
         ->needs(cli.get_option("--headless"));
     cli.add_option("--levels", options().levels, "Levels the bot plays, from the current one")
         ->check(CLI::Range(1, 100000));
-    cli.add_option("--seed", options().seed, "Seed of the bot's choices");
+    cli.add_option_function<uint64_t>(
+           "--seed",
+           [&ctx](uint64_t seed) {
+               options().seed = seed;
+               ctx.seed = seed;
+           },
+           "Seed of the bot's choices and of the game's random; a headless run with a seed "
+           "is dated from 2000-01-01 00:00 and repeats exactly")
+        ->type_name("N");
 }
 
 std::optional<int> runAutoplay(AppContext& ctx) {

@@ -59,6 +59,11 @@ int runRefresh(AppContext& ctx) {
     engine.preferences().flush();
 
     const auto& status = Tarn::RemoteRefreshStatus::last();
+    // A refused address is not repeated: it may hold a password.
+    if (Tarn::SdkSettings::configService().empty()) {
+        std::cout << "configuration service: refused (see the error line above), nothing sent\n";
+        return EXIT_FAILED;
+    }
     std::cout << "configuration service: " << Tarn::SdkSettings::configService() << "\n";
     printEndpoint(std::cout, "global", status.global, Tarn::TARNUtil::PREFERENCE_TAG_GBCONFIG.c_str());
     printEndpoint(std::cout, "advertising", status.advertising,

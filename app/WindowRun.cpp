@@ -198,12 +198,6 @@ std::optional<int> runScreenshot(AppContext& ctx) {
     fe->draw();
     const std::filesystem::path file = *options().screenshot;
     if (!fe->savePng(file)) return EXIT_FAILED;
-    // The picture writer may not notice a full disk; an empty file is no picture.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec) || std::filesystem::file_size(file, ec) == 0) {
-        std::cerr << "ghost: the picture " << file.string() << " was not written whole\n";
-        return EXIT_FAILED;
-    }
     Log::message("screenshot: wrote " + *options().screenshot + " (" + std::to_string(options().width) + "x" +
                  std::to_string(options().height) + ", scene " + options().scene.value_or(start.scene) + ")");
     return EXIT_OK;

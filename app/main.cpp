@@ -6,14 +6,17 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "app/AppContext.h"
 #include "app/Features.h"
 #include "engine/DataFolderLock.h"
+#include "engine/DateTime.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "sdk/bridge/DesktopBridge.h"
 
 namespace {
 
@@ -22,14 +25,26 @@ using namespace ghost::app;
 
 volatile std::sig_atomic_t g_stopSignal = 0;
 
+constexpr uint64_t SEED_ZERO_STAND_IN = 0x9E3779B97F4A7C15ULL;
+
+/// The wall clock of a seeded headless run starts at this local instant.
+std::optional<int64_t> seededStartTicks(const AppContext& ctx) {
+    if (!ctx.headless || !ctx.seed) return std::nullopt;
+    return DateTime::fromCivil(2000, 1, 1).ticks;
+}
+
 void onStopSignal(int signal) {
     g_stopSignal = signal;
 }
 
 // Headless frames run on a fixed step, often faster than real time; the wall clock then
 // follows the frames, so level durations and ad cooling times read as the player lived them.
+// A seeded run starts from a fixed instant instead, so its event log repeats byte for byte.
 class FrameWallClock final : public Clock {
 public:
+    explicit FrameWallClock(std::optional<int64_t> startTicks) {
+        if (startTicks) m_startTicks = *startTicks;
+    }
     double monotonicSeconds() const override { return m_system.monotonicSeconds(); }
     int64_t localTicks() const override {
         const double elapsed = m_engine ? m_engine->time().time : 0.0;
@@ -53,6 +68,8 @@ EngineOptions engineOptions(const AppContext& ctx, const std::shared_ptr<FrameWa
     }
     if (ctx.language) options.app.language = parseLanguage(*ctx.language);
     if (ctx.headless) options.fixedDeltaTime = ctx.frameSeconds;
+    // The engine takes 0 for "seed from the system", so a seed of 0 stands for another fixed value.
+    if (ctx.seed) options.randomSeed = *ctx.seed != 0 ? *ctx.seed : SEED_ZERO_STAND_IN;
     return options;
 }
 
@@ -177,7 +194,7 @@ int main(int argc, char** argv) {
         return EXIT_USAGE;
     }
 
-    auto headlessClock = std::make_shared<FrameWallClock>();
+    auto headlessClock = std::make_shared<FrameWallClock>(seededStartTicks(ctx));
     EngineOptions options = engineOptions(ctx, headlessClock);
     ctx.dataPath = options.app.dataDir;
     if (ctx.command && ctx.readOnlyCommand) return ctx.command(ctx);
@@ -226,6 +243,11 @@ int main(int argc, char** argv) {
     registerGame(engine);
 
     if (ctx.command) return ctx.command(ctx);
+    // The analytics store is opened (or made) now rather than in the first frame.
+    using Tarn::bridge::DesktopBridge;
+    Tarn::bridge::openHandle(DesktopBridge::CLASS_NAME);
+    if (auto* desktop = dynamic_cast<DesktopBridge*>(engine.bridge().find(DesktopBridge::CLASS_NAME)))
+        desktop->eventStore();
     if (auto status = runScreenshot(ctx)) return *status;
     if (auto status = runAutoplay(ctx)) return *status;
     if (!ctx.headless) {

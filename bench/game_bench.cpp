@@ -11,6 +11,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#ifndef GHOST_BUILD_ASSETS_DIR
+#define GHOST_BUILD_ASSETS_DIR "assets"
+#endif
+
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavMeshSurface.h"
@@ -22,6 +26,7 @@
 #include "game/Scenes.h"
 #include "networks/common/Driver.h"
 #include "sdk/TARNManager.h"
+#include "sdk/bridge/DesktopBridge.h"
 #include "testing/HeadlessEngine.h"
 
 namespace {
@@ -236,17 +241,26 @@ struct AutoplayFigures {
 };
 
 // Twelve levels played headless by the bot, as `ghost --headless --autoplay --levels 12`
-// does. Cold: a fresh data folder, so every level's mesh is built in its first frame.
+// does, with the assets as the build lays them out (the shipped levels' meshes baked). Cold:
+// a fresh data folder, so a level's mesh is built in its first frame unless it was baked.
 AutoplayFigures autoplay(bool meshesKept) {
     AutoplayFigures out;
     testing::resetProcessState();
     {
-        testing::HeadlessEngine h;
+        testing::HeadlessOptions options;
+        options.assetsDir = GHOST_BUILD_ASSETS_DIR;
+        testing::HeadlessEngine h(options);
         Engine& engine = h.engine();
         const std::filesystem::path meshes = engine.app().persistentDataPath() / "navmesh";
-        if (meshesKept) std::filesystem::copy(g_keptMeshes.dir, meshes);
+        if (meshesKept && std::filesystem::exists(g_keptMeshes.dir))
+            std::filesystem::copy(g_keptMeshes.dir, meshes);
         NavMeshCache::clearMemory();
         game::registerScenes(engine);
+        // As the game does before its loop: the analytics store is opened before the first frame.
+        Tarn::bridge::openHandle(Tarn::bridge::DesktopBridge::CLASS_NAME);
+        if (auto* desktop = dynamic_cast<Tarn::bridge::DesktopBridge*>(
+                engine.bridge().find(Tarn::bridge::DesktopBridge::CLASS_NAME)))
+            desktop->eventStore();
         engine.loadSceneNow(game::firstScene());
         game::AutoPlayer bot(engine, 1);
         const double simStart = engine.time().time;
@@ -267,7 +281,8 @@ AutoplayFigures autoplay(bool meshesKept) {
         out.levels = static_cast<int>(outcomes.size());
         if (!meshesKept) {
             std::filesystem::remove_all(g_keptMeshes.dir);
-            std::filesystem::copy(meshes, g_keptMeshes.dir);
+            std::filesystem::create_directories(g_keptMeshes.dir);
+            if (std::filesystem::exists(meshes)) std::filesystem::copy(meshes, g_keptMeshes.dir);
         }
     }
     testing::resetProcessState();

@@ -35,6 +35,29 @@ run_step("configuring the example" ${CMAKE_COMMAND} -S "${SOURCE_DIR}/examples/s
 run_step("building the example" ${CMAKE_COMMAND} --build "${WORK_DIR}/example" --parallel 2)
 run_step("testing the example" ${CMAKE_CTEST_COMMAND} --test-dir "${WORK_DIR}/example" --output-on-failure)
 
+# A headless engine built against the package reads the installed assets by default, not the
+# folder the package was built from.
+file(WRITE "${WORK_DIR}/probe/CMakeLists.txt" "cmake_minimum_required(VERSION 3.25)
+project(probe LANGUAGES CXX)
+find_package(ghost CONFIG REQUIRED)
+add_executable(probe main.cpp)
+target_compile_features(probe PRIVATE cxx_std_20)
+target_link_libraries(probe PRIVATE ghost::testing)
+")
+file(WRITE "${WORK_DIR}/probe/main.cpp" "#include <iostream>
+#include \"testing/HeadlessEngine.h\"
+int main() { std::cout << ghost::testing::sourceAssetsDir().string(); }
+")
+run_step("configuring the assets probe" ${CMAKE_COMMAND} -S "${WORK_DIR}/probe" -B "${WORK_DIR}/probe/build"
+    -G Ninja "-DCMAKE_PREFIX_PATH=${prefix}" ${compiler_args})
+run_step("building the assets probe" ${CMAKE_COMMAND} --build "${WORK_DIR}/probe/build")
+run_step("running the assets probe" "${WORK_DIR}/probe/build/probe")
+file(REAL_PATH "${step_output}" probed)
+file(REAL_PATH "${prefix}/share/ghost/assets" installed)
+if(NOT probed STREQUAL installed)
+    message(FATAL_ERROR "ghost::testing defaults to ${step_output}, not to the installed ${installed}")
+endif()
+
 set(ENV{PKG_CONFIG_PATH} "${prefix}/lib/pkgconfig")
 run_step("pkg-config" pkg-config --libs --cflags ghost)
 if(NOT step_output MATCHES "-lghost_tarn" OR NOT step_output MATCHES "${prefix}")

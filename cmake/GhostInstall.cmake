@@ -35,6 +35,7 @@ install(FILES ${ghost_testing_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/t
 
 # The configurations, texts and scene data the SDK and the game read at run time.
 install(DIRECTORY assets/ DESTINATION ${GHOST_SHARE_DIR}/assets COMPONENT sdk)
+install(FILES cmake/TestingAssets.cpp DESTINATION ${GHOST_SHARE_DIR}/testing COMPONENT sdk)
 
 configure_package_config_file(cmake/ghostConfig.cmake.in
     "${PROJECT_BINARY_DIR}/ghostConfig.cmake"
@@ -71,6 +72,17 @@ if(TARGET ghost)
 endif()
 
 # A build tree finds its assets the way an installed tree does: share/ghost/assets beside
-# the folder of the program.
-file(MAKE_DIRECTORY "${PROJECT_BINARY_DIR}/share/ghost")
-file(CREATE_LINK "${PROJECT_SOURCE_DIR}/assets" "${PROJECT_BINARY_DIR}/share/ghost/assets" SYMBOLIC)
+# the folder of the program, each entry a link to the sources' one, beside the baked meshes.
+set(ghost_build_assets "${PROJECT_BINARY_DIR}/share/ghost/assets")
+if(IS_SYMLINK "${ghost_build_assets}")
+    file(REMOVE "${ghost_build_assets}")
+endif()
+file(MAKE_DIRECTORY "${ghost_build_assets}")
+file(GLOB ghost_asset_entries RELATIVE "${PROJECT_SOURCE_DIR}/assets" LIST_DIRECTORIES true
+    CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/assets/*")
+list(REMOVE_ITEM ghost_asset_entries navmesh)
+foreach(entry ${ghost_asset_entries})
+    if(NOT IS_SYMLINK "${ghost_build_assets}/${entry}")
+        file(CREATE_LINK "${PROJECT_SOURCE_DIR}/assets/${entry}" "${ghost_build_assets}/${entry}" SYMBOLIC)
+    endif()
+endforeach()

@@ -44,6 +44,8 @@ struct PreferenceStore::Impl {
     bool writeFailing = false;
     /// Frames committed since the last sync to the disk.
     bool unsynced = false;
+    /// The file was made by this run and has not been synced to the disk since.
+    bool mainUnsynced = false;
     /// Set by a failed open when the file is not a usable store at all.
     bool damaged = false;
     /// Set by a failed open when another program holds the store.
@@ -85,6 +87,8 @@ struct PreferenceStore::Impl {
             return false;
         }
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+        const bool fresh = path != ":memory:" &&
+                           (!std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0);
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK) {
             fail(error);
@@ -93,11 +97,16 @@ struct PreferenceStore::Impl {
         sqlite3_busy_timeout(db, 2000);
         // WAL: a committed frame is in the log file at once and so survives a kill; only a
         // flush pays for the sync to the disk.
-        if (!exec(db, "PRAGMA journal_mode=WAL") || !exec(db, "PRAGMA synchronous=NORMAL") ||
-            !exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)")) {
+        // A new file is laid out without waiting for the disk (it holds no value yet); the
+        // first flush then also syncs the main file, so that flushed values never sit in a log
+        // whose database a power cut could leave empty.
+        if ((fresh && !exec(db, "PRAGMA synchronous=OFF")) || !exec(db, "PRAGMA journal_mode=WAL") ||
+            !exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)") ||
+            !exec(db, "PRAGMA synchronous=NORMAL")) {
             fail(error);
             return false;
         }
+        mainUnsynced = fresh;
         if (!readValues(error) || !prepareWrites(error)) return false;
         // SQLite opens a file it may not write for reading without a word.
         readOnly = sqlite3_db_readonly(db, "main") == 1;
@@ -177,13 +186,13 @@ struct PreferenceStore::Impl {
             return true;
         }
         if (!clearPending && pending.empty()) {
-            if (!durable || !unsynced || !db) return true;
+            if (!durable || !(unsynced || mainUnsynced) || !db) return true;
             // Nothing new, but earlier frames are not on the disk yet: a checkpoint syncs them.
             if (!exec(db, "PRAGMA wal_checkpoint(FULL)")) {
                 writeError = lastError();
                 return false;
             }
-            unsynced = false;
+            unsynced = mainUnsynced = false;
             return true;
         }
         if (!db) {
@@ -191,9 +200,15 @@ struct PreferenceStore::Impl {
             return false;
         }
         if (durable) exec(db, "PRAGMA synchronous=FULL");
-        const bool ok = commitPending();
+        bool ok = commitPending();
         if (durable) exec(db, "PRAGMA synchronous=NORMAL");
         if (ok) unsynced = !durable;
+        if (ok && durable && mainUnsynced) {
+            // The checkpoint copies the log into the new file and syncs it.
+            ok = exec(db, "PRAGMA wal_checkpoint(FULL)");
+            if (!ok) writeError = lastError();
+            mainUnsynced = !ok;
+        }
         return ok;
     }
 

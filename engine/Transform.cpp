@@ -8,26 +8,38 @@ namespace {
 const Transform* parentTransform(const GameObject& owner) {
     return owner.parent() ? &owner.parent()->transform() : nullptr;
 }
+
+/// Stamps of world matrices; 0 is never given, so a fresh transform is never taken as valid.
+uint64_t g_lastWorldStamp = 0;
 } // namespace
 
-Mat4 Transform::localToWorld() const {
+const Mat4& Transform::world() const {
+    const Transform* p = parentTransform(*m_owner);
+    // The parent's matrix is brought up to date first, so its stamp tells whether ours is stale.
+    const Mat4* parentWorld = p ? &p->world() : nullptr;
+    const uint64_t parentStamp = p ? p->m_worldStamp : 0;
+    if (!m_localDirty && m_worldStamp != 0 && m_worldParent == p && m_parentStamp == parentStamp)
+        return m_world;
     Mat4 local = Mat4::trs(m_localPosition, m_localEuler, m_localScale);
-    if (const Transform* p = parentTransform(*m_owner)) return p->localToWorld() * local;
-    return local;
+    m_world = parentWorld ? *parentWorld * local : local;
+    m_localDirty = false;
+    m_worldParent = p;
+    m_parentStamp = parentStamp;
+    m_worldStamp = ++g_lastWorldStamp;
+    return m_world;
 }
 
 Vec3 Transform::position() const {
-    if (const Transform* p = parentTransform(*m_owner))
-        return p->localToWorld().transformPoint(m_localPosition);
+    if (const Transform* p = parentTransform(*m_owner)) return p->world().transformPoint(m_localPosition);
     return m_localPosition;
 }
 
 void Transform::setPosition(Vec3 world) {
     if (const Transform* p = parentTransform(*m_owner)) {
-        m_localPosition = p->localToWorld().inverse().transformPoint(world);
+        setLocalPosition(p->world().inverse().transformPoint(world));
         return;
     }
-    m_localPosition = world;
+    setLocalPosition(world);
 }
 
 Vec3 Transform::eulerAngles() const {
@@ -40,11 +52,11 @@ Vec3 Transform::eulerAngles() const {
 void Transform::setEulerAngles(Vec3 worldDegrees) {
     Vec3 parentEuler;
     if (const Transform* p = parentTransform(*m_owner)) parentEuler = p->eulerAngles();
-    m_localEuler = worldDegrees - parentEuler;
+    setLocalEulerAngles(worldDegrees - parentEuler);
 }
 
 Vec3 Transform::forward() const {
-    return localToWorld().transformVector({0.0f, 0.0f, 1.0f}).normalized();
+    return world().transformVector({0.0f, 0.0f, 1.0f}).normalized();
 }
 
 Vec3 Transform::lossyScale() const {

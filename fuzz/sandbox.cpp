@@ -11,8 +11,8 @@ namespace {
 
 void requireInRange(const ghost::networks::NetworkSandboxSettings& s) {
     ghost::fuzz::require(s.fillRate >= 0.0 && s.fillRate <= 1.0);
-    ghost::fuzz::require(s.minLatency >= 0.0 && s.minLatency <= s.maxLatency);
-    ghost::fuzz::require(s.showDuration >= 0.0);
+    ghost::fuzz::require(s.minLatency >= 0.0 && s.minLatency <= s.maxLatency && s.maxLatency <= 3600.0);
+    ghost::fuzz::require(s.showDuration >= 0.0 && s.showDuration <= 3600.0);
     for (const auto& unit : s.units)
         ghost::fuzz::require(!unit.empty());
 }
@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto settings =
         ghost::networks::SandboxSettings::parse(std::string(ghost::fuzz::textOf(data, size)));
     if (!settings) return 0;
-    requireInRange(settings->admob);
-    requireInRange(settings->topon);
-    requireInRange(settings->unityads);
+    for (const auto& [name, network] : settings->networks)
+        requireInRange(network);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "engine/ProcessState.h"
 
@@ -79,8 +80,19 @@ void resetProcessState() {
     if (g_live) g_live->installSinks();
 }
 
+namespace {
+std::filesystem::path& defaultAssetsDir() {
+    static std::filesystem::path folder = GHOST_SOURCE_ASSETS_DIR;
+    return folder;
+}
+} // namespace
+
 std::filesystem::path sourceAssetsDir() {
-    return GHOST_SOURCE_ASSETS_DIR;
+    return defaultAssetsDir();
+}
+
+void setDefaultAssetsDir(std::filesystem::path folder) {
+    defaultAssetsDir() = std::move(folder);
 }
 
 } // namespace ghost::testing

@@ -13,7 +13,7 @@
 namespace ghost::testing {
 
 struct HeadlessOptions {
-    /// Raw assets and text resources; the repository's assets/ by default.
+    /// Raw assets and text resources; sourceAssetsDir() by default.
     std::optional<std::filesystem::path> assetsDir;
     SystemLanguage language = SystemLanguage::English;
     Platform platform = Platform::Desktop;
@@ -58,7 +58,10 @@ private:
 /// HeadlessEngine stays current and keeps capturing the log.
 void resetProcessState();
 
-/// The repository's assets folder, as this build knows it.
+/// The assets folder HeadlessOptions defaults to: the repository's assets/ in the build tree,
+/// the installed share/ghost/assets for a program built against the installed package.
 std::filesystem::path sourceAssetsDir();
+/// Sets what sourceAssetsDir returns; the installed package calls it before main.
+void setDefaultAssetsDir(std::filesystem::path folder);
 
 } // namespace ghost::testing

@@ -89,12 +89,17 @@ template <class T> bool take(const std::string& bytes, size_t& pos, T& value) {
 
 } // namespace
 
-NavMeshCache::NavMeshCache(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+NavMeshCache::NavMeshCache(std::filesystem::path folder, std::filesystem::path baked)
+    : m_folder(std::move(folder)), m_baked(std::move(baked)) {}
+
+std::string NavMeshCache::fileNameFor(const std::vector<NavBox>& boxes, const NavBuildSettings& settings) {
+    const std::string key = keyOf(boxes, settings);
+    return hex(fnv1a(key.data(), key.size())) + ".navmesh";
+}
 
 std::filesystem::path NavMeshCache::fileFor(const std::vector<NavBox>& boxes,
                                             const NavBuildSettings& settings) const {
-    const std::string key = keyOf(boxes, settings);
-    return m_folder / (hex(fnv1a(key.data(), key.size())) + ".navmesh");
+    return m_folder / fileNameFor(boxes, settings);
 }
 
 std::shared_ptr<const NavMesh> NavMeshCache::obtain(const std::vector<NavBox>& boxes,
@@ -105,10 +110,20 @@ std::shared_ptr<const NavMesh> NavMeshCache::obtain(const std::vector<NavBox>& b
     const std::string key = keyOf(boxes, settings);
     if (auto it = mem.meshes.find(key); it != mem.meshes.end()) return it->second;
 
-    const std::filesystem::path file = m_folder.empty()
-                                           ? std::filesystem::path{}
-                                           : m_folder / (hex(fnv1a(key.data(), key.size())) + ".navmesh");
-    std::shared_ptr<const NavMesh> mesh = file.empty() ? nullptr : load(file, key, settings);
+    const std::string name = hex(fnv1a(key.data(), key.size())) + ".navmesh";
+    std::shared_ptr<const NavMesh> mesh;
+    std::error_code ec;
+    if (!m_baked.empty()) {
+        const std::filesystem::path baked = m_baked / name;
+        if (std::filesystem::is_regular_file(baked, ec))
+            mesh = load(baked, key, settings);
+        else if (std::filesystem::exists(baked, ec))
+            Log::warning("navigation: baked mesh " + name + " is not a file; the data folder keeps the mesh");
+        else if (std::filesystem::is_directory(m_baked, ec))
+            Log::message("navigation: no baked mesh " + name + " for this level; the data folder keeps it");
+    }
+    const std::filesystem::path file = m_folder.empty() ? std::filesystem::path{} : m_folder / name;
+    if (!mesh && !file.empty()) mesh = load(file, key, settings);
     if (!mesh) {
         ++mem.builds;
         mesh = NavMesh::build(boxes, settings, status);

@@ -11,19 +11,22 @@ namespace ghost {
 
 /// Levels are static data, so each level's mesh is built once and then loaded: meshes are
 /// kept by their geometry and build settings, for the process in memory and across runs as
-/// files in a folder (the data folder's "navmesh"). A file that is corrupt, truncated or
-/// written by another build format is one warning line and a fresh build that replaces it.
-/// Main thread only.
+/// files in a folder (the data folder's "navmesh"). The shipped levels' meshes are baked when
+/// the game is built, into a read-only folder of the same files (the assets' "navmesh").
+/// A file that is corrupt, truncated or written by another build format is one warning line
+/// and a fresh build that replaces it in the writable folder. Main thread only.
 class NavMeshCache {
 public:
-    /// folder empty: memory only.
-    explicit NavMeshCache(std::filesystem::path folder);
+    /// folder empty: memory only. baked empty: no baked meshes.
+    explicit NavMeshCache(std::filesystem::path folder, std::filesystem::path baked = {});
 
-    /// The mesh of boxes built with settings: from memory, else from the folder, else built
-    /// now (and kept). Null, with status set, when the geometry gives no mesh.
+    /// The mesh of boxes built with settings: from memory, else baked, else from the folder,
+    /// else built now (and kept). Null, with status set, when the geometry gives no mesh.
     std::shared_ptr<const NavMesh> obtain(const std::vector<NavBox>& boxes, const NavBuildSettings& settings,
                                           NavStatus& status);
 
+    /// The file name (in either folder) of the mesh of this geometry and these settings.
+    static std::string fileNameFor(const std::vector<NavBox>& boxes, const NavBuildSettings& settings);
     /// The file that holds the mesh of this geometry and these settings.
     std::filesystem::path fileFor(const std::vector<NavBox>& boxes, const NavBuildSettings& settings) const;
 
@@ -38,6 +41,7 @@ private:
     void store(const std::filesystem::path& file, const std::string& key, const NavMesh& mesh) const;
 
     std::filesystem::path m_folder;
+    std::filesystem::path m_baked;
 };
 
 } // namespace ghost

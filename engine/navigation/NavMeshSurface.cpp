@@ -33,7 +33,8 @@ std::vector<NavBox> NavMeshSurface::collectGeometry() const {
 
 NavStatus NavMeshSurface::buildNavMesh() {
     NavStatus status;
-    NavMeshCache cache(engine().app().persistentDataPath() / "navmesh");
+    NavMeshCache cache(engine().app().persistentDataPath() / "navmesh",
+                       engine().app().streamingAssetsPath() / "navmesh");
     std::shared_ptr<const NavMesh> mesh = cache.obtain(collectGeometry(), m_settings, status);
     auto& navigation = NavigationSystem::of(engine());
     if (!mesh) {

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/ads/AdSurface.h"
@@ -343,13 +345,49 @@ void FrontEnd::setOverlay(std::unique_ptr<TextPanelOverlay> overlay) {
     m_overlay = std::move(overlay);
 }
 
+namespace {
+
+// The picture is encoded into memory and written by our own checked writer: SDL's file
+// stream does not report a write that fails at its last flush, as on a full disk.
+size_t appendToBuffer(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* out = static_cast<std::string*>(rw->hidden.unknown.data1);
+    out->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+Sint64 bufferSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    const auto size = static_cast<Sint64>(static_cast<std::string*>(rw->hidden.unknown.data1)->size());
+    return offset == 0 && whence != RW_SEEK_SET ? size : -1;
+}
+
+int freeBuffer(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+} // namespace
+
 bool FrontEnd::savePng(const std::filesystem::path& file) const {
     if (m_surface == nullptr) {
         Log::error("screenshot: only an off-screen front end can save its picture");
         return false;
     }
-    if (IMG_SavePNG(m_surface, file.string().c_str()) != 0) {
-        Log::error("screenshot: cannot write " + file.string() + " (" + IMG_GetError() + ")");
+    std::string bytes;
+    SDL_RWops* rw = SDL_AllocRW();
+    if (rw == nullptr) {
+        Log::error("screenshot: cannot encode the picture (" + std::string(SDL_GetError()) + ")");
+        return false;
+    }
+    rw->hidden.unknown.data1 = &bytes;
+    rw->write = appendToBuffer;
+    rw->seek = bufferSeek;
+    rw->close = freeBuffer;
+    if (IMG_SavePNG_RW(m_surface, rw, 1) != 0) {
+        Log::error("screenshot: cannot encode the picture (" + std::string(IMG_GetError()) + ")");
+        return false;
+    }
+    if (!writeFileAtomically(file, bytes)) {
+        Log::error("screenshot: cannot write " + file.string() + " (the disk may be full)");
         return false;
     }
     return true;

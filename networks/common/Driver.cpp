@@ -23,6 +23,10 @@ struct Client {
     void (*reset)();
 };
 
+/// An hour: longer than any sandbox wait worth having, and far from where frame time loses
+/// precision.
+constexpr double MAX_SANDBOX_SECONDS = 3600.0;
+
 struct DriverData {
     std::mutex mutex;
     std::vector<Client> clients;
@@ -75,8 +79,10 @@ void readNetwork(const std::string& name, const nlohmann::ordered_json& node, Ne
             Log::warning("networks: \"" + name + ".units\" is not a list; no unit is listed");
         }
     }
-    if (s.minLatency < 0.0 || s.maxLatency < s.minLatency) {
-        Log::warning("networks: the latency range of \"" + name + "\" is not valid; the default is kept");
+    // Written so that NaN and infinity fail too: a wait that never ends would stall the run.
+    if (!(s.minLatency >= 0.0 && s.maxLatency >= s.minLatency && s.maxLatency <= MAX_SANDBOX_SECONDS)) {
+        Log::warning("networks: the latency range of \"" + name + "\" is not within 0 to " +
+                     std::to_string(static_cast<int>(MAX_SANDBOX_SECONDS)) + " seconds; the default is kept");
         s.minLatency = defaults.minLatency;
         s.maxLatency = defaults.maxLatency;
     }
@@ -84,8 +90,9 @@ void readNetwork(const std::string& name, const nlohmann::ordered_json& node, Ne
         Log::warning("networks: \"" + name + ".fillRate\" is outside 0 to 1; the default is kept");
         s.fillRate = defaults.fillRate;
     }
-    if (!(s.showDuration >= 0.0)) {
-        Log::warning("networks: \"" + name + ".showDuration\" is negative; the default is kept");
+    if (!(s.showDuration >= 0.0 && s.showDuration <= MAX_SANDBOX_SECONDS)) {
+        Log::warning("networks: \"" + name + ".showDuration\" is not within 0 to " +
+                     std::to_string(static_cast<int>(MAX_SANDBOX_SECONDS)) + " seconds; the default is kept");
         s.showDuration = defaults.showDuration;
     }
     out = s;

@@ -10,10 +10,10 @@ namespace ghost::networks {
 
 /// Sandbox behaviour of one network. Times are seconds of engine frame time.
 struct NetworkSandboxSettings {
-    double minLatency = 0.5;   ///< shortest time from a load to its outcome (inclusive) [Limit: >= 0]
-    double maxLatency = 1.5;   ///< longest time from a load to its outcome (inclusive) [Limit: >= min]
+    double minLatency = 0.5;   ///< shortest time from a load to its outcome (inclusive) [Limit: 0 to 3600]
+    double maxLatency = 1.5;   ///< longest time from a load to its outcome (inclusive) [Limit: min to 3600]
     double fillRate = 1.0;     ///< chance that a load fills [Limit: 0 to 1]
-    double showDuration = 3.0; ///< how long the headless surface keeps a full-screen ad up [Limit: >= 0]
+    double showDuration = 3.0; ///< how long the headless surface keeps a full-screen ad up [Limit: 0 to 3600]
     uint64_t seed = 0;         ///< 0: seeded from the system; any other value repeats a run
     /// Units that become ready by themselves after start-up (for a network that makes its units
     /// ready without a request; any other unit becomes ready a latency after it is first asked

@@ -71,6 +71,8 @@ struct EventStore::Impl {
         }
         if (access == Access::Append && file.has_parent_path())
             std::filesystem::create_directories(file.parent_path(), ec);
+        const bool fresh = access == Access::Append &&
+                           (!std::filesystem::exists(file, ec) || std::filesystem::file_size(file, ec) == 0);
         // A reader opens for writing too but never writes: as the last connection it then folds
         // the write-ahead log back in and removes its side files, leaving the folder as it was.
         const int flags =
@@ -83,11 +85,19 @@ struct EventStore::Impl {
         }
         // Events are a record for people to read, not state the game needs: losing the last few
         // to a power cut is acceptable, waiting for the disk on every event is not.
+        // A new file holds no event yet, so it is laid out without waiting for the disk: the
+        // journal mode and the table cost no sync, and a power cut at this point only leaves a
+        // file that the next open moves aside.
+        static constexpr const char* CREATE = "PRAGMA synchronous=OFF; PRAGMA journal_mode=WAL;"
+                                              "CREATE TABLE IF NOT EXISTS events ("
+                                              " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                              " time TEXT NOT NULL, vendor TEXT, name TEXT, params TEXT);"
+                                              "PRAGMA synchronous=NORMAL;";
         static constexpr const char* SCHEMA = "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
                                               "CREATE TABLE IF NOT EXISTS events ("
                                               " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                                               " time TEXT NOT NULL, vendor TEXT, name TEXT, params TEXT);";
-        rc = sqlite3_exec(db, SCHEMA, nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(db, fresh ? CREATE : SCHEMA, nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
             rc = sqlite3_prepare_v2(db, "INSERT INTO events (time, vendor, name, params) VALUES (?, ?, ?, ?)",
                                     -1, &insert, nullptr);

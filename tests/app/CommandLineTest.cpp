@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -175,6 +177,23 @@ TEST_F(GhostRun, WithoutADisplayTheGameSaysSoInsteadOfRunningUnseen) {
     const RunResult r = run({"--frames", "5", "--data-dir", dataDir()});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ghost: no display"), std::string::npos) << r.err;
+}
+
+// A file size limit fails writes past it as a full disk does, and only in the child.
+TEST_F(GhostRun, AScreenshotThatDoesNotFitOnTheDiskFails) {
+    const fs::path shot = m_dir / "shot.png";
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024; // far below a 1920x1080 picture, above the data folder's files
+    auto* const oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const RunResult r =
+        run({"--screenshot", shot.string(), "--window", "1920x1080", "--data-dir", dataDir()});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_FALSE(fs::exists(shot));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -97,6 +99,18 @@ TEST_F(RefreshCommand, FailsWhenAnAnswerIsNotApplied) {
 
     EXPECT_EQ(outcome.status, 1) << outcome.out;
     EXPECT_NE(outcome.out.find("answered, not applied"), std::string::npos) << outcome.out;
+}
+
+// The address comes from the data folder's settings here, as the command line refuses it itself.
+TEST_F(RefreshCommand, ARefusedServiceAddressIsSaidWithoutTheAddressAndFails) {
+    std::filesystem::create_directories(dataDir());
+    std::ofstream(std::filesystem::path(dataDir()) / "settings.json")
+        << R"({"config_service": "http://player:secret@127.0.0.1:1"})";
+    const auto r = run({"refresh-config", "--data-dir", dataDir()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.out.find("configuration service: refused"), std::string::npos) << r.out;
+    EXPECT_EQ((r.out + r.err).find("secret"), std::string::npos) << r.out << r.err;
+    EXPECT_EQ(service.adRequests.load(), 0);
 }
 
 } // namespace

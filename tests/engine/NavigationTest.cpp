@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,71 @@ TEST(NavMeshData, MeshLoadedFromItsBytesAnswersLikeTheBuiltOneAndBadBytesAreRefu
           std::vector<unsigned char>(4096, 0)}) {
         EXPECT_FALSE(NavMesh::fromData(bad, {}, status));
         EXPECT_EQ(status.result, NavResult::BuildFailed);
+    }
+}
+
+// A baked folder holding this geometry's mesh, made as the build's baking tool makes it.
+std::filesystem::path bakeInto(const std::filesystem::path& folder, const std::vector<NavBox>& boxes,
+                               const NavBuildSettings& settings) {
+    NavStatus status;
+    EXPECT_TRUE(NavMeshCache(folder).obtain(boxes, settings, status)) << status.message;
+    NavMeshCache::clearMemory();
+    return folder / NavMeshCache::fileNameFor(boxes, settings);
+}
+
+TEST_F(NavigationTest, BakedMeshIsLoadedWithoutABuildOrAFileInTheDataFolder) {
+    const auto boxes = surface->collectGeometry();
+    const std::filesystem::path baked = h.dataDir() / "baked";
+    bakeInto(baked, boxes, surface->settings());
+    const std::filesystem::path data = h.dataDir() / "navmesh";
+    const size_t builds = NavMeshCache::buildCount();
+    NavStatus status;
+    auto mesh = NavMeshCache(data, baked).obtain(boxes, surface->settings(), status);
+    ASSERT_TRUE(mesh) << status.message;
+    EXPECT_EQ(NavMeshCache::buildCount(), builds);
+    EXPECT_FALSE(std::filesystem::exists(data / NavMeshCache::fileNameFor(boxes, surface->settings())));
+    EXPECT_EQ(h.log().count("navigation:"), 0u);
+}
+
+TEST_F(NavigationTest, MissingOrUnusableBakedMeshIsOneLineThenBuiltAndKeptInTheDataFolder) {
+    const auto boxes = surface->collectGeometry();
+    const std::filesystem::path baked = h.dataDir() / "baked";
+    const std::filesystem::path file = bakeInto(baked, boxes, surface->settings());
+    const std::filesystem::path data = h.dataDir() / "navmesh";
+    struct Case {
+        const char* what;
+        const char* line;
+        std::function<void()> spoil;
+    };
+    const Case cases[] = {
+        {"missing", "navigation: no baked mesh", [&] { std::filesystem::remove(file); }},
+        {"truncated", "navigation: cached mesh",
+         [&] { std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2); }},
+        {"a folder in its place", "navigation: baked mesh",
+         [&] {
+             std::filesystem::remove_all(file);
+             std::filesystem::create_directories(file);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(baked);
+        std::filesystem::remove_all(data);
+        bakeInto(baked, boxes, surface->settings());
+        c.spoil();
+        h.log().clear();
+        const size_t builds = NavMeshCache::buildCount();
+        NavStatus status;
+        ASSERT_TRUE(NavMeshCache(data, baked).obtain(boxes, surface->settings(), status)) << c.what;
+        EXPECT_EQ(NavMeshCache::buildCount(), builds + 1) << c.what;
+        EXPECT_EQ(h.log().count("navigation:"), 1u) << c.what;
+        EXPECT_EQ(h.log().count(c.line), 1u) << c.what;
+        EXPECT_TRUE(std::filesystem::exists(data / file.filename())) << c.what;
+
+        // The next run loads what the data folder kept.
+        NavMeshCache::clearMemory();
+        ASSERT_TRUE(NavMeshCache(data, baked).obtain(boxes, surface->settings(), status)) << c.what;
+        EXPECT_EQ(NavMeshCache::buildCount(), builds + 1) << c.what;
+        NavMeshCache::clearMemory();
     }
 }
 

@@ -41,6 +41,17 @@ TEST(SandboxSettingsTest, ParsesValidKeysAndKeepsDefaultsForBadOnes) {
         ParseCase{"range upside down", R"({"admob": {"minLatency": 2, "maxLatency": 1}})", true, defaults},
         ParseCase{"fill rate above one", R"({"admob": {"fillRate": 1.5}})", true, defaults},
         ParseCase{"negative show", R"({"admob": {"showDuration": -1}})", true, defaults},
+        // A wait that never ends in practice would stall the run; 1e400 is no number at all.
+        ParseCase{"latency past any number", R"({"admob": {"maxLatency": 1e400}})", false, defaults},
+        ParseCase{"absurd latency", R"({"admob": {"minLatency": 1e300, "maxLatency": 1e300}})", true,
+                  defaults},
+        ParseCase{"latency past an hour", R"({"admob": {"maxLatency": 3601}})", true, defaults},
+        ParseCase{"show past an hour", R"({"admob": {"showDuration": 1e300}})", true, defaults},
+        ParseCase{"an hour is still taken", R"({"admob": {"maxLatency": 3600, "showDuration": 3600}})", true,
+                  with([](auto& s) {
+                      s.maxLatency = 3600.0;
+                      s.showDuration = 3600.0;
+                  })},
         ParseCase{"network not an object", R"({"admob": 3})", true, defaults},
         ParseCase{"not JSON", "{admob:", false, defaults},
         ParseCase{"not an object", "[1, 2]", false, defaults},

@@ -35,7 +35,8 @@ install(FILES ${ghost_testing_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/t
 
 # The configurations, texts and scene data the SDK and the game read at run time.
 install(DIRECTORY assets/ DESTINATION ${GHOST_SHARE_DIR}/assets COMPONENT sdk)
-install(FILES cmake/TestingAssets.cpp DESTINATION ${GHOST_SHARE_DIR}/testing COMPONENT sdk)
+install(FILES cmake/TestingAssets.cpp.in DESTINATION ${GHOST_SHARE_DIR}/testing RENAME TestingAssets.cpp
+    COMPONENT sdk)
 
 configure_package_config_file(cmake/ghostConfig.cmake.in
     "${PROJECT_BINARY_DIR}/ghostConfig.cmake"

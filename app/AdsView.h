@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/advertisement/AdvertInspection.h"
+#include "sdk/advertisement/AdvertOverview.h"
 
 namespace ghost::app {
 

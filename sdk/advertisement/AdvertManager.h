@@ -12,8 +12,8 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "sdk/TarnTypes.h"
-#include "sdk/advertisement/AdvertInspection.h"
 #include "sdk/advertisement/AdvertListener.h"
+#include "sdk/advertisement/AdvertOverview.h"
 #include "sdk/advertisement/AdvertPlacement.h"
 
 namespace Tarn::advertisement {
@@ -106,7 +106,7 @@ public:
     const std::filesystem::path& localPath() const { return m_localPath; }
     bool hasBackupPlacements() const { return m_bkplacementList != nullptr; }
 
-    /// What the mediation layer is doing now (AdvertManager_Inspect.cpp): read only, main
+    /// What the mediation layer is doing now (AdvertManager_Overview.cpp): read only, main
     /// thread only; not ready before the manager exists. Writes no log line.
     static AdvertInspection inspect();
     const PlacementMap& placements() const { return m_placementList; }

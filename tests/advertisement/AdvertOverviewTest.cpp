@@ -8,7 +8,7 @@ namespace {
 using Tarn::advertisement::AdvertInspection;
 using Tarn::advertisement::Admob::AdvertAdmobInterstitialController;
 
-class AdvertInspectionTest : public AdTest {
+class AdvertOverviewTest : public AdTest {
 protected:
     AdvertPlacement& levelEnd() {
         auto& m = manager(config(Json::array(
@@ -22,7 +22,7 @@ protected:
     }
 };
 
-TEST_F(AdvertInspectionTest, BeforeTheManagerNothingIsReadyAndNothingIsLogged) {
+TEST_F(AdvertOverviewTest, BeforeTheManagerNothingIsReadyAndNothingIsLogged) {
     log().clear();
     const AdvertInspection seen = AdvertManager::inspect();
     EXPECT_FALSE(seen.ready);
@@ -30,7 +30,7 @@ TEST_F(AdvertInspectionTest, BeforeTheManagerNothingIsReadyAndNothingIsLogged) {
     EXPECT_TRUE(log().lines().empty()) << "inspecting writes no line";
 }
 
-TEST_F(AdvertInspectionTest, CountsRequestsFillsShowsAndFailuresWithTimes) {
+TEST_F(AdvertOverviewTest, CountsRequestsFillsShowsAndFailuresWithTimes) {
     AdvertPlacement& p = levelEnd();
     p.load({}, nullptr);
     headless().advance(2.0);
@@ -72,7 +72,7 @@ TEST_F(AdvertInspectionTest, CountsRequestsFillsShowsAndFailuresWithTimes) {
     EXPECT_LT(after.expirySecondsLeft, 0.0);
 }
 
-TEST_F(AdvertInspectionTest, VendorsShowNoAppKeyAndPacingShowsTheCoolingLeft) {
+TEST_F(AdvertOverviewTest, VendorsShowNoAppKeyAndPacingShowsTheCoolingLeft) {
     Tarn::TARNManager::readGbConfig(std::string(R"({"advertparam_levelend_it_lowerlevel":"2",
         "advertparam_levelend_it_levelinterval":3,"advertparam_levelend_it_levelcoolingtime":30})"));
     levelEnd();

@@ -36,15 +36,7 @@ bool frontEndComplaint(const CaptureSink::Entry& e) {
     return false;
 }
 
-class GameScenes : public ::testing::TestWithParam<Case> {
-protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override { ghost::testing::resetProcessState(); }
-};
+class GameScenes : public sdltest::Offscreen<::testing::TestWithParam<Case>> {};
 
 TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
     const Case& c = GetParam();

@@ -14,6 +14,7 @@
 #include "game/Hints.h"
 #include "game/Scenes.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/sdl/SceneFixture.h"
 
 namespace ghost::sdl {
 namespace {
@@ -24,15 +25,7 @@ bool overlap(const ScreenRect& a, const ScreenRect& b) {
 
 using Shape2 = std::pair<int, int>;
 
-class HintPlacement : public ::testing::TestWithParam<std::pair<std::string, Shape2>> {
-protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override { ghost::testing::resetProcessState(); }
-};
+class HintPlacement : public sdltest::Offscreen<::testing::TestWithParam<std::pair<std::string, Shape2>>> {};
 
 // The first hint of a level or of the shop lies clear of the ground (with its hedge) and of
 // every character in view, so it hides nothing the player is learning about.

@@ -23,15 +23,8 @@ struct Journey {
     int height;
 };
 
-class PlayerJourney : public ::testing::TestWithParam<Journey> {
+class PlayerJourney : public sdltest::Offscreen<::testing::TestWithParam<Journey>> {
 protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override { ghost::testing::resetProcessState(); }
-
     static void click(FrontEnd& fe, ghost::testing::HeadlessEngine& h, Vec2 at) {
         fe.pointerDown(at);
         h.step();

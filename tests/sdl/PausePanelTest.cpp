@@ -16,15 +16,8 @@
 namespace ghost::sdl {
 namespace {
 
-class PausePanel : public ::testing::TestWithParam<std::pair<SystemLanguage, std::pair<int, int>>> {
-protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override { ghost::testing::resetProcessState(); }
-};
+class PausePanel
+    : public sdltest::Offscreen<::testing::TestWithParam<std::pair<SystemLanguage, std::pair<int, int>>>> {};
 
 TEST_P(PausePanel, DrawsOverTheLevelWithoutComplaint) {
     const auto& [language, shape] = GetParam();

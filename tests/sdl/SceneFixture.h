@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "engine/Engine.h"
 #include "engine/camera/Camera.h"
 #include "engine/render/Look.h"
@@ -15,8 +17,20 @@
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
+#include "testing/HeadlessEngine.h"
 
 namespace ghost::sdltest {
+
+/// A test that draws off screen with no display and no sound device, from a clean process state.
+template <class Base = ::testing::Test> class Offscreen : public Base {
+protected:
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ghost::testing::resetProcessState();
+    }
+    void TearDown() override { ghost::testing::resetProcessState(); }
+};
 
 /// A small level and a panel with a button, built from engine components only: what a
 /// game scene gives the front end to draw.

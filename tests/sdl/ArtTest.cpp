@@ -19,15 +19,8 @@
 namespace ghost::sdl {
 namespace {
 
-class ArtTest : public ::testing::Test {
+class ArtTest : public sdltest::Offscreen<::testing::Test> {
 protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override { ghost::testing::resetProcessState(); }
-
     static FrontEndOptions sized(int w, int h) {
         FrontEndOptions o;
         o.width = w;

@@ -34,15 +34,7 @@ FrontEndOptions sized(int w, int h) {
     return o;
 }
 
-class FrontEndTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override { ghost::testing::resetProcessState(); }
-};
+class FrontEndTest : public sdltest::Offscreen<::testing::Test> {};
 
 struct Shape2 {
     int w;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -17,23 +18,40 @@ namespace ghost::sdl {
 namespace {
 
 class PausePanel
-    : public sdltest::Offscreen<::testing::TestWithParam<std::pair<SystemLanguage, std::pair<int, int>>>> {};
+    : public sdltest::Offscreen<::testing::TestWithParam<std::pair<SystemLanguage, std::pair<int, int>>>> {
+protected:
+    /// The first level, drawn off screen in the parameter's language and window shape.
+    void openLevel() {
+        const auto& [language, shape] = GetParam();
+        ghost::testing::HeadlessOptions options;
+        options.language = language;
+        m_headless = std::make_unique<ghost::testing::HeadlessEngine>(options);
+        game::registerScenes(m_headless->engine());
+        FrontEndOptions fo;
+        fo.width = shape.first;
+        fo.height = shape.second;
+        m_frontEnd = FrontEnd::openOffscreen(m_headless->engine(), fo);
+        ASSERT_NE(m_frontEnd, nullptr);
+        m_headless->engine().loadSceneNow(game::firstScene());
+        m_headless->step();
+        m_headless->engine().loadSceneNow("Game");
+        m_headless->step(5);
+    }
+    void TearDown() override {
+        m_frontEnd.reset();
+        m_headless.reset();
+        Offscreen::TearDown();
+    }
+
+    std::unique_ptr<ghost::testing::HeadlessEngine> m_headless;
+    std::unique_ptr<FrontEnd> m_frontEnd;
+};
 
 TEST_P(PausePanel, DrawsOverTheLevelWithoutComplaint) {
     const auto& [language, shape] = GetParam();
-    ghost::testing::HeadlessOptions options;
-    options.language = language;
-    ghost::testing::HeadlessEngine h(options);
-    game::registerScenes(h.engine());
-    FrontEndOptions fo;
-    fo.width = shape.first;
-    fo.height = shape.second;
-    auto fe = FrontEnd::openOffscreen(h.engine(), fo);
-    ASSERT_NE(fe, nullptr);
-    h.engine().loadSceneNow(game::firstScene());
-    h.step();
-    h.engine().loadSceneNow("Game");
-    h.step(5);
+    ASSERT_NO_FATAL_FAILURE(openLevel());
+    ghost::testing::HeadlessEngine& h = *m_headless;
+    std::unique_ptr<FrontEnd>& fe = m_frontEnd;
     auto menus = h.engine().findComponents<game::PauseMenu>();
     ASSERT_EQ(menus.size(), 1u);
     ASSERT_TRUE(menus.front()->pause());
@@ -54,19 +72,9 @@ TEST_P(PausePanel, DrawsOverTheLevelWithoutComplaint) {
 // The game's time stands still while paused; the panel still rises into place over it.
 TEST_P(PausePanel, RisesIntoPlaceWhileTheLevelIsHeld) {
     const auto& [language, shape] = GetParam();
-    ghost::testing::HeadlessOptions options;
-    options.language = language;
-    ghost::testing::HeadlessEngine h(options);
-    game::registerScenes(h.engine());
-    FrontEndOptions fo;
-    fo.width = shape.first;
-    fo.height = shape.second;
-    auto fe = FrontEnd::openOffscreen(h.engine(), fo);
-    ASSERT_NE(fe, nullptr);
-    h.engine().loadSceneNow(game::firstScene());
-    h.step();
-    h.engine().loadSceneNow("Game");
-    h.step(5);
+    ASSERT_NO_FATAL_FAILURE(openLevel());
+    ghost::testing::HeadlessEngine& h = *m_headless;
+    std::unique_ptr<FrontEnd>& fe = m_frontEnd;
     ASSERT_TRUE(game::Showcase::pause(h.engine()));
     const double heldAt = h.engine().time().time;
     h.step(30);

@@ -15,15 +15,8 @@ namespace {
 
 using sdltest::SmallScene;
 
-class TextPanelOverlayTest : public ::testing::Test {
+class TextPanelOverlayTest : public sdltest::Offscreen<::testing::Test> {
 protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override { ghost::testing::resetProcessState(); }
-
     static void pressKey(SDL_Keycode key) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;

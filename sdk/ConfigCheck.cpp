@@ -278,7 +278,7 @@ std::vector<ConfigProblem> ConfigCheck::checkGlobal(std::string_view text) {
         c.expectBool(*config, key, "", false);
     for (const auto& [key, value] : config->items()) {
         if (key.rfind(ADVERTPARAM_PREFIX, 0) != 0) continue;
-        const std::string at = "/" + pointerEscape(key);
+        const std::string at = std::string("/").append(pointerEscape(key));
         const bool whole = value.is_string() ? ConfigCheck::pacingValue(value.get<std::string>()).has_value()
                                              : isInt32(value);
         if (!whole) c.add(at, "pacing value \"" + key + "\" is not a whole number of 32 bits");

@@ -78,7 +78,9 @@ std::string configLogText(std::string_view text) {
     if (text.empty()) return {};
     const ghost::JsonResult parsed = ghost::parseJsonChecked(text);
     if (parsed.refused() || parsed.value.is_discarded())
-        return "(" + std::to_string(text.size()) + " bytes that are not a JSON text)";
+        return std::string("(")
+            .append(std::to_string(text.size()))
+            .append(" bytes that are not a JSON text)");
     const std::vector<std::string> keys = topOnKeys(parsed.value);
     if (keys.empty()) return std::string(text);
 

@@ -99,7 +99,10 @@ std::string DesktopBridge::buildMailto(const OptString& address, const OptString
         // The "@" stays literal so every handler reads one recipient; both sides are encoded.
         const size_t at = address->find('@');
         url += percentEncode(std::string_view(*address).substr(0, at));
-        if (at != std::string::npos) url += "@" + percentEncode(std::string_view(*address).substr(at + 1));
+        if (at != std::string::npos) {
+            url += '@';
+            url += percentEncode(std::string_view(*address).substr(at + 1));
+        }
     }
     char separator = '?';
     if (subject) {

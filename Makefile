@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 12
 GHOST_ARGS ?=
 
-.PHONY: all deps deps-run run test tsan bench fuzz format format-check lint clean
+.PHONY: all deps deps-run run test tsan bench fuzz format format-check lint package clean
 
 all: test
 
@@ -51,6 +51,12 @@ fuzz: deps
 	cmake --preset fuzz
 	cmake --build --preset fuzz --parallel $(JOBS)
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
+
+# Debian packages of the release build: build/release/packages/ghost_*.deb (the game) and
+# libghost-dev_*.deb (the SDK).
+package: deps-run build/release/build.ninja
+	cmake --build --preset release --parallel $(JOBS)
+	cd build/release && cpack
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i

@@ -1,5 +1,6 @@
 # What `cmake --install` lays down: the SDK as a CMake package and a pkg-config file
-# (component "sdk"), and the game with its desktop files (component "game").
+# (component "sdk"), the game with its desktop files (component "game"), and the assets both
+# read (component "data").
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -34,7 +35,7 @@ file(GLOB ghost_testing_headers "${PROJECT_SOURCE_DIR}/testing/*.h")
 install(FILES ${ghost_testing_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/testing COMPONENT sdk)
 
 # The configurations, texts and scene data the SDK and the game read at run time.
-install(DIRECTORY assets/ DESTINATION ${GHOST_SHARE_DIR}/assets COMPONENT sdk)
+install(DIRECTORY assets/ DESTINATION ${GHOST_SHARE_DIR}/assets COMPONENT data)
 install(FILES cmake/TestingAssets.cpp.in DESTINATION ${GHOST_SHARE_DIR}/testing RENAME TestingAssets.cpp
     COMPONENT sdk)
 
@@ -87,3 +88,9 @@ foreach(entry ${ghost_asset_entries})
         file(CREATE_LINK "${PROJECT_SOURCE_DIR}/assets/${entry}" "${ghost_build_assets}/${entry}" SYMBOLIC)
     endif()
 endforeach()
+
+# Each package carries the licence in a folder of its own, so the two never share a file.
+install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libghost-dev COMPONENT sdk)
+if(TARGET ghost)
+    install(FILES LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/ghost COMPONENT game)
+endif()

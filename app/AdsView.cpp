@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/Adcontrol.h"
+
 namespace ghost::app {
 
 namespace {
@@ -99,6 +101,21 @@ std::vector<std::string> pacingLines(const AdvertInspection& inspection) {
 
 const char* const NOT_STARTED = "the ad manager has not started";
 
+/// The placements the game asks for; a configured one outside this list is never requested.
+bool isAsked(const std::string& placement) {
+    return placement == game::Adcontrol::INTERSTITIAL_PLACEMENT ||
+           placement == game::Adcontrol::BANNER_PLACEMENT ||
+           placement == game::Adcontrol::REWARDVIDEO_PLACEMENT;
+}
+
+std::vector<std::string> unaskedLines(const AdvertInspection& inspection) {
+    std::vector<std::string> out;
+    for (const auto& p : inspection.placements)
+        if (!isAsked(p.name))
+            out.push_back("placement " + p.name + ": configured, but the game never asks for it");
+    return out;
+}
+
 } // namespace
 
 std::vector<std::string> adsTable(const AdvertInspection& inspection) {
@@ -106,6 +123,8 @@ std::vector<std::string> adsTable(const AdvertInspection& inspection) {
     auto out = columns(tableRows(inspection));
     out.emplace_back();
     for (auto& line : pacingLines(inspection))
+        out.push_back(std::move(line));
+    for (auto& line : unaskedLines(inspection))
         out.push_back(std::move(line));
     return out;
 }
@@ -121,6 +140,8 @@ std::vector<std::string> adsPanelLines(const AdvertInspection& inspection) {
     }
     out.emplace_back();
     for (auto& line : pacingLines(inspection))
+        out.push_back(std::move(line));
+    for (auto& line : unaskedLines(inspection))
         out.push_back(std::move(line));
     return out;
 }
@@ -141,6 +162,7 @@ std::vector<std::string> adsJsonLines(const AdvertInspection& inspection) {
                                              {"launchTime", p.launchTime},
                                              {"show", p.enabled},
                                              {"lastIndex", p.lastIndex},
+                                             {"asked", isAsked(p.name)},
                                              {"controllers", std::move(controllers)}}
                           .dump());
     }

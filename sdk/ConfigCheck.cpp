@@ -22,6 +22,13 @@ constexpr std::array KNOWN_BANNER_POSITIONS = {"TopCenter", "BottomCenter"};
 constexpr std::array GLOBAL_TEXT_KEYS = {"appname", "appdesc", "channel", "base_application_id"};
 constexpr std::array GLOBAL_FLAG_KEYS = {"debug", "uselocal"};
 constexpr std::string_view ADVERTPARAM_PREFIX = "advertparam";
+constexpr std::array PACING_SUFFIXES = {"_lowerlevel", "_levelinterval", "_levelcoolingtime"};
+constexpr std::array VENDOR_KEYS = {"name", "appid", "notinit"};
+constexpr std::array PLACE_KEYS = {"name", "type", "playModel", "launchTime", "show", "adList"};
+constexpr std::array AD_KEYS = {"source", "adid", "loadSecond", "showTimes", "bannerPosition"};
+/// Two edits or fewer make a near miss; shorter keys would match too much by chance.
+constexpr size_t NEAR_MISS_EDITS = 2;
+constexpr size_t NEAR_MISS_MIN_LENGTH = 4;
 
 template <size_t N> bool isOneOf(const std::string& value, const std::array<const char*, N>& names) {
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return value == n; });
@@ -55,12 +62,47 @@ std::string pointerEscape(const std::string& key) {
     return out;
 }
 
+size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+/// The known name a key most likely meant, when it is not one itself.
+template <size_t N>
+std::optional<std::string> nearMiss(std::string_view key, const std::array<const char*, N>& known) {
+    if (key.size() < NEAR_MISS_MIN_LENGTH) return std::nullopt;
+    for (const char* name : known)
+        if (key == name) return std::nullopt;
+    for (const char* name : known)
+        if (editDistance(key, name) <= NEAR_MISS_EDITS) return std::string(name);
+    return std::nullopt;
+}
+
 class Checker {
 public:
     std::vector<ConfigProblem> problems;
 
     void add(std::string place, std::string message) {
         problems.push_back({place.empty() ? "/" : std::move(place), std::move(message)});
+    }
+
+    template <size_t N>
+    void nearMissKeys(const Json& object, const std::string& at, const std::array<const char*, N>& known) {
+        for (const auto& [key, value] : object.items())
+            if (const auto meant = nearMiss(key, known))
+                add(at + "/" + pointerEscape(key),
+                    "unknown key \"" + key + "\" is never read; did you mean \"" + *meant + "\"?");
     }
 
     /// The parsed object, or none after reporting why there is none.
@@ -304,6 +346,137 @@ std::vector<ConfigProblem> ConfigCheck::checkAdvertising(std::string_view text) 
 
 std::vector<ConfigProblem> ConfigCheck::check(ConfigKind kind, std::string_view text) {
     return kind == ConfigKind::Global ? checkGlobal(text) : checkAdvertising(text);
+}
+
+namespace {
+
+/// The placement a pacing key names, when it has one of the forms that are read.
+std::optional<std::string> pacingPlacement(const std::string& key) {
+    const std::string prefix = std::string(ADVERTPARAM_PREFIX) + "_";
+    if (key.rfind(prefix, 0) != 0) return std::nullopt;
+    for (const char* suffix : PACING_SUFFIXES) {
+        const std::string_view s(suffix);
+        if (key.size() > prefix.size() + s.size() && key.compare(key.size() - s.size(), s.size(), s) == 0)
+            return key.substr(prefix.size(), key.size() - prefix.size() - s.size());
+    }
+    return std::nullopt;
+}
+
+void globalWarnings(Checker& c, const Json& config) {
+    constexpr std::array KNOWN_GLOBAL_KEYS = {"appname", "appdesc", "channel", "base_application_id",
+                                              "debug",   "uselocal"};
+    for (const auto& [key, value] : config.items()) {
+        const std::string at = std::string("/").append(pointerEscape(key));
+        if (key.rfind(ADVERTPARAM_PREFIX, 0) != 0) {
+            const std::string head = key.substr(0, key.find('_'));
+            if (const auto meant = nearMiss(key, KNOWN_GLOBAL_KEYS))
+                c.add(at, "unknown key \"" + key + "\" is never read; did you mean \"" + *meant + "\"?");
+            else if (head.size() >= NEAR_MISS_MIN_LENGTH &&
+                     editDistance(head, ADVERTPARAM_PREFIX) <= NEAR_MISS_EDITS)
+                c.add(at,
+                      "key \"" + key + "\" is never read as pacing: pacing keys begin with \"advertparam_\"");
+            continue;
+        }
+        if (!pacingPlacement(key)) {
+            c.add(at, "pacing key \"" + key +
+                          "\" is never read: the forms read are advertparam_<placement>_lowerlevel, "
+                          "_levelinterval and _levelcoolingtime");
+            continue;
+        }
+        const auto number = value.is_string() ? ConfigCheck::pacingValue(value.get<std::string>())
+                            : isInt32(value)  ? std::optional<int32_t>(value.get<int32_t>())
+                                              : std::nullopt;
+        if (number && *number < 0)
+            c.add(at, "pacing value \"" + key + "\" is negative (" + std::to_string(*number) + ")");
+    }
+}
+
+void advertisingWarnings(Checker& c, const Json& config) {
+    if (const auto vendors = config.find("vendorList"); vendors != config.end() && vendors->is_array()) {
+        for (size_t i = 0; i < vendors->size(); ++i) {
+            const Json& vendor = (*vendors)[i];
+            if (!vendor.is_object()) continue;
+            const std::string at = "/vendorList/" + std::to_string(i);
+            c.nearMissKeys(vendor, at, VENDOR_KEYS);
+            const auto appid = vendor.find("appid");
+            if (appid != vendor.end() && appid->is_string() && appid->get<std::string>().empty())
+                c.add(at + "/appid", "the app id is empty: the network refuses every request");
+        }
+    }
+    const auto places = config.find("placeList");
+    if (places == config.end() || !places->is_array()) return;
+    for (size_t i = 0; i < places->size(); ++i) {
+        const Json& place = (*places)[i];
+        if (!place.is_object()) continue;
+        const std::string at = "/placeList/" + std::to_string(i);
+        c.nearMissKeys(place, at, PLACE_KEYS);
+        const auto adList = place.find("adList");
+        if (adList == place.end() || !adList->is_array()) continue;
+        for (size_t j = 0; j < adList->size(); ++j) {
+            const Json& ad = (*adList)[j];
+            if (!ad.is_object()) continue;
+            const std::string adAt = at + "/adList/" + std::to_string(j);
+            c.nearMissKeys(ad, adAt, AD_KEYS);
+            const auto adid = ad.find("adid");
+            if (adid != ad.end() && adid->is_string() && adid->get<std::string>().empty())
+                c.add(adAt + "/adid", "the ad unit id is empty: the network refuses every load");
+        }
+    }
+}
+
+std::set<std::string> placementNames(const Json& config) {
+    std::set<std::string> names;
+    const auto places = config.find("placeList");
+    if (places == config.end() || !places->is_array()) return names;
+    for (const Json& place : *places) {
+        if (!place.is_object()) continue;
+        const auto name = place.find("name");
+        if (name != place.end() && name->is_string()) names.insert(name->get<std::string>());
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<ConfigProblem> ConfigCheck::warnings(ConfigKind kind, std::string_view text) {
+    Checker c;
+    const Json config = ghost::parseJsonChecked(text).value;
+    if (!config.is_object()) return {};
+    if (kind == ConfigKind::Global)
+        globalWarnings(c, config);
+    else
+        advertisingWarnings(c, config);
+    return c.problems;
+}
+
+std::vector<ConfigProblem> ConfigCheck::missingPlacements(std::string_view advertising,
+                                                          const std::vector<std::string>& askedPlacements) {
+    Checker c;
+    const Json ads = ghost::parseJsonChecked(advertising).value;
+    if (!ads.is_object()) return {};
+    const std::set<std::string> placements = placementNames(ads);
+    for (const auto& asked : askedPlacements)
+        if (placements.count(asked) == 0)
+            c.add("/placeList",
+                  "placement \"" + asked + "\" is asked for but not configured: it never shows");
+    return c.problems;
+}
+
+std::vector<ConfigProblem> ConfigCheck::pacingWithoutPlacement(std::string_view global,
+                                                               std::string_view advertising) {
+    Checker c;
+    const Json ads = ghost::parseJsonChecked(advertising).value;
+    const Json config = ghost::parseJsonChecked(global).value;
+    if (!ads.is_object() || !config.is_object()) return {};
+    const std::set<std::string> placements = placementNames(ads);
+    for (const auto& [key, value] : config.items()) {
+        const auto placement = pacingPlacement(key);
+        if (placement && placements.count(*placement) == 0)
+            c.add(std::string("/").append(pointerEscape(key)),
+                  "pacing key \"" + key + "\" names placement \"" + *placement +
+                      "\", which the advertising configuration lacks");
+    }
+    return c.problems;
 }
 
 ConfigKind ConfigCheck::kindOf(const std::filesystem::path& file, std::string_view text) {

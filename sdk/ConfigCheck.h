@@ -27,6 +27,20 @@ public:
     static std::vector<ConfigProblem> checkGlobal(std::string_view text);
     static std::vector<ConfigProblem> checkAdvertising(std::string_view text);
 
+    /// What the SDK takes but most likely not as meant: a key one or two letters from a known
+    /// one ("chanel"), a negative pacing value, a pacing key that is never read, an empty ad
+    /// unit or app id. None of these makes the file refused; a text that is not a JSON object
+    /// has no warnings (check() reports it).
+    static std::vector<ConfigProblem> warnings(ConfigKind kind, std::string_view text);
+
+    /// Warnings of an advertising configuration: the placements a caller asks for that it lacks.
+    static std::vector<ConfigProblem> missingPlacements(std::string_view advertising,
+                                                        const std::vector<std::string>& askedPlacements);
+    /// Warnings of a global configuration: pacing keys of placements that the advertising
+    /// configuration lacks.
+    static std::vector<ConfigProblem> pacingWithoutPlacement(std::string_view global,
+                                                             std::string_view advertising);
+
     /// By file name ("adcfg..." or "gbcfg..."), else by content (an object with "vendorList"
     /// or "placeList" is advertising), else global.
     static ConfigKind kindOf(const std::filesystem::path& file, std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -53,6 +55,23 @@ TEST_F(AdsCommand, JsonLinesCarryTheSameDataWithTheAppKeyMasked) {
     }
     EXPECT_EQ(placements, 3);
     EXPECT_TRUE(pacing);
+}
+
+TEST_F(AdsCommand, APlacementNoCallerAsksForIsPointedOut) {
+    namespace fs = std::filesystem;
+    const fs::path assets = m_dir / "assets";
+    fs::copy(fs::path(GHOST_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    auto config = nlohmann::ordered_json::parse(readWhole(assets / "adcfg.json"));
+    auto extra = config["placeList"][0];
+    extra["name"] = "bonus_it";
+    config["placeList"].push_back(extra);
+    fs::remove(assets / "adcfg.json");
+    std::ofstream(assets / "adcfg.json") << config.dump();
+
+    RunResult r = run({"--data-dir", dataDir(), "--assets", assets.string(), "ads", "--seconds", "1"});
+    EXPECT_NE(r.out.find("placement bonus_it: configured, but the game never asks for it"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("placement levelend_it: configured"), std::string::npos) << r.out;
 }
 
 } // namespace

@@ -46,6 +46,18 @@ TEST_F(ConfigCheckCommand, PassesOnlyFilesTheSdkTakesWhole) {
     EXPECT_NE(bad.out.find(broken.string() + ": /placeList/0: the placement has no ads"), std::string::npos);
     EXPECT_EQ(bad.out.find("id-without-its-key"), std::string::npos) << "an app id is never printed";
 
+    const fs::path warned = m_dir / "gbcfg.json";
+    writeFile(warned, R"({"chanel":"desktop","advertparam_levelend_it_lowerlevel":-1})");
+    RunResult warning = run({"--data-dir", dataDir(), "config", "check", warned.string()});
+    EXPECT_EQ(warning.status, 0) << "warnings alone do not fail a file: " << warning.out;
+    EXPECT_NE(warning.out.find(warned.string() + R"(: /chanel: warning: unknown key "chanel" is never read; )"
+                                                 R"(did you mean "channel"?)"),
+              std::string::npos)
+        << warning.out;
+    EXPECT_NE(warning.out.find(warned.string() + ": ok (global configuration), 2 warnings"),
+              std::string::npos)
+        << warning.out;
+
     EXPECT_EQ(run({"--data-dir", dataDir(), "config", "check", (m_dir / "missing.json").string()}).status, 1);
     EXPECT_NE(run({"--data-dir", dataDir(), "config", "check"}).status, 0) << "a file is required";
 }

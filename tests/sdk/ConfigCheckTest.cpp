@@ -131,6 +131,75 @@ TEST(ConfigCheck, PacingValuesAsTextAndValidVariantsPass) {
     EXPECT_TRUE(ConfigCheck::checkAdvertising(adcfg(VENDORS, place("p", AD) + "," + place("q", AD))).empty());
 }
 
+struct WarningCase {
+    const char* name;
+    ConfigKind kind;
+    std::string text;
+    const char* place;   ///< where the one warning is reported
+    const char* message; ///< a piece of its message
+};
+
+TEST(ConfigCheck, CommonMistakesAreWarnedAboutButTaken) {
+    const std::array cases = {
+        WarningCase{"near-miss global key", ConfigKind::Global, R"({"chanel":"desktop"})", "/chanel",
+                    "did you mean \"channel\""},
+        WarningCase{"near-miss pacing prefix", ConfigKind::Global,
+                    R"({"advertparm_levelend_it_levelinterval":2})", "/advertparm_levelend_it_levelinterval",
+                    "begin with \"advertparam_\""},
+        WarningCase{"pacing key of no form that is read", ConfigKind::Global,
+                    R"({"advertparam_levelend_it_levelintervall":2})",
+                    "/advertparam_levelend_it_levelintervall", "is never read"},
+        WarningCase{"negative pacing value", ConfigKind::Global,
+                    R"({"advertparam_levelend_it_lowerlevel":"-2"})", "/advertparam_levelend_it_lowerlevel",
+                    "is negative (-2)"},
+        WarningCase{"empty app id", ConfigKind::Advertising,
+                    adcfg(R"({"name":"Admob","appid":""},{"name":"TopOn","appid":"t|k"})", place("p", AD)),
+                    "/vendorList/0/appid", "app id is empty"},
+        WarningCase{
+            "empty ad unit id", ConfigKind::Advertising,
+            adcfg(VENDORS, place("p", R"({"source":"Admob","adid":"","loadSecond":0,"showTimes":0})")),
+            "/placeList/0/adList/0/adid", "ad unit id is empty"},
+        WarningCase{"near-miss ad key", ConfigKind::Advertising,
+                    adcfg(VENDORS, place("p", R"({"source":"Admob","adid":"u","loadSecond":0,"showTimes":0,
+                                                  "loadSeconds":60})")),
+                    "/placeList/0/adList/0/loadSeconds", "did you mean \"loadSecond\""},
+        WarningCase{"near-miss placement key", ConfigKind::Advertising,
+                    adcfg(VENDORS, place("p", AD, R"("launchTime":0,"show":true,"playmodel":"Random")")),
+                    "/placeList/0/playmodel", "did you mean \"playModel\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(ConfigCheck::check(c.kind, c.text).empty())
+            << describe(ConfigCheck::check(c.kind, c.text));
+        const auto warnings = ConfigCheck::warnings(c.kind, c.text);
+        ASSERT_EQ(warnings.size(), 1u) << describe(warnings);
+        EXPECT_EQ(warnings[0].place, c.place);
+        EXPECT_NE(warnings[0].message.find(c.message), std::string::npos) << warnings[0].message;
+    }
+}
+
+TEST(ConfigCheck, TheTwoFilesAreComparedWithEachOtherAndWithWhatTheGameAsksFor) {
+    const std::string ads = adcfg(VENDORS, place("levelend_it", AD));
+    const auto missing = ConfigCheck::missingPlacements(ads, {"levelend_it", "gethint_rv"});
+    ASSERT_EQ(missing.size(), 1u) << describe(missing);
+    EXPECT_NE(missing[0].message.find("\"gethint_rv\" is asked for"), std::string::npos);
+
+    const auto pacing = ConfigCheck::pacingWithoutPlacement(
+        R"({"advertparam_levelend_it_lowerlevel":2,"advertparam_levelend_rv_lowerlevel":2})", ads);
+    ASSERT_EQ(pacing.size(), 1u) << describe(pacing);
+    EXPECT_EQ(pacing[0].place, "/advertparam_levelend_rv_lowerlevel");
+
+    const std::filesystem::path assets = std::filesystem::path(GHOST_SOURCE_DIR) / "assets";
+    const auto global = ghost::readTextFile(assets / "gbcfg.json");
+    const auto shipped = ghost::readTextFile(assets / "adcfg.json");
+    ASSERT_TRUE(global && shipped);
+    EXPECT_TRUE(ConfigCheck::warnings(ConfigKind::Global, *global).empty());
+    EXPECT_TRUE(ConfigCheck::warnings(ConfigKind::Advertising, *shipped).empty());
+    EXPECT_TRUE(ConfigCheck::pacingWithoutPlacement(*global, *shipped).empty());
+    EXPECT_TRUE(
+        ConfigCheck::missingPlacements(*shipped, {"levelend_it", "banner_position", "gethint_rv"}).empty());
+}
+
 TEST(ConfigCheck, KindIsToldByNameThenByContent) {
     EXPECT_EQ(ConfigCheck::kindOf("x/adcfg.json", "{}"), ConfigKind::Advertising);
     EXPECT_EQ(ConfigCheck::kindOf("gbcfg.remote.json", R"({"placeList":[]})"), ConfigKind::Global);

@@ -18,6 +18,32 @@ ghost::BridgeArg textArg(const OptString& s) {
     return std::monostate{};
 }
 
+/// What in a key or value would change how the parameter string reads, or nothing.
+const char* fieldFault(std::string_view text) {
+    for (const char c : text) {
+        if (c == '|' || c == ',') return "a separator (\"|\" or \",\") that splits the pair";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return "a control character";
+    }
+    return nullptr;
+}
+
+void warnAboutEvent(const OptString& eventName, const EventParams* eventParam) {
+    const auto warn = [](const std::string& message) {
+        TARNUtil::TARNLog(TARNUtil::LOG_TYPE_WARNING, TARNReport::TAG, "reportEvent check: " + message);
+    };
+    const std::string name = eventName.value_or("");
+    if (name.empty()) warn("the event name is empty");
+    if (name.size() > TARNReport::EVENT_NAME_MAX_BYTES)
+        warn("the event name is " + std::to_string(name.size()) + " bytes, over " +
+             std::to_string(TARNReport::EVENT_NAME_MAX_BYTES));
+    if (!eventParam) return;
+    for (const auto& [key, value] : *eventParam) {
+        if (const char* fault = fieldFault(key)) warn("event " + name + ": a key holds " + fault);
+        if (const char* fault = value ? fieldFault(*value) : nullptr)
+            warn("event " + name + ": the value of " + key + " holds " + fault);
+    }
+}
+
 } // namespace
 
 std::string TARNReport::javaClassName = BRIDGE_CLASS_NAME;
@@ -44,6 +70,7 @@ std::string TARNReport::buildParamString(const EventParams* eventParam) {
 }
 
 void TARNReport::reportEvent(const OptString& eventName, const EventParams* eventParam) {
+    if (TARNManager::ifDebug()) warnAboutEvent(eventName, eventParam);
     const std::string param = buildParamString(eventParam);
     TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
                       "reportEvent name " + eventName.value_or("") + " param " + param);

@@ -24,6 +24,8 @@ public:
     static inline const std::string LEVEL_STATUS_WIN = "1";
     static inline const std::string LEVEL_STATUS_LOST = "-1";
     static constexpr int VIRCOIN_CHANNEL_REWARDVIDEO = 2;
+    /// The longest event name a collector takes, in bytes; longer names are warned about.
+    static constexpr size_t EVENT_NAME_MAX_BYTES = 128;
 
     /// The bridge class the events go to; read when the handle is first opened.
     static std::string javaClassName;
@@ -35,6 +37,10 @@ public:
     /// writes "|key,". Null or empty params give the head alone.
     static std::string buildParamString(const EventParams* eventParam);
 
+    /// In debug mode (the global configuration's "debug"), an event that the parameter string
+    /// cannot carry as meant gets one warning line per fault before it is sent as it is: an
+    /// empty name, a name over EVENT_NAME_MAX_BYTES, a "|" or "," or a control character in a
+    /// key or value (a value "x|item,sword" would read as a second pair).
     static void reportEvent(const OptString& eventName, const EventParams* eventParam = nullptr);
     static void reportEvent(const OptString& eventName, const EventParams& eventParam) {
         reportEvent(eventName, &eventParam);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sdk/TARNManager.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "tests/sdk/CoreTestSupport.h"
@@ -79,6 +80,48 @@ TEST_F(TARNReportTest, EventGoesToTheBridgeWithLeadingNullAndVendorAfterItsLogLi
     EXPECT_EQ(core.log().lines(),
               std::vector<std::string>{"TARNMSG TARNUnityReport reportEvent name ad_request param " + HEAD +
                                        "|ad-id,123"});
+}
+
+TEST_F(TARNReportTest, InDebugModeAnEventTheStringCannotCarryIsWarnedAboutAndStillSent) {
+    struct Row {
+        const char* what;
+        OptString name;
+        EventParams params;
+        std::vector<std::string> warnings;
+    };
+    const std::string W = "TARNMSG TARNUnityReport reportEvent check: ";
+    const std::array rows{
+        Row{"a clean event", "level_start", EventParams{{"level", "3"}}, {}},
+        Row{"an absent name", std::nullopt, EventParams{}, {W + "the event name is empty"}},
+        Row{"a name too long",
+            std::string(129, 'n'),
+            EventParams{},
+            {W + "the event name is 129 bytes, over 128"}},
+        Row{"a forged pair",
+            "buy",
+            EventParams{{"item", "x|price,0"}},
+            {W + "event buy: the value of item holds a separator (\"|\" or \",\") that splits the pair"}},
+        Row{"a control character in a key",
+            "buy",
+            EventParams{{"it\x1b[2Jem", "x"}},
+            {W + "event buy: a key holds a control character"}},
+    };
+    Tarn::TARNManager::m_ifDebug = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        core.log().clear();
+        const size_t calls = bridge.calls.size();
+        TARNReport::reportEvent(row.name, row.params);
+        EXPECT_EQ(bridge.calls.size(), calls + 1) << "the event is sent as it is";
+        std::vector<std::string> warnings;
+        for (const auto& line : core.log().lines())
+            if (line.rfind(W, 0) == 0) warnings.push_back(line);
+        EXPECT_EQ(warnings, row.warnings);
+    }
+    Tarn::TARNManager::m_ifDebug = false;
+    core.log().clear();
+    TARNReport::reportEvent("buy", EventParams{{"item", "x|price,0"}});
+    EXPECT_EQ(core.log().lines().size(), 1u) << "outside debug mode only the event's own line";
 }
 
 TEST_F(TARNReportTest, AbsentEventNamePassesAsNull) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <unordered_set>
@@ -96,8 +97,13 @@ Engine::~Engine() {
 }
 
 Engine& Engine::current() {
-    assert(g_current && "no engine is current");
-    if (!g_current) std::abort();
+    if (!g_current) {
+        // There is no log without an engine, so the one line goes straight to the console.
+        std::fputs("engine: no engine exists: construct a ghost::Engine (or, in tests, a "
+                   "ghost::testing::HeadlessEngine) before calling the engine or the SDK\n",
+                   stderr);
+        std::abort();
+    }
     return *g_current;
 }
 

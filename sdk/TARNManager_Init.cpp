@@ -1,6 +1,8 @@
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
+#include "engine/Engine.h"
 #include "engine/Json.h"
 #include "sdk/ConfigLogText.h"
 #include "sdk/TARNManager.h"
@@ -32,6 +34,12 @@ OptString channelOf(const std::string& text) {
 } // namespace
 
 bool TARNManager::init() {
+    if (!ghost::Engine::currentOrNull()) {
+        std::fputs("TARNManager init: no engine exists yet: construct a ghost::Engine (or, in tests, a "
+                   "ghost::testing::HeadlessEngine) first; nothing was started\n",
+                   stderr);
+        return false;
+    }
     managerlog::debug("TARNManager init");
     if (m_ifInit) return false;
     registerResetHook();

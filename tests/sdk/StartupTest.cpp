@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -24,6 +25,17 @@ const std::string STORED_A = R"({"appname":"Stored","appdesc":"from service","ch
 const std::string STORED_NO_CHANNEL = R"({"appname":"Stored"})";
 const std::string STORED_EMPTY_CHANNEL = R"({"appname":"Stored","channel":""})";
 const std::string PACKAGED_EMPTY_CHANNEL = R"({"appname":"Packaged","channel":""})";
+
+TEST(Startup, InitBeforeAnyEngineSaysWhatToConstructAndStartsNothing) {
+    ASSERT_EQ(ghost::Engine::currentOrNull(), nullptr);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(TARNManager::init());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "TARNManager init: no engine exists yet: construct a ghost::Engine (or, in tests, a "
+              "ghost::testing::HeadlessEngine) first; nothing was started\n");
+    EXPECT_FALSE(TARNManager::m_ifInit);
+    EXPECT_DEATH(ghost::Engine::current(), "engine: no engine exists: construct a ghost::Engine");
+}
 
 TEST(Startup, FreshInstallCountsOneLaunchAppliesThePackagedCopyAndRunsOnce) {
     FlowWorld world(PACKAGED_A);

@@ -388,6 +388,30 @@ TEST_F(AdvertManagerTest, ReplacedControllersWithNothingOnScreenHearNothingMore)
     }
 }
 
+TEST_F(AdvertManagerTest, ReplacedTopOnInterstitialWhoseShowFailedHearsNothingMore) {
+    const Json cfg = config(
+        Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")}))}));
+    AdvertManager& m = manager(cfg);
+    AdvertPlacement& first = *m.getPlacement(std::string("levelend_it"));
+    RecordingListener firstGame;
+    first.load({}, &firstGame);
+    topon::script::raiseInterstitial([](topon::ATInterstitialListener& l) { l.onInterstitialLoaded("t1"); });
+    deliver();
+    ASSERT_TRUE(first.show({}, &firstGame));
+    ASSERT_TRUE(m.libInitByJConfig(cfg));
+    topon::script::raiseInterstitial(
+        [](topon::ATInterstitialListener& l) { l.onInterstitialFailedToShow("t1"); });
+    deliver();
+
+    firstGame.calls.clear();
+    topon::script::raiseInterstitial([](topon::ATInterstitialListener& l) {
+        l.onInterstitialShown("t1", {});
+        l.onInterstitialClosed("t1", {});
+    });
+    deliver();
+    EXPECT_TRUE(firstGame.calls.empty());
+}
+
 TEST_F(AdvertManagerTest, LateEventsOfAReplacedSetAreDroppedOnceTheSetIsGone) {
     for (const auto& row : scriptedInterstitials()) {
         SCOPED_TRACE(row.name);

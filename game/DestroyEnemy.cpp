@@ -4,7 +4,13 @@
 
 namespace ghost::game {
 
+// Not a coroutine itself, so the hunter is marked dying at once, before the task first runs.
 Task DestroyEnemy::DieWait() {
+    m_dying = true;
+    return removeAfterWait();
+}
+
+Task DestroyEnemy::removeAfterWait() {
     co_await WaitSeconds{REMOVE_AFTER_SECONDS};
     engine().destroy(gameObject());
 }

@@ -59,9 +59,7 @@ void PlayerControl::handleTap() {
 }
 
 void PlayerControl::onTriggerEnter(Collider& other) {
-    // Once the level has ended, won or lost, what the ghost still touches changes nothing.
-    const auto* gm = GameManager::instance.get();
-    if (isEnded || (gm != nullptr && gm->finished)) return;
+    // Contacts count whatever the state; GameManager keeps a level from ending twice.
     GameObject& object = other.gameObject();
     if (object.compareTag("Hunter")) {
         spook(object);
@@ -75,6 +73,9 @@ void PlayerControl::onTriggerEnter(Collider& other) {
 }
 
 void PlayerControl::spook(GameObject& hunter) {
+    auto* remover = hunter.getComponent<DestroyEnemy>();
+    // A dying hunter was spooked already: touching it again would sound and blast once more.
+    if (remover != nullptr && remover->dying()) return;
     if (auto* a = animator.get()) a->setTrigger("kill");
     if (blast) {
         GameObject& effect = blast(hunter);
@@ -88,7 +89,7 @@ void PlayerControl::spook(GameObject& hunter) {
     if (auto* m = marker.get()) m->setActive(false);
     if (auto* walker = hunter.getComponent<WaypointWalker>()) walker->stop();
     if (auto* radar = hunter.child(0)) radar->setActive(false);
-    if (auto* remover = hunter.getComponent<DestroyEnemy>()) remover->startTask(remover->DieWait());
+    if (remover != nullptr) remover->startTask(remover->DieWait());
     Haptics::rigidImpact();
 }
 

@@ -57,6 +57,9 @@ public:
     static inline std::optional<std::map<std::string, int64_t>> m_advertCoolingTimeTable;
     /// Level text to the local time of its last start.
     static inline std::optional<std::map<std::string, ghost::DateTime>> m_levelTimeDic;
+    /// Level text to the engine's monotonic seconds at its last start: the measure of a level
+    /// whose wall-clock span comes out negative (the clock was set back during it).
+    static inline std::optional<std::map<std::string, double>> m_levelStartSeconds;
     static inline int32_t m_levelNum = 0;
 
     /// The bridge handle, opened on javaClassName on first use and kept for the run.

@@ -159,8 +159,14 @@ bool TARNManager::ifAdvertShowCooled(const std::string& placement) {
         (*m_advertCoolingTimeTable)[placement] = 0;
         return true;
     }
-    const int64_t elapsed =
-        (ghost::Engine::current().nowTicks() - it->second) / ghost::DateTime::TICKS_PER_SECOND;
+    const int64_t elapsedTicks = ghost::Engine::current().nowTicks() - it->second;
+    const int64_t elapsed = elapsedTicks / ghost::DateTime::TICKS_PER_SECOND;
+    if (elapsedTicks < 0) {
+        // The wall clock was set back since the show: a negative span is no time to wait out.
+        managerlog::debug("ifAdvertShowCooled local clock went back " + std::to_string(-elapsed) +
+                          " seconds, cooled " + placement);
+        return true;
+    }
     managerlog::debug("ifAdvertShowCooled elapse " + std::to_string(elapsed) + " seconds coolingtime " +
                       std::to_string(coolingTime));
     return elapsed > coolingTime;

@@ -60,6 +60,7 @@ void TARNManager::resetState() {
     m_advertParam.reset();
     m_advertCoolingTimeTable.reset();
     m_levelTimeDic.reset();
+    m_levelStartSeconds.reset();
     m_levelNum = 0;
     s_AJClass = ghost::BridgeHandle();
 }

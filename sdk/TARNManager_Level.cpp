@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <utility>
 
 #include "engine/Engine.h"
@@ -41,6 +42,8 @@ void TARNManager::levelStart(const ghost::ObjectRef& owner, const OptString& lev
     registerResetHook();
     if (!m_levelTimeDic) m_levelTimeDic.emplace();
     (*m_levelTimeDic)[level.value_or("")] = ghost::Engine::current().now();
+    if (!m_levelStartSeconds) m_levelStartSeconds.emplace();
+    (*m_levelStartSeconds)[level.value_or("")] = ghost::Engine::current().clock().monotonicSeconds();
     m_levelNum = levelNum;
     loadAdvertmentIfNot(AD_LEVELEND_INTERTISITIAL, owner);
     TARNReport::reportLevel(level, TARNReport::LEVEL_STATUS_ENTER, "0", user_level);
@@ -64,7 +67,17 @@ std::string TARNManager::getLevelDuration(const OptString& level) {
     if (!m_levelTimeDic) m_levelTimeDic.emplace();
     const auto it = m_levelTimeDic->find(level.value_or(""));
     if (it == m_levelTimeDic->end()) return "0";
-    return std::to_string((ghost::Engine::current().nowTicks() - it->second.ticks) / 10'000);
+    auto& engine = ghost::Engine::current();
+    const int64_t millis = (engine.nowTicks() - it->second.ticks) / 10'000;
+    if (millis >= 0) return std::to_string(millis);
+    // The wall clock was set back during the level; the monotonic clock still knows how long it took.
+    double seconds = 0.0;
+    if (m_levelStartSeconds) {
+        const auto start = m_levelStartSeconds->find(level.value_or(""));
+        if (start != m_levelStartSeconds->end())
+            seconds = std::max(0.0, engine.clock().monotonicSeconds() - start->second);
+    }
+    return std::to_string(static_cast<int64_t>(seconds * 1000.0));
 }
 
 } // namespace Tarn

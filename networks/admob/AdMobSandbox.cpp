@@ -12,6 +12,8 @@ namespace ghost::admob::detail {
 namespace {
 
 const std::vector<std::string> LOAD_FAILURES = {"No fill.", "Network error.", "Request timed out."};
+// A real client refuses a request without a unit; filling it would hide a blank "adid" until release.
+const std::string INVALID_REQUEST = "Invalid request: the ad unit id is empty.";
 const Reward SANDBOX_REWARD{"coins", 10.0};
 
 ads::BannerEdge edgeOf(const BannerView& view) {
@@ -44,6 +46,10 @@ public:
             delay = m_dice.latency();
             fills = m_dice.fills();
             failure = m_dice.pick(LOAD_FAILURES);
+        }
+        if (obj->unitId().empty()) {
+            fills = false;
+            failure = INVALID_REQUEST;
         }
         // The client keeps the object until its load has an outcome, as the real one does, so a
         // replaced object still reports to the handlers added to it.

@@ -13,6 +13,8 @@ namespace {
 
 const std::vector<std::pair<std::string, std::string>> LOAD_FAILURES = {
     {"4001", "No fill"}, {"2002", "Network error"}, {"2003", "Request timed out"}};
+// A real client refuses a request without a unit; filling it would hide a blank unit until release.
+const std::pair<std::string, std::string> INVALID_REQUEST{"2004", "Invalid request: unit id is empty"};
 
 struct LoadOutcome {
     double latency = 0.0;
@@ -119,7 +121,7 @@ public:
     explicit TopOnSandbox(const networks::NetworkSandboxSettings& settings) : m_dice(settings) {}
 
     void loadBanner(const std::string& unitId) override {
-        const auto outcome = rollLoad();
+        const auto outcome = rollLoad(unitId);
         networks::SandboxScheduler::instance().schedule(outcome.latency, [unitId, outcome] {
             if (!outcome.fills) {
                 handOver<Banner>([unitId, outcome](Banner& l) {
@@ -154,7 +156,7 @@ public:
     }
 
     void loadFullScreen(FormatKind format, const std::string& unitId) override {
-        const auto outcome = rollLoad();
+        const auto outcome = rollLoad(unitId);
         networks::SandboxScheduler::instance().schedule(outcome.latency, [format, unitId, outcome] {
             if (outcome.fills) {
                 std::lock_guard lock(state().mutex);
@@ -198,8 +200,8 @@ public:
     }
 
 private:
-    // A client not started yet always fails.
-    LoadOutcome rollLoad() {
+    // A client not started yet always fails, and so does a request without a unit.
+    LoadOutcome rollLoad(const std::string& unitId) {
         bool initialized;
         {
             std::lock_guard lock(state().mutex);
@@ -215,7 +217,9 @@ private:
             return outcome;
         }
         outcome.fills = m_dice.fills();
-        const auto& failure = LOAD_FAILURES[m_dice.index(LOAD_FAILURES.size())];
+        const auto& rolled = LOAD_FAILURES[m_dice.index(LOAD_FAILURES.size())];
+        const auto& failure = unitId.empty() ? INVALID_REQUEST : rolled;
+        if (unitId.empty()) outcome.fills = false;
         outcome.code = failure.first;
         outcome.message = failure.second;
         return outcome;

@@ -14,6 +14,10 @@ namespace ghost::unityads::detail {
 namespace {
 
 const std::vector<std::string> LOAD_FAILURES = {"No fill", "Network error", "Request timed out"};
+// A real client refuses a start-up or a unit without an id; filling them would hide a blank id
+// until release.
+const std::string EMPTY_GAME_ID = "INVALID_ARGUMENT: game id is empty";
+const std::string EMPTY_PLACEMENT_ID = "INVALID_ARGUMENT: placement id is empty";
 
 ads::BannerEdge edgeOf(BannerPosition position) {
     switch (position) {
@@ -47,12 +51,19 @@ public:
 
     void startUp() override {
         std::vector<std::string> units;
+        bool noGameId;
         {
             auto& s = state();
             std::lock_guard lock(s.mutex);
             for (const auto& unit : m_dice.settings().units)
                 s.known.insert(unit);
             units.assign(s.known.begin(), s.known.end());
+            noGameId = s.gameId.empty();
+        }
+        if (noGameId) {
+            Log::warning("unityads: start-up without a game id; no unit becomes ready");
+            queueNotice([](IUnityAdsListener& l) { l.onUnityAdsDidError(EMPTY_GAME_ID); });
+            return;
         }
         for (const auto& unit : units)
             makeReady(unit);
@@ -63,7 +74,7 @@ public:
         {
             auto& s = state();
             std::lock_guard lock(s.mutex);
-            start = s.known.insert(unitId).second && s.initialized;
+            start = s.known.insert(unitId).second && s.initialized && !s.gameId.empty();
         }
         if (start) makeReady(unitId);
     }
@@ -100,9 +111,11 @@ public:
 
     void loadBanner(const std::string& unitId, BannerLoadOptions options) override {
         bool initialized;
+        bool noGameId;
         {
             std::lock_guard lock(state().mutex);
             initialized = state().initialized;
+            noGameId = state().gameId.empty();
         }
         double latency;
         bool fills;
@@ -113,9 +126,11 @@ public:
             fills = m_dice.fills();
             failure = m_dice.pick(LOAD_FAILURES);
         }
-        if (!initialized) {
-            if (options.errorCallback)
-                toFrameLoop([cb = options.errorCallback] { cb("Unity Ads is not initialized"); });
+        if (!initialized || noGameId || unitId.empty()) {
+            const std::string message = !initialized ? "Unity Ads is not initialized"
+                                        : noGameId   ? EMPTY_GAME_ID
+                                                     : EMPTY_PLACEMENT_ID;
+            if (options.errorCallback) toFrameLoop([cb = options.errorCallback, message] { cb(message); });
             return;
         }
         onFrame(latency, [unitId, options = std::move(options), fills, failure] {
@@ -177,6 +192,10 @@ public:
 private:
     // The unit becomes ready a latency from now, or reports no fill and tries again.
     void makeReady(const std::string& unitId) {
+        if (unitId.empty()) {
+            queueNotice([](IUnityAdsListener& l) { l.onUnityAdsDidError(EMPTY_PLACEMENT_ID); });
+            return;
+        }
         double latency;
         bool fills;
         std::string failure;

@@ -112,7 +112,11 @@ bool AdvertBaseController::Loaded() {
 bool AdvertBaseController::show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
     log(TARNUtil::LOG_TYPE_DEBUG, " show called");
     remember(std::move(gameObject), listener);
-    return Loaded();
+    const bool loaded = Loaded();
+    // A banner stays up until it is taken down, so only full-screen shows are awaited.
+    if (loaded && m_type != AdvertManager::ADTYPE_SPLASH && m_type != AdvertManager::ADTYPE_BANNER)
+        m_showOnScreen = true;
+    return loaded;
 }
 
 bool AdvertBaseController::loadAndShow(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
@@ -195,6 +199,8 @@ void AdvertBaseController::baseOnError(const OptString& error) {
     m_ifLoadAndShow = false;
     m_gameObject.reset();
     report("onAdFailed", error);
+    m_showOnScreen = false;
+    stopListeningWhenIdle();
 }
 
 void AdvertBaseController::baseOnFinish(const OptString& info) {
@@ -203,6 +209,8 @@ void AdvertBaseController::baseOnFinish(const OptString& info) {
     m_ifLoadAndShow = false;
     m_gameObject.reset();
     report("onAdClosed", info);
+    m_showOnScreen = false;
+    stopListeningWhenIdle();
 }
 
 void AdvertBaseController::baseOnDislike(const OptString& info) {
@@ -210,10 +218,25 @@ void AdvertBaseController::baseOnDislike(const OptString& info) {
     if (info && m_listener != nullptr) m_listener->onAdFinish(this);
     if (info) m_gameObject.reset();
     report("onSelected dislike", info);
+    if (!info) return;
+    m_showOnScreen = false;
+    stopListeningWhenIdle();
+}
+
+void AdvertBaseController::showEnded() {
+    m_showOnScreen = false;
+    stopListeningWhenIdle();
 }
 
 void AdvertBaseController::retire() {
-    m_lifetime.reset();
+    m_retired = true;
+    stopListeningWhenIdle();
+}
+
+void AdvertBaseController::stopListeningWhenIdle() {
+    if (!m_retired || m_stoppedListening || m_showOnScreen || m_ifLoadAndShow) return;
+    m_stoppedListening = true;
+    stopListening();
 }
 
 } // namespace Tarn::advertisement

@@ -63,9 +63,12 @@ public:
     virtual void baseOnError(const OptString& error);
     virtual void baseOnFinish(const OptString& info);
     virtual void baseOnDislike(const OptString& info);
-    /// A new configuration replaced this controller's placement: from here on it hears nothing
-    /// of its network. Subclasses that listen to their network stop listening, then call this.
-    virtual void retire();
+    /// A new configuration replaced this controller's placement, which the manager keeps as its
+    /// backup. A full-screen ad this controller showed that is still up keeps reaching it (and
+    /// through the placement the game) until it closes or fails, and so does a pending load and
+    /// show; then the controller stops listening (stopListening), so that the new controllers'
+    /// ads of the same unit do not count twice.
+    void retire();
 
     int32_t state() const { return m_state; }
     int32_t type() const { return m_type; }
@@ -96,7 +99,15 @@ protected:
     /// The start of a vendor load that sends a request: the base load, then false while a
     /// load is outstanding (one at a time), else the controller is marked loading.
     bool startLoad(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
-    /// Expires when this controller is destroyed or retired. Copy it on the main thread (in the
+    /// Leaves the client of a network that hands a unit's notices to every controller of that
+    /// unit. Called at most once, when a retired controller has nothing on screen or pending.
+    /// The default does nothing: events of an ad object of this controller's own belong to it.
+    virtual void stopListening() {}
+    /// The show asked of the network ended without an error or a finish entry (a failure the
+    /// network only reports to be logged).
+    void showEnded();
+
+    /// Expires when this controller is destroyed. Copy it on the main thread (in the
     /// constructor or load) into handlers that a network calls, and drop their work once it expired.
     std::weak_ptr<const void> lifetime() const { return m_lifetime; }
     /// Runs work on the main thread at the start of the next frame, unless the controller
@@ -128,8 +139,15 @@ private:
     void report(const char* eventName, const OptString& value) const;
     void remember(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
 
+    /// After a retirement: leaves the network once nothing is on screen or pending.
+    void stopListeningWhenIdle();
+
     std::shared_ptr<const void> m_lifetime;
     Counters m_counters;
+    bool m_retired = false;
+    /// A full-screen show was asked of the network and has not closed or failed yet.
+    bool m_showOnScreen = false;
+    bool m_stoppedListening = false;
 };
 
 } // namespace Tarn::advertisement

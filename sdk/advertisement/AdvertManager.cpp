@@ -163,8 +163,9 @@ bool AdvertManager::libInitByJConfig(const Json& config) {
         }
         m_bkplacementList = std::make_unique<PlacementMap>(std::move(m_placementList));
         m_placementList = PlacementMap();
-        // Networks that name units in their notices would otherwise reach the old and the new
-        // controllers of a unit alike, and every ad event would count twice.
+        // The backup's controllers still take the close of an ad they have on screen; after
+        // that they leave networks that name units in their notices, which would otherwise
+        // reach the old and the new controllers of a unit alike and count every event twice.
         for (auto& [name, placement] : *m_bkplacementList)
             placement->retire();
     }

@@ -50,7 +50,8 @@ public:
     virtual bool show(const ghost::ObjectRef& gameObject, AdvertListener* listener);
     virtual bool close();
     virtual bool hide();
-    /// A new configuration replaced this placement: its controllers hear nothing more.
+    /// A new configuration replaced this placement (the manager keeps it as its backup): an ad
+    /// still on screen reports to it up to its close, then its controllers hear nothing more.
     void retire();
 
     void onAdLoaded(AdvertBaseController* controller) override;

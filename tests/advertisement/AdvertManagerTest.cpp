@@ -260,46 +260,110 @@ TEST_F(AdvertManagerTest, BrokenVendorEntryOfASecondConfigurationRefusesTheUnits
     }
 }
 
-TEST_F(AdvertManagerTest, ControllersAFreshConfigurationReplacedHearNothingMore) {
+/// One network's interstitial, driven through its script: make the placement's controller
+/// ready, and raise the shown and closed events of the ad it shows.
+struct ScriptedInterstitial {
+    const char* name;
+    Json unit;
+    std::function<void(AdvertPlacement&)> ready;
+    std::function<void(AdvertPlacement&)> shownAndClosed;
+};
+
+std::shared_ptr<admob::InterstitialAd> admobAdOf(AdvertPlacement& placement) {
     using Tarn::advertisement::Admob::AdvertAdmobInterstitialController;
+    return dynamic_cast<AdvertAdmobInterstitialController&>(*placement.controller(0)).interstitial();
+}
+
+std::array<ScriptedInterstitial, 3> scriptedInterstitials() {
+    return {{
+        {"Unity", unit("Unity", "u1"), [](AdvertPlacement&) { unityads::script::setReady("u1", true); },
+         [](AdvertPlacement&) {
+             unityads::script::raiseStart("u1");
+             unityads::script::raiseFinish("u1", unityads::ShowResult::Finished);
+         }},
+        {"TopOn", unit("TopOn", "t1"),
+         [](AdvertPlacement&) {
+             topon::script::raiseInterstitial(
+                 [](topon::ATInterstitialListener& l) { l.onInterstitialLoaded("t1"); });
+         },
+         [](AdvertPlacement&) {
+             topon::script::raiseInterstitial([](topon::ATInterstitialListener& l) {
+                 l.onInterstitialShown("t1", {});
+                 l.onInterstitialClosed("t1", {});
+             });
+         }},
+        {"AdMob", unit("Admob", "a1"), [](AdvertPlacement& p) { admob::script::raiseLoaded(admobAdOf(p)); },
+         [](AdvertPlacement& p) {
+             admob::script::raiseOpening(admobAdOf(p));
+             admob::script::raiseClosed(admobAdOf(p));
+         }},
+    }};
+}
+
+TEST_F(AdvertManagerTest, InterstitialOnScreenWhileTheConfigurationIsReplacedStillReportsItsClose) {
+    const std::vector<std::string> shownAndClosed{"onAdShowed 3 levelend_it", "onAdFinished 3 levelend_it"};
+    for (const auto& row : scriptedInterstitials()) {
+        SCOPED_TRACE(row.name);
+        restart();
+        const Json cfg =
+            config(Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({row.unit}))}));
+        AdvertManager& m = manager(cfg);
+        AdvertPlacement& first = *m.getPlacement(std::string("levelend_it"));
+        RecordingListener firstGame;
+        first.load({}, &firstGame);
+        row.ready(first);
+        deliver();
+        ASSERT_TRUE(first.show({}, &firstGame));
+
+        ASSERT_TRUE(m.libInitByJConfig(cfg));
+        AdvertPlacement& second = *m.getPlacement(std::string("levelend_it"));
+        RecordingListener secondGame;
+        second.load({}, &secondGame);
+        firstGame.calls.clear();
+        row.shownAndClosed(first);
+        deliver();
+        EXPECT_EQ(firstGame.calls, shownAndClosed) << "the game waiting for the close hears it";
+
+        // Once its ad has closed, the replaced controller hears nothing of the new one's shows.
+        row.ready(second);
+        deliver();
+        ASSERT_TRUE(second.show({}, &secondGame));
+        firstGame.calls.clear();
+        secondGame.calls.clear();
+        log().clear();
+        row.shownAndClosed(second);
+        deliver();
+        EXPECT_TRUE(firstGame.calls.empty());
+        EXPECT_EQ(secondGame.calls, shownAndClosed);
+        EXPECT_EQ(analytics().size(), 2u) << "each event counted once";
+    }
+}
+
+TEST_F(AdvertManagerTest, ReplacedControllersWithNothingOnScreenHearNothingMore) {
     const std::vector<std::string> shownAndClosed{"onAdShowed 3 levelend_it", "onAdFinished 3 levelend_it"};
     struct Row {
         const char* name;
         Json unit;
-        std::function<void(AdvertPlacement& replaced)> raise;
+        std::function<void()> raise;
         size_t events;                  // analytics events, all from the new controller
         std::vector<std::string> heard; // by the new placement's listener
     };
-    const std::array<Row, 4> rows{{
+    const std::array<Row, 3> rows{{
         {"Unity show", unit("Unity", "u1"),
-         [](AdvertPlacement&) {
+         [] {
              unityads::script::raiseStart("u1");
              unityads::script::raiseFinish("u1", unityads::ShowResult::Finished);
          },
          2, shownAndClosed},
-        {"Unity error",
-         unit("Unity", "u1"),
-         [](AdvertPlacement&) { unityads::script::raiseError("offline"); },
-         1,
-         {}},
+        {"Unity error", unit("Unity", "u1"), [] { unityads::script::raiseError("offline"); }, 1, {}},
         {"TopOn show", unit("TopOn", "t1"),
-         [](AdvertPlacement&) {
+         [] {
              topon::script::raiseInterstitial([](topon::ATInterstitialListener& l) {
                  l.onInterstitialShown("t1", {});
                  l.onInterstitialClosed("t1", {});
              });
          },
          2, shownAndClosed},
-        {"AdMob show of the replaced controller's ad",
-         unit("Admob", "a1"),
-         [](AdvertPlacement& replaced) {
-             const auto ad =
-                 dynamic_cast<AdvertAdmobInterstitialController&>(*replaced.controller(0)).interstitial();
-             admob::script::raiseOpening(ad);
-             admob::script::raiseClosed(ad);
-         },
-         0,
-         {}},
     }};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -315,12 +379,61 @@ TEST_F(AdvertManagerTest, ControllersAFreshConfigurationReplacedHearNothingMore)
         RecordingListener secondGame;
         second.load({}, &secondGame);
         log().clear();
-        row.raise(first);
+        row.raise();
         deliver();
         EXPECT_TRUE(firstGame.calls.empty());
         EXPECT_FALSE(first.lastError());
         EXPECT_EQ(analytics().size(), row.events);
         EXPECT_EQ(secondGame.calls, row.heard);
+    }
+}
+
+TEST_F(AdvertManagerTest, ReplacedTopOnInterstitialWhoseShowFailedHearsNothingMore) {
+    const Json cfg = config(
+        Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({unit("TopOn", "t1")}))}));
+    AdvertManager& m = manager(cfg);
+    AdvertPlacement& first = *m.getPlacement(std::string("levelend_it"));
+    RecordingListener firstGame;
+    first.load({}, &firstGame);
+    topon::script::raiseInterstitial([](topon::ATInterstitialListener& l) { l.onInterstitialLoaded("t1"); });
+    deliver();
+    ASSERT_TRUE(first.show({}, &firstGame));
+    ASSERT_TRUE(m.libInitByJConfig(cfg));
+    topon::script::raiseInterstitial(
+        [](topon::ATInterstitialListener& l) { l.onInterstitialFailedToShow("t1"); });
+    deliver();
+
+    firstGame.calls.clear();
+    topon::script::raiseInterstitial([](topon::ATInterstitialListener& l) {
+        l.onInterstitialShown("t1", {});
+        l.onInterstitialClosed("t1", {});
+    });
+    deliver();
+    EXPECT_TRUE(firstGame.calls.empty());
+}
+
+TEST_F(AdvertManagerTest, LateEventsOfAReplacedSetAreDroppedOnceTheSetIsGone) {
+    for (const auto& row : scriptedInterstitials()) {
+        SCOPED_TRACE(row.name);
+        restart();
+        const Json cfg =
+            config(Json::array({place("levelend_it", "Interstitial", "Priority", Json::array({row.unit}))}));
+        AdvertManager& m = manager(cfg);
+        AdvertPlacement& first = *m.getPlacement(std::string("levelend_it"));
+        RecordingListener firstGame;
+        first.load({}, &firstGame);
+        row.ready(first);
+        deliver();
+        ASSERT_TRUE(first.show({}, &firstGame));
+        ASSERT_TRUE(m.libInitByJConfig(cfg));
+        firstGame.calls.clear();
+
+        row.shownAndClosed(first); // on their way to the main thread when the manager goes
+        ASSERT_TRUE(admob::script::waitForDelivery());
+        ASSERT_TRUE(topon::script::waitForDelivery());
+        testing::resetProcessState();
+        headless().step();
+        EXPECT_TRUE(firstGame.calls.empty());
     }
 }
 

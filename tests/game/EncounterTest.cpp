@@ -15,6 +15,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/Collider.h"
 #include "game/CharacterSkin.h"
+#include "game/DestroyEnemy.h"
 #include "game/GameManager.h"
 #include "game/LevelData.h"
 #include "game/MenuManager.h"
@@ -102,10 +103,10 @@ TEST_F(EncounterTest, RadarCatchEndsTheLevelOnceAndTapsNoLongerMoveIt) {
     const size_t sounds = manager.Fx->playedCount();
     warpGhost(hunter->transform().position() - radar->worldDirection() * (radar->radius() + 2.0f));
     warpGhost(inSight);
-    EXPECT_EQ(failures(), 1) << "a second contact with a radar changes nothing";
+    EXPECT_EQ(failures(), 1) << "a second contact with a radar does not end the level again";
     EXPECT_EQ(manager.Fx->playedCount(), sounds);
     ASSERT_TRUE(Haptics::recording());
-    EXPECT_EQ(Haptics::recording()->count(HapticImpact::Heavy), 1u);
+    EXPECT_EQ(Haptics::recording()->count(HapticImpact::Heavy), 2u) << "the ghost is caught again";
 
     auto* agent = ghost->getComponent<NavMeshAgent>();
     Vec3 before = agent->destination();
@@ -114,6 +115,52 @@ TEST_F(EncounterTest, RadarCatchEndsTheLevelOnceAndTapsNoLongerMoveIt) {
     EXPECT_EQ(agent->destination(), before) << "a dead ghost ignores taps";
     EXPECT_FALSE(engine().findObject("Level")->findChild("Marker")->activeSelf());
     EXPECT_EQ(engine().preferences().getInt("Level", -1), 0);
+}
+
+TEST_F(EncounterTest, DeadGhostStillSpooksAHunterYetTheLostLevelIsNeverWon) {
+    auto& manager = openLevel(2);
+    auto hunters = engine().findAllWithTag("Hunter");
+    ASSERT_EQ(hunters.size(), 2u);
+    ObjectRef catcher = hunters[0]->ref(), touched = hunters[1]->ref();
+    auto* radar = catcher->child(0)->getComponent<SectorCollider>();
+    warpGhost(catcher->transform().position() + radar->worldDirection() * (radar->radius() * 0.6f));
+    ASSERT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
+    ASSERT_TRUE(manager.GameOverUI->activeSelf());
+
+    warpGhost(behind(*touched));
+    EXPECT_TRUE(touched->getComponent<Animator>()->getBool("Death")) << "a dead ghost still spooks";
+    EXPECT_EQ(ghost->getComponent<Animator>()->triggerCount("kill"), 1u);
+    engine().destroy(*catcher); // no hunter is left once the touched one is gone
+    headless().advance(DestroyEnemy::REMOVE_AFTER_SECONDS + 0.5);
+    EXPECT_FALSE(touched);
+    EXPECT_EQ(manager.EnemyLeft, 0);
+    EXPECT_FALSE(manager.GameWinUI->activeSelf());
+    EXPECT_TRUE(manager.GameOverUI->activeSelf());
+    const auto names = bridge->eventNames();
+    EXPECT_EQ(std::ranges::count(names, std::string("level2_fail")), 1);
+    EXPECT_EQ(std::ranges::count(names, std::string("level2_success")), 0);
+    EXPECT_EQ(engine().preferences().getInt("Level", -1), 2);
+}
+
+TEST_F(EncounterTest, DyingHunterIsSpookedOnlyOnce) {
+    auto& manager = openLevel(2);
+    ObjectRef hunter = engine().findAllWithTag("Hunter").front()->ref();
+    warpGhost(behind(*hunter));
+    ASSERT_TRUE(hunter->getComponent<Animator>()->getBool("Death"));
+    const size_t sounds = manager.Fx->playedCount();
+
+    warpGhost(behind(*hunter) - hunter->child(0)->getComponent<SectorCollider>()->worldDirection() * 3.0f);
+    headless().advance(1.0);
+    warpGhost(behind(*hunter));
+    ASSERT_TRUE(hunter) << "still dying";
+    auto* animator = ghost->getComponent<Animator>();
+    EXPECT_EQ(animator->triggerCount("kill"), 1u);
+    EXPECT_EQ(manager.Fx->playedCount(), sounds);
+    ASSERT_TRUE(Haptics::recording());
+    EXPECT_EQ(Haptics::recording()->count(HapticImpact::Rigid), 1u);
+
+    headless().advance(DestroyEnemy::REMOVE_AFTER_SECONDS - 1.0 + 0.1);
+    EXPECT_FALSE(hunter);
 }
 
 TEST_F(EncounterTest, CoinPaysTenShownInTheNextFrameAndIsGone) {
@@ -128,7 +175,7 @@ TEST_F(EncounterTest, CoinPaysTenShownInTheNextFrameAndIsGone) {
     EXPECT_EQ(manager.TotalCoin->text(), "10");
 }
 
-TEST_F(EncounterTest, TripodAfterTheWinChangesNothingAndRetryPlaysTheNextLevel) {
+TEST_F(EncounterTest, TripodAfterTheWinCatchesTheGhostYetTheWinStandsAndRetryPlaysTheNextLevel) {
     auto& manager = openLevel(4);
     auto* hunter = engine().findAllWithTag("Hunter").front();
     warpGhost(behind(*hunter));
@@ -139,9 +186,9 @@ TEST_F(EncounterTest, TripodAfterTheWinChangesNothingAndRetryPlaysTheNextLevel) 
     warpGhost(engine().findAllWithTag("Tripod").front()->transform().position());
     EXPECT_FALSE(manager.GameOverUI->activeSelf());
     EXPECT_TRUE(manager.GameWinUI->activeSelf());
-    EXPECT_FALSE(ghost->getComponent<PlayerControl>()->isEnded);
-    EXPECT_FALSE(ghost->getComponent<Animator>()->getBool("isDead"));
-    EXPECT_EQ(manager.Fx->playedCount(), sounds);
+    EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
+    EXPECT_TRUE(ghost->getComponent<Animator>()->getBool("isDead"));
+    EXPECT_EQ(manager.Fx->playedCount(), sounds) << "no death sound for a level already won";
     const auto names = bridge->eventNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "level4_success"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "level4_fail"), names.end());

@@ -314,6 +314,77 @@ TEST_F(SandboxTest, UnityBannerSitsAtItsPositionAndHidingWithDestroyReleasesIt) 
     EXPECT_EQ(names(log), (std::vector<std::string>{"loaded", "shown", "hidden"}));
 }
 
+TEST_F(SandboxTest, AnEmptyUnitOrGameIdIsRefusedAsAnInvalidRequest) {
+    useSandbox(fixedSeeds()); // every load with a unit fills
+    SeenLog admobLog;
+    auto ad = std::make_shared<admob::InterstitialAd>("");
+    watch(*ad, admobLog);
+    ad->loadAd(admob::AdRequest::Builder().build());
+
+    struct TopOnListener : topon::ATInterstitialListener, topon::ATBannerListener {
+        SeenLog log;
+        void onInterstitialLoadFailed(const std::string& u, const std::string& c,
+                                      const std::string& m) override {
+            log.add("interstitial[" + u + "] " + c, m);
+        }
+        void onBannerLoadFailed(const std::string& u, const std::string& c, const std::string& m) override {
+            log.add("banner[" + u + "] " + c, m);
+        }
+    } topOn;
+    topon::ATSDK::initSDK("app", "key");
+    topon::ATInterstitialAd::setListener(&topOn);
+    topon::ATBannerAd::setListener(&topOn);
+    topon::ATInterstitialAd::loadAd("", {});
+    topon::ATBannerAd::loadBannerAd("", {});
+
+    UnityListener unity;
+    unityads::Advertisement::addListener(&unity);
+    unityads::Advertisement::initialize("1234567", false);
+    EXPECT_FALSE(unityads::Advertisement::isReady(""));
+    SeenLog bannerLog;
+    unityads::BannerLoadOptions options;
+    options.loadCallback = [&] { bannerLog.add("loaded"); };
+    options.errorCallback = [&](const std::string& m) { bannerLog.add("error", m); };
+    unityads::Advertisement::Banner::load("", options);
+
+    ASSERT_TRUE(stepUntilSeen(admobLog, 1));
+    ASSERT_TRUE(stepUntilSeen(topOn.log, 2));
+    headless().advance(3.0);
+    EXPECT_EQ(admobLog.all(),
+              (std::vector<Seen>{{"failed", "Invalid request: the ad unit id is empty.", true}}));
+    EXPECT_FALSE(ad->isLoaded());
+    auto topOnSeen = topOn.log.all();
+    std::sort(topOnSeen.begin(), topOnSeen.end(),
+              [](const Seen& a, const Seen& b) { return a.what < b.what; });
+    EXPECT_EQ(topOnSeen,
+              (std::vector<Seen>{{"banner[] 2004", "Invalid request: unit id is empty", true},
+                                 {"interstitial[] 2004", "Invalid request: unit id is empty", true}}));
+    EXPECT_FALSE(topon::ATInterstitialAd::hasAdReady(""));
+    EXPECT_EQ(unity.log.all(),
+              (std::vector<Seen>{{"error", "INVALID_ARGUMENT: placement id is empty", false}}));
+    EXPECT_FALSE(unityads::Advertisement::isReady(""));
+    EXPECT_EQ(bannerLog.all(),
+              (std::vector<Seen>{{"error", "INVALID_ARGUMENT: placement id is empty", false}}));
+    topon::ATInterstitialAd::removeListener(&topOn);
+    topon::ATBannerAd::removeListener(&topOn);
+    unityads::Advertisement::removeListener(&unity);
+}
+
+TEST_F(SandboxTest, UnityWithAnEmptyGameIdMakesNoUnitReady) {
+    auto settings = fixedSeeds();
+    settings["unityads"].units = {"video"};
+    useSandbox(settings);
+    UnityListener unity;
+    unityads::Advertisement::addListener(&unity);
+    unityads::Advertisement::initialize("", false);
+    EXPECT_FALSE(unityads::Advertisement::isReady("other"));
+    headless().advance(3.0);
+    EXPECT_EQ(unity.log.all(), (std::vector<Seen>{{"error", "INVALID_ARGUMENT: game id is empty", false}}));
+    EXPECT_FALSE(unityads::Advertisement::isReady("video"));
+    EXPECT_FALSE(unityads::Advertisement::isReady("other"));
+    unityads::Advertisement::removeListener(&unity);
+}
+
 TEST_F(SandboxTest, TopOnLoadsBeforeStartUpFail) {
     useSandbox(fixedSeeds());
     struct Listener : topon::ATInterstitialListener {

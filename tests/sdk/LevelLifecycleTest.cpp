@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,29 @@ TEST(LevelLifecycle, DurationCountsWholeMillisecondsFromTheLatestStart) {
     clock.setLocalTicks(clock.localTicks() + 19'990); // 1999 microseconds
     EXPECT_EQ(TARNManager::getLevelDuration("5"), "1");
     EXPECT_EQ(TARNManager::getLevelDuration("5"), "1") << "the start stays in the table";
+}
+
+TEST(LevelLifecycle, WallClockSetBackNeverMakesADurationNegative) {
+    struct Row {
+        const char* name;
+        int64_t jumpSeconds; ///< the wall clock's jump during the level
+        const char* duration;
+    };
+    const std::array<Row, 3> rows{{
+        {"set back an hour: the time really played", -3600, "2500"},
+        {"set back by less than the level took: the wall clock measures", -1, "1500"},
+        {"set forward: the wall clock still measures", 60, "62500"},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FlowWorld world(GBCFG);
+        auto& clock = world.headless().clock();
+        TARNManager::levelStart(nullptr, "4", 4, "0");
+        clock.advance(1.0);
+        clock.setLocalTicks(clock.localTicks() + row.jumpSeconds * 10'000'000);
+        clock.advance(1.5);
+        EXPECT_EQ(TARNManager::getLevelDuration("4"), row.duration);
+    }
 }
 
 TEST(LevelLifecycle, StartAsksForTheInterstitialOnlyWhenItIsNotLoaded) {

@@ -136,6 +136,25 @@ TEST(PacingDetail, CoolingRegistersOnFirstCheckAndRecordsOnlyConfiguredPlacement
     EXPECT_FALSE(TARNManager::m_advertCoolingTimeTable->contains("gethint_rv"));
 }
 
+TEST(PacingDetail, WallClockSetBackDoesNotHoldTheInterstitialBack) {
+    FlowWorld world(gbcfgWith(R"("advertparam_levelend_it_levelcoolingtime":30)"));
+    ASSERT_TRUE(TARNManager::init());
+    auto& clock = world.headless().clock();
+    world.makeReady(UNIT);
+    ASSERT_TRUE(TARNManager::showOrLoadAdvertmentByParam(PLACEMENT, nullptr, 0));
+
+    clock.setLocalTicks(clock.localTicks() - 3600LL * 10'000'000);
+    world.makeReady(UNIT);
+    EXPECT_TRUE(TARNManager::showOrLoadAdvertmentByParam(PLACEMENT, nullptr, 1)) << "cooling counts as over";
+
+    // From the show at the set-back time the cooling holds again, and a jump forward ends it.
+    clock.setLocalTicks(clock.localTicks() + 10LL * 10'000'000);
+    world.makeReady(UNIT);
+    EXPECT_FALSE(TARNManager::showOrLoadAdvertmentByParam(PLACEMENT, nullptr, 2));
+    clock.setLocalTicks(clock.localTicks() + 3600LL * 10'000'000);
+    EXPECT_TRUE(TARNManager::showOrLoadAdvertmentByParam(PLACEMENT, nullptr, 3));
+}
+
 TEST(PacingDetail, ParametersAreCollectedOnceAndReadAsDecimalIntegers) {
     FlowWorld world(gbcfgWith(
         R"("advertparam_a":7,"advertparam_b":"-12","advertparam_c":"1e3","advertparamx":" 4 ","other":5)"));

@@ -26,9 +26,8 @@ AdvertTopOnBannerController::~AdvertTopOnBannerController() {
     TopOnNotices::stop(this);
 }
 
-void AdvertTopOnBannerController::retire() {
+void AdvertTopOnBannerController::stopListening() {
     TopOnNotices::stop(this);
-    AdvertBaseController::retire();
 }
 
 void AdvertTopOnBannerController::log(int type, const std::string& message) const {

@@ -27,8 +27,6 @@ public:
     /// After hide, shows the banner again where it was and answers false.
     bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
     bool close() override;
-    /// Stops hearing the client.
-    void retire() override;
     bool hide() override;
 
     bool ifHided() const { return m_ifHided; }
@@ -44,6 +42,10 @@ public:
     void onBannerClosed(const std::string& unitId) override;
     void onBannerCloseButtonTapped(const std::string& unitId,
                                    const ghost::topon::ATCallbackInfo& info) override;
+
+protected:
+    /// Stops hearing the client.
+    void stopListening() override;
 
 private:
     void log(int type, const std::string& message) const;

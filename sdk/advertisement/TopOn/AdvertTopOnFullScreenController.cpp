@@ -46,9 +46,8 @@ template <class Listener> AdvertTopOnFullScreenController<Listener>::~AdvertTopO
     TopOnNotices::stop(this);
 }
 
-template <class Listener> void AdvertTopOnFullScreenController<Listener>::retire() {
+template <class Listener> void AdvertTopOnFullScreenController<Listener>::stopListening() {
     TopOnNotices::stop(this);
-    AdvertBaseController::retire();
 }
 
 template <class Listener>

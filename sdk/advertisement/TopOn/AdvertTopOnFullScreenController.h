@@ -20,10 +20,10 @@ public:
     bool Loaded() override;
     bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
     bool close() override;
-    /// Stops hearing the client.
-    void retire() override;
 
 protected:
+    /// Stops hearing the client.
+    void stopListening() override;
     /// type: the ad type code; tag: the controller's name and log tag; loadLine: the line of
     /// every load request, followed by the unit id.
     AdvertTopOnFullScreenController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug,

@@ -35,6 +35,7 @@ void AdvertTopOnInterstitialController::onInterstitialShown(const std::string& u
 
 void AdvertTopOnInterstitialController::onInterstitialFailedToShow(const std::string& unitId) {
     log(TARNUtil::LOG_TYPE_ERROR, "Developer callback onInterstitialAdFailedToShow :" + unitId);
+    showEnded();
 }
 
 void AdvertTopOnInterstitialController::onInterstitialClosed(const std::string& unitId,

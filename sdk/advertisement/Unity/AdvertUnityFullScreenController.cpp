@@ -26,9 +26,8 @@ AdvertUnityFullScreenController::~AdvertUnityFullScreenController() {
     Advertisement::removeListener(this);
 }
 
-void AdvertUnityFullScreenController::retire() {
+void AdvertUnityFullScreenController::stopListening() {
     Advertisement::removeListener(this);
-    AdvertBaseController::retire();
 }
 
 bool AdvertUnityFullScreenController::isOwnUnit(const std::string& unitId) const {

@@ -20,8 +20,6 @@ public:
     /// The base rule, then the client reports the unit ready.
     bool Loaded() override;
     bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener) override;
-    /// Leaves the client's listeners.
-    void retire() override;
 
     void onUnityAdsReady(const std::string& unitId) override;
     void onUnityAdsDidError(const std::string& message) override;
@@ -29,6 +27,8 @@ public:
     void onUnityAdsDidFinish(const std::string& unitId, ghost::unityads::ShowResult result) override;
 
 protected:
+    /// Leaves the client's listeners.
+    void stopListening() override;
     /// type: the ad type code; tag: the controller's name and log tag; grantsReward: a finished
     /// show earns the reward before it closes.
     AdvertUnityFullScreenController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug,

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Features.h"
+#include "engine/TerminalText.h"
 #include "sdk/bridge/EventStore.h"
 
 namespace ghost::app {
@@ -78,10 +79,16 @@ int printEvents(AppContext& ctx, const EventsOptions& options) {
     }
     const size_t skip = picked.size() > static_cast<size_t>(options.last) ? picked.size() - options.last : 0;
     for (size_t i = skip; i < picked.size(); ++i) {
+        // The store takes any bytes: JSON gets U+FFFD for what is not UTF-8, and text shows
+        // control characters as escapes, one event a line, so no event can steer the terminal.
         if (options.json)
-            std::cout << eventJson(picked[i]).dump() << '\n';
+            std::cout << eventJson(picked[i]).dump(-1, ' ', false,
+                                                   nlohmann::ordered_json::error_handler_t::replace)
+                      << '\n';
         else
-            std::cout << Tarn::bridge::EventStore::formatLine(picked[i]) << '\n';
+            std::cout << ghost::terminalSafe(Tarn::bridge::EventStore::formatLine(picked[i]),
+                                             ghost::LineBreaks::Escape)
+                      << '\n';
     }
     return EXIT_OK;
 }

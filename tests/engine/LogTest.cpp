@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <array>
 #include <filesystem>
 #include <string>
@@ -11,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/TerminalText.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/engine/FakeOpener.h"
 
 namespace {
 
@@ -88,14 +86,9 @@ TEST(ConsoleLog, TheConsoleShowsControlCharactersEscapedWhileTheFileKeepsThem) {
     const std::string line = "TARNMSG AdvertManager read \x1b]0;owned\x07 \x1b[2J";
     const fs::path console = h.dataDir() / "stderr.txt";
     {
-        const int saved = dup(STDERR_FILENO);
-        const int file = ::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(file, 0);
-        dup2(file, STDERR_FILENO);
+        ghost::testing::StderrToFile capture(console);
+        ASSERT_TRUE(capture.ok());
         ghost::ConsoleSink().write(Severity::Warning, line);
-        dup2(saved, STDERR_FILENO);
-        ::close(file);
-        ::close(saved);
     }
     FileSink(h.dataDir() / "run.log").write(Severity::Warning, line);
 

@@ -194,7 +194,7 @@ int runService(const ServiceOptions& options) {
     std::error_code ec;
     if (!std::filesystem::is_directory(options.root, ec)) {
         std::cerr << "ghost: config-service: no folder " << options.root.string() << "\n";
-        return 1;
+        return EXIT_USAGE;
     }
     sigset_t signals;
     sigemptyset(&signals);

@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Features.h"
+#include "engine/TerminalText.h"
 #include "sdk/bridge/EventStore.h"
 
 namespace ghost::app {
@@ -24,6 +26,19 @@ struct EventsOptions {
     std::optional<std::string> since; ///< "YYYY-MM-DD[ HH:MM[:SS]]", local time
     std::optional<std::string> name;
 };
+
+/// Whether text is "YYYY-MM-DD[ HH:MM[:SS]]" naming a day of the calendar and a time of day;
+/// a shape alone would let 2000-13-45 pass and match nothing, or the wrong events.
+bool isLocalTime(const std::string& text) {
+    static const std::regex shape(R"(^(\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2})(?::(\d{2}))?)?$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, shape)) return false;
+    const auto number = [&m](size_t i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
+    const std::chrono::year_month_day day{std::chrono::year(number(1)),
+                                          std::chrono::month(static_cast<unsigned>(number(2))),
+                                          std::chrono::day(static_cast<unsigned>(number(3)))};
+    return day.ok() && number(4) < 24 && number(5) < 60 && number(6) < 60;
+}
 
 nlohmann::ordered_json eventJson(const Tarn::bridge::EventStore::Event& event) {
     const auto text = [](const Tarn::OptString& value) {
@@ -64,10 +79,16 @@ int printEvents(AppContext& ctx, const EventsOptions& options) {
     }
     const size_t skip = picked.size() > static_cast<size_t>(options.last) ? picked.size() - options.last : 0;
     for (size_t i = skip; i < picked.size(); ++i) {
+        // The store takes any bytes: JSON gets U+FFFD for what is not UTF-8, and text shows
+        // control characters as escapes, one event a line, so no event can steer the terminal.
         if (options.json)
-            std::cout << eventJson(picked[i]).dump() << '\n';
+            std::cout << eventJson(picked[i]).dump(-1, ' ', false,
+                                                   nlohmann::ordered_json::error_handler_t::replace)
+                      << '\n';
         else
-            std::cout << Tarn::bridge::EventStore::formatLine(picked[i]) << '\n';
+            std::cout << ghost::terminalSafe(Tarn::bridge::EventStore::formatLine(picked[i]),
+                                             ghost::LineBreaks::Escape)
+                      << '\n';
     }
     return EXIT_OK;
 }
@@ -81,13 +102,15 @@ void addEventsCommand(CLI::App& cli, AppContext& ctx) {
     events->add_option("--last", options->last, "How many events to print (default 20)")
         ->check(CLI::Range(0, 1'000'000));
     events->add_flag("--json", options->json, "One JSON object a line, for scripts");
-    events->add_option("--since", options->since, "Only events at or after this local time")
+    events
+        ->add_option("--since", options->since,
+                     "Only events at or after this local time, YYYY-MM-DD[ HH:MM[:SS]]")
         ->type_name("TIME")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                static const std::regex shape(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}(:\d{2})?)?$)");
-                return std::regex_match(text, shape) ? std::string()
-                                                     : std::string("expected YYYY-MM-DD[ HH:MM[:SS]]");
+                return isLocalTime(text)
+                           ? std::string()
+                           : std::string("expected a real date and time, YYYY-MM-DD[ HH:MM[:SS]]");
             },
             "TIME"));
     events->add_option("--name", options->name, "Only events of this name, e.g. level0_success");

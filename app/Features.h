@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -31,6 +32,9 @@ constexpr int EXIT_DATA_BUSY = 3; ///< another run holds the data folder
 /// A file to be written in a folder that exists: no folder is created for it, and an existing
 /// target that is not a regular file (a folder, a device) is refused.
 const CLI::Validator& writableFileInExistingFolder();
+/// text as a whole number from 0 to 2^64-1, with no sign or blank; otherwise throws the parse
+/// error that names option.
+std::uint64_t parseWholeNumber(const std::string& option, const std::string& text);
 
 /// `events [--last N]`: prints the recorded analytics events.
 void addEventsCommand(CLI::App& cli, AppContext& ctx);

@@ -115,20 +115,20 @@ void fail(const std::string& line) {
     std::cerr << "ghost: " << line << "\n";
 }
 
-std::uint64_t parseFrames(const std::string& text) {
+} // namespace
+
+namespace ghost::app {
+
+std::uint64_t parseWholeNumber(const std::string& option, const std::string& text) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     // from_chars takes no sign and no blank, and reports a value past the type's range.
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end)
-        throw CLI::ValidationError(
-            "--frames", "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"");
+        throw CLI::ValidationError(option, "expected a whole number from 0 to 18446744073709551615, got \"" +
+                                               text + "\"");
     return value;
 }
-
-} // namespace
-
-namespace ghost::app {
 
 const CLI::Validator& writableFileInExistingFolder() {
     static const CLI::Validator validator(
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     addDesktopOptions(cli, ctx);
     cli.add_flag("--headless", ctx.headless, "Run without a window");
     cli.add_option_function<std::string>(
-           "--frames", [&ctx](const std::string& text) { ctx.frames = parseFrames(text); },
+           "--frames", [&ctx](const std::string& text) { ctx.frames = parseWholeNumber("--frames", text); },
            "Run this many frames, then exit")
         ->type_name("N");
     cli.add_option("--data-dir", ctx.dataDir, "Folder for preferences, the device identifier and logs")

@@ -106,11 +106,25 @@ bool staysInside(const std::filesystem::path& relative) {
     return true;
 }
 
-bool spawnOpener(const std::string& url, void* /*context*/) {
+/// The bytes an opener printed would reach the player's terminal; an unnamed file keeps them
+/// for the log instead. -1 when no such file can be made.
+int openerOutputFile() {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) folder = "/tmp";
+    std::string name = (folder / "ghost-opener-XXXXXX").string();
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+/// Starts xdg-open on url; its process id, or -1 (one error line) when it did not start.
+/// output takes the opener's standard output and error; -1 sends them nowhere.
+pid_t spawnOpener(const std::string& url, int output) {
     // An address that starts with '-' would be read as an option by the opener.
     if (url.empty() || url.front() == '-') {
         Log::error("platform: refusing to open address \"" + url + "\"");
-        return false;
+        return -1;
     }
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -118,20 +132,40 @@ bool spawnOpener(const std::string& url, void* /*context*/) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (output >= 0)
+            posix_spawn_file_actions_adddup2(&actions, output, fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+    }
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         Log::error("platform: could not start xdg-open: " +
                    std::error_code(rc, std::generic_category()).message());
-        return false;
+        return -1;
     }
-    // Reap the opener so it does not linger as a zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    return pid;
+}
+
+/// What an opener printed, at most MAX_OPENER_OUTPUT bytes of it; the file is closed.
+std::string takeOpenerOutput(int fd) {
+    constexpr size_t MAX_OPENER_OUTPUT = 4096;
+    if (fd < 0) return {};
+    std::string text(MAX_OPENER_OUTPUT, '\0');
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd, text.data(), text.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+}
+
+void waitForExit(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 std::string timestamp() {
@@ -220,6 +254,14 @@ ApplicationConfig ApplicationConfig::defaults() {
 
 Application::Application(ApplicationConfig config) : m_config(std::move(config)) {}
 
+Application::~Application() {
+    for (const RunningOpener& opener : m_running) {
+        if (opener.output >= 0) ::close(opener.output);
+        // An opener may stay until the browser it started is closed; it must not linger as a zombie.
+        std::thread(waitForExit, opener.pid).detach();
+    }
+}
+
 const std::string& Application::deviceUniqueIdentifier() {
     if (!m_deviceId.empty()) return m_deviceId;
     const std::filesystem::path file = m_config.dataDir / "device_id";
@@ -262,9 +304,54 @@ std::optional<std::string> Application::loadTextResource(std::string_view pathWi
 }
 
 bool Application::openURL(const std::string& url) {
-    const bool opened = m_opener ? m_opener(url, m_openerContext) : spawnOpener(url, nullptr);
+    bool opened = false;
+    if (m_opener) {
+        opened = m_opener(url, m_openerContext);
+    } else {
+        const int output = openerOutputFile();
+        const pid_t pid = spawnOpener(url, output);
+        opened = pid > 0;
+        if (opened)
+            m_running.push_back({pid, output, url});
+        else if (output >= 0)
+            ::close(output);
+    }
     if (!opened && m_openFailed) m_openFailed(url);
     return opened;
+}
+
+void Application::reapOpeners(bool wait) {
+    for (size_t i = 0; i < m_running.size();) {
+        int status = 0;
+        pid_t done = 0;
+        do {
+            done = waitpid(m_running[i].pid, &status, wait ? 0 : WNOHANG);
+        } while (done < 0 && errno == EINTR);
+        if (done == 0) {
+            ++i;
+            continue;
+        }
+        // Out of the list before anyone is told, so a listener may open another address.
+        const RunningOpener finished = std::move(m_running[i]);
+        m_running.erase(m_running.begin() + static_cast<std::ptrdiff_t>(i));
+        if (done < 0) {
+            if (finished.output >= 0) ::close(finished.output);
+            continue;
+        }
+        reportOpener(finished, status);
+    }
+}
+
+void Application::reportOpener(const RunningOpener& opener, int status) {
+    std::istringstream said(takeOpenerOutput(opener.output));
+    for (std::string line; std::getline(said, line);)
+        if (!line.empty()) Log::message("platform: xdg-open: " + line);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                              : "signal " + std::to_string(WTERMSIG(status));
+    // Like a missing opener: the player is offered the address another way.
+    Log::warning("platform: xdg-open could not open the address (" + how + ")");
+    if (m_openFailed) m_openFailed(opener.url);
 }
 
 void Application::setUrlOpener(UrlOpener opener, void* context) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ghost {
 
@@ -62,6 +63,10 @@ struct ApplicationConfig {
 class Application {
 public:
     explicit Application(ApplicationConfig config);
+    /// Openers still running are reaped when they end; nobody is told of them.
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     const std::filesystem::path& streamingAssetsPath() const { return m_config.assetsDir; }
     const std::filesystem::path& resourcesPath() const { return m_config.resourcesDir; }
@@ -82,22 +87,39 @@ public:
     /// no value when there is none.
     std::optional<std::string> loadTextResource(std::string_view pathWithoutExtension) const;
 
-    /// Opens an address with the system's handler (xdg-open), started without a shell.
-    /// Returns false when it could not be started. Tests replace the opener.
+    /// Opens an address with the system's handler (xdg-open), started without a shell, its
+    /// output kept for the log rather than the terminal. Returns false when it could not be
+    /// started; how it ended is known later (`pollOpeners`). Tests replace the opener.
     bool openURL(const std::string& url);
     using UrlOpener = bool (*)(const std::string& url, void* context);
     void setUrlOpener(UrlOpener opener, void* context);
-    /// Told of every address openURL could not hand to the system (no opener installed),
-    /// so the game can offer it another way; empty: nobody is told.
+    /// Told of every address the system could not open: no opener installed, or an opener
+    /// that ended in failure (no handler for the address). The game then offers the address
+    /// another way; empty: nobody is told. Main thread.
     using OpenFailedListener = std::function<void(const std::string& url)>;
     void setOpenFailedListener(OpenFailedListener listener) { m_openFailed = std::move(listener); }
+    /// For each opener that has ended: its output as info lines, and, when it failed, one
+    /// warning line and the listener. The engine calls it at the start of every frame.
+    void pollOpeners() { reapOpeners(false); }
+    /// Waits until every opener started so far has ended, then reports each as pollOpeners
+    /// does; for a caller that must know the outcome before it goes on.
+    void waitForOpeners() { reapOpeners(true); }
 
 private:
+    struct RunningOpener {
+        int pid = -1;
+        int output = -1; ///< unnamed file with what the opener printed; -1: none
+        std::string url;
+    };
+    void reapOpeners(bool wait);
+    void reportOpener(const RunningOpener& opener, int status);
+
     ApplicationConfig m_config;
     std::string m_deviceId;
     UrlOpener m_opener = nullptr;
     void* m_openerContext = nullptr;
     OpenFailedListener m_openFailed;
+    std::vector<RunningOpener> m_running;
 };
 
 /// Largest configuration or data file read [Units: bytes]; the shipped ones are under 2 KB.

@@ -117,6 +117,7 @@ void Engine::runFrame() {
     Impl& d = *m_impl;
     d.inFrame = true;
     d.queue.drain();
+    d.app.pollOpeners();
     advanceTime();
     d.http.poll();
     // Before anything looks at the pointer: a tap the UI takes never reaches the level.

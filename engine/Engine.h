@@ -64,7 +64,8 @@ using SceneBuilder = std::function<void(Engine&)>;
 /// queue and the platform services. One engine is current per process (current()); the SDK
 /// and the game reach the services through it.
 ///
-/// One frame, as runFrame() lists its stages: drain the main-thread queue; advance time;
+/// One frame, as runFrame() lists its stages: drain the main-thread queue; report the
+/// system openers that ended (`Application::pollOpeners`); advance time;
 /// poll HTTP; input (the frame's events, then the UI takes its taps); frame hooks; start
 /// pending components; update components; navigation (agents walk); physics (contacts);
 /// added systems; resume tasks; remove destroyed objects; load a requested scene; write the

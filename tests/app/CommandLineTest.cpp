@@ -47,6 +47,15 @@ TEST_F(GhostRun, BadArgumentsExitWithTheUsageStatusAndOneLine) {
         {"--lang", "fr"},
         {"--assets", "/nonexistent/assets/folder"},
         {"--autoplay", "--levels", "1"},
+        {"--headless", "--frames", "0", "--seed", "-1"},
+        {"--headless", "--frames", "0", "--feedback-email", "help@ghost.example\nBcc: all@ghost.example"},
+        {"events", "--since", "2000-13-45"},
+        {"events", "--since", "2001-02-29"},
+        {"events", "--since", "2000-01-01 24:00"},
+        {"events", "--since", "2000-01-01 12:60:00"},
+        {"config-service"},
+        {"config-service", "--root", ""},
+        {"config-service", "--root", "/nonexistent/configurations"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> full = args;

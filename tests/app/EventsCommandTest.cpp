@@ -2,10 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sdk/bridge/EventStore.h"
 #include "tests/app/GhostProcess.h"
 
 namespace {
@@ -46,6 +48,36 @@ TEST_F(EventsExport, FiltersByNameAndTimeAndExportsJsonLines) {
     RunResult bad = run({"--data-dir", dataDir(), "events", "--since", "yesterday"});
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(lineCount(bad.err), 1u) << bad.err;
+}
+
+// What a configuration can carry into an event: a terminal title set by ESC ] ... BEL, a screen
+// clear, a C1 control, and a byte that is not UTF-8 (the store takes any text).
+TEST_F(EventsExport, TextFromTheStoreReachesTheTerminalEscapedAndJsonStaysValid) {
+    using Tarn::bridge::EventStore;
+    std::filesystem::create_directories(dataDir());
+    {
+        EventStore store(std::filesystem::path(dataDir()) / EventStore::FILE_NAME);
+        ASSERT_TRUE(store.isOpen());
+        ASSERT_TRUE(store.append("2026-01-01 12:00:00", std::string("umeng"),
+                                 std::string("level0_success\x1b]0;owned\x07"),
+                                 std::string("a\x1b[2J\xc2\x9b"
+                                             "b\nc\xff")));
+    }
+
+    RunResult text = run({"--data-dir", dataDir(), "events"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "2026-01-01 12:00:00 umeng level0_success\\x1b]0;owned\\x07 "
+                        "a\\x1b[2J\\u009bb\\x0ac\\xff\n");
+
+    RunResult json = run({"--data-dir", dataDir(), "events", "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const auto events = jsonLines(json.out);
+    ASSERT_EQ(events.size(), 1u) << json.out;
+    EXPECT_EQ(events[0]["name"], "level0_success\x1b]0;owned\x07");
+    EXPECT_EQ(events[0]["params"], "a\x1b[2J\xc2\x9b"
+                                   "b\nc\xef\xbf\xbd")
+        << "an invalid byte is replaced";
+    EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << "JSON escapes every control character";
 }
 
 } // namespace

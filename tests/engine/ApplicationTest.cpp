@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/engine/FakeOpener.h"
 
 namespace {
 
@@ -36,6 +40,40 @@ TEST(Application, LanguageFromLocaleNamesAndFlags) {
     }};
     for (const auto& row : rows)
         EXPECT_EQ(ghost::parseLanguage(row.text), row.language) << row.text;
+}
+
+// "xdg-open" exits 3 with "no method available" where nothing handles the address.
+TEST(SystemOpener, AnOpenerThatFailsIsToldLikeAMissingOneAndWhatItSaysGoesToTheLogOnly) {
+    struct Row {
+        int status;
+        bool told;
+    };
+    for (const Row row : {Row{3, true}, Row{0, false}}) {
+        SCOPED_TRACE(row.status);
+        ghost::testing::HeadlessEngine h;
+        const std::string said = "xdg-open: no method available for opening 'mailto:help@ghost.example'";
+        ghost::testing::FakeOpener opener(h.dataDir() / "bin", row.status, said);
+        std::vector<std::string> told;
+        ghost::Application& app = h.engine().app();
+        app.setOpenFailedListener([&told](const std::string& url) { told.push_back(url); });
+        {
+            ghost::testing::StderrToFile terminal(h.dataDir() / "stderr.txt");
+            EXPECT_TRUE(app.openURL("mailto:help@ghost.example"));
+            EXPECT_TRUE(told.empty()) << "it is told once the opener has ended";
+            app.waitForOpeners();
+        }
+        EXPECT_EQ(told, row.told ? std::vector<std::string>{"mailto:help@ghost.example"}
+                                 : std::vector<std::string>{});
+        EXPECT_EQ(ghost::readTextFile(h.dataDir() / "stderr.txt"), "") << "nothing reaches the terminal";
+        const auto lines = h.log().entries();
+        const auto saidLine = std::find_if(lines.begin(), lines.end(), [&](const auto& e) {
+            return e.text == "platform: xdg-open: " + said;
+        });
+        ASSERT_NE(saidLine, lines.end());
+        EXPECT_EQ(saidLine->severity, ghost::Severity::Message);
+        EXPECT_EQ(h.log().count("platform: xdg-open could not open the address (exit status 3)"),
+                  row.told ? 1u : 0u);
+    }
 }
 
 TEST(Application, DeviceIdentifierIsMadeOnceAndKept) {

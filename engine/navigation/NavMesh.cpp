@@ -332,7 +332,7 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
     }
     const Geometry geometry = triangulate(boxes);
     const rcConfig cfg = configFor(s, geometry);
-    if (static_cast<long long>(cfg.width) * cfg.height > MAX_GRID_CELLS) {
+    if (!fits(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2], s)) {
         status = fail(NavResult::BuildFailed, "level too large for the cell size");
         return nullptr;
     }
@@ -354,6 +354,21 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
     if (status.ok()) status = detourData(s, cfg, *pmesh, *dmesh, data);
     if (!status.ok()) return nullptr;
     return fromData(data, s, status);
+}
+
+bool NavMesh::fits(double width, double depth, const NavBuildSettings& s) {
+    if (!(width >= 0.0 && depth >= 0.0 && s.cellSize > 0.0f)) return false;
+    // Rounded as the grid's own size is, so a level passes here exactly when its build can.
+    const double cells = std::floor(width / s.cellSize + 0.5) * std::floor(depth / s.cellSize + 0.5);
+    return cells <= static_cast<double>(MAX_GRID_CELLS);
+}
+
+double NavMesh::largestSquare(const NavBuildSettings& s) {
+    return std::sqrt(static_cast<double>(MAX_GRID_CELLS)) * s.cellSize;
+}
+
+long long NavMesh::maxGridCells() {
+    return MAX_GRID_CELLS;
 }
 
 std::unique_ptr<NavMesh> NavMesh::fromData(const std::vector<unsigned char>& data, const NavBuildSettings& s,

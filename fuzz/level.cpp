@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "fuzz/FuzzSupport.h"
 #include "engine/navigation/NavMesh.h"
+#include "fuzz/FuzzSupport.h"
 #include "game/LevelData.h"
 
 namespace {

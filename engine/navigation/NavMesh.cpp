@@ -41,6 +41,9 @@ constexpr int MIN_REGION_AREA = 8 * 8;
 /// Regions smaller than this merge into a neighbour. [Limit: >= 0] [Units: vx] Fewer, larger
 /// polygons: shorter corridors to search.
 constexpr int MERGE_REGION_AREA = 20 * 20;
+/// Largest coordinate a loaded mesh may hold. [Limit: > 0] [Units: m] Far beyond any level
+/// the build allows, near enough that distances between points stay finite.
+constexpr float MAX_COORDINATE = 1.0e6f;
 /// Corners of a polygon. [Limit: >= 3, <= DT_VERTS_PER_POLYGON (6)] [Units: vertices]
 constexpr int MAX_VERTS_PER_POLY = 6;
 /// Spacing of the height samples inside polygons. [Limit: >= 0.9] [Units: cells] Six cells
@@ -314,8 +317,8 @@ std::string tileProblem(const std::vector<unsigned char>& data) {
         return "the off-mesh links do not match the polygons";
     // The queries divide by the tile's width and depth and scale by the tree's quantization.
     for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(h.bmin[i]) || !std::isfinite(h.bmax[i]) || h.bmin[i] > h.bmax[i] ||
-            (i != 1 && h.bmin[i] == h.bmax[i]))
+        if (!(std::fabs(h.bmin[i]) <= MAX_COORDINATE && std::fabs(h.bmax[i]) <= MAX_COORDINATE) ||
+            h.bmin[i] > h.bmax[i] || (i != 1 && h.bmin[i] == h.bmax[i]))
             return "the bounds are not a finite box";
     if (!std::isfinite(h.bvQuantFactor) || h.bvQuantFactor <= 0.0f)
         return "the search tree's scale is not finite";
@@ -327,15 +330,30 @@ std::string tileProblem(const std::vector<unsigned char>& data) {
         at += align4(bytes);
         return here;
     };
-    next(sizeof(float) * 3ULL * h.vertCount);
+    const unsigned char* verts = next(sizeof(float) * 3ULL * h.vertCount);
     const unsigned char* polys = next(sizeof(dtPoly) * uint64_t(h.polyCount));
     next(sizeof(dtLink) * uint64_t(h.maxLinkCount));
     const unsigned char* details = next(sizeof(dtPolyDetail) * uint64_t(h.detailMeshCount));
-    next(sizeof(float) * 3ULL * h.detailVertCount);
+    const unsigned char* detailVerts = next(sizeof(float) * 3ULL * h.detailVertCount);
     const unsigned char* tris = next(4ULL * h.detailTriCount);
     const unsigned char* nodes = next(sizeof(dtBVNode) * uint64_t(h.bvNodeCount));
     const unsigned char* links = next(sizeof(dtOffMeshConnection) * uint64_t(h.offMeshConCount));
 
+    // Distances between points far outside the tile overflow, and the nearest-edge search
+    // then finds no edge at all; every point stays near the bounds.
+    auto nearBounds = [&h](const unsigned char* points, int count) {
+        for (int v = 0; v < count; ++v) {
+            float p[3];
+            std::memcpy(p, points + sizeof p * size_t(v), sizeof p);
+            for (int i = 0; i < 3; ++i) {
+                const float slack = 1.0f + (h.bmax[i] - h.bmin[i]);
+                if (!(p[i] >= h.bmin[i] - slack && p[i] <= h.bmax[i] + slack)) return false;
+            }
+        }
+        return true;
+    };
+    if (!nearBounds(verts, h.vertCount) || !nearBounds(detailVerts, h.detailVertCount))
+        return "a vertex lies outside the bounds";
     for (int p = 0; p < h.polyCount; ++p) {
         dtPoly poly{};
         std::memcpy(&poly, polys + sizeof(dtPoly) * size_t(p), sizeof poly);
@@ -354,6 +372,7 @@ std::string tileProblem(const std::vector<unsigned char>& data) {
         if (p >= h.detailMeshCount) return "a polygon has no detail mesh";
         dtPolyDetail detail{};
         std::memcpy(&detail, details + sizeof(dtPolyDetail) * size_t(p), sizeof detail);
+        if (detail.triCount == 0) return "a detail mesh has no triangle";
         if (uint64_t{detail.vertBase} + detail.vertCount > uint64_t(h.detailVertCount) ||
             uint64_t{detail.triBase} + detail.triCount > uint64_t(h.detailTriCount))
             return "a detail mesh lies outside its arrays";

@@ -275,8 +275,15 @@ std::string withMeshEdited(const std::string& file, const std::function<void(std
 }
 
 /// Fields of the mesh library's tile header (format version 7), by byte offset.
-constexpr size_t POLY_COUNT_AT = 24, VERT_COUNT_AT = 28, DETAIL_VERT_COUNT_AT = 40, DETAIL_TRI_COUNT_AT = 44;
-constexpr size_t HEADER_BYTES = 100;
+constexpr size_t POLY_COUNT_AT = 24, VERT_COUNT_AT = 28, LINK_COUNT_AT = 32, DETAIL_VERT_COUNT_AT = 40,
+                 DETAIL_TRI_COUNT_AT = 44;
+constexpr size_t HEADER_BYTES = 100, POLY_BYTES = 32, LINK_BYTES = 12;
+
+int32_t field(const std::string& mesh, size_t at) {
+    int32_t value = 0;
+    std::memcpy(&value, mesh.data() + at, sizeof value);
+    return value;
+}
 
 void addTo(std::string& mesh, size_t at, int32_t delta) {
     int32_t value = 0;
@@ -315,11 +322,15 @@ TEST_F(NavigationTest, UnusableKeptMeshIsOneWarningAndARebuildThatReplacesIt) {
         addTo(mesh, DETAIL_TRI_COUNT_AT, -9);
     });
     const std::string vertexPastTheEnd = withMeshEdited(good, [](std::string& mesh) {
-        int32_t vertices = 0;
-        std::memcpy(&vertices, mesh.data() + VERT_COUNT_AT, sizeof vertices);
-        const size_t firstCorner = HEADER_BYTES + 12 * static_cast<size_t>(vertices) + 4;
+        const size_t firstCorner = HEADER_BYTES + 12 * static_cast<size_t>(field(mesh, VERT_COUNT_AT)) + 4;
         const uint16_t far = 0x7FF0;
         std::memcpy(mesh.data() + firstCorner, &far, sizeof far);
+    });
+    const std::string detailWithoutTriangles = withMeshEdited(good, [](std::string& mesh) {
+        const size_t firstDetail = HEADER_BYTES + 12 * static_cast<size_t>(field(mesh, VERT_COUNT_AT)) +
+                                   POLY_BYTES * static_cast<size_t>(field(mesh, POLY_COUNT_AT)) +
+                                   LINK_BYTES * static_cast<size_t>(field(mesh, LINK_COUNT_AT));
+        mesh[firstDetail + 9] = 0; // its triangle count
     });
     const Case cases[] = {{"empty", ""},
                           {"not ours", "{\"mesh\": true}"},
@@ -330,7 +341,8 @@ TEST_F(NavigationTest, UnusableKeptMeshIsOneWarningAndARebuildThatReplacesIt) {
                           {"more polygons counted than present", morePolygons},
                           {"fewer vertices counted than present", fewerVertices},
                           {"counts traded at the same size", sameSizeOtherCounts},
-                          {"a corner past the vertices", vertexPastTheEnd}};
+                          {"a corner past the vertices", vertexPastTheEnd},
+                          {"a polygon without detail triangles", detailWithoutTriangles}};
     for (const Case& c : cases) {
         {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);

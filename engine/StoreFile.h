@@ -20,7 +20,7 @@ public:
     /// [Limit: > 0] [Units: pages of 4 KiB] A level's worth of commits; each fold costs a sync.
     static constexpr int CHECKPOINT_PAGES = 64;
     /// Size the log is cut back to once folded in. [Limit: >= 0] [Units: bytes]
-    static constexpr int64_t LOG_KEEP_BYTES = 64 * 1024;
+    static constexpr int64_t LOG_KEEP_BYTES = int64_t{64} * 1024;
 
     /// Keeps db's write-ahead log near CHECKPOINT_PAGES; false when SQLite refused.
     static bool boundLog(sqlite3* db);

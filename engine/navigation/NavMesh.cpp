@@ -372,16 +372,21 @@ std::string tileProblem(const std::vector<unsigned char>& data) {
         if (p >= h.detailMeshCount) return "a polygon has no detail mesh";
         dtPolyDetail detail{};
         std::memcpy(&detail, details + sizeof(dtPolyDetail) * size_t(p), sizeof detail);
-        if (detail.triCount == 0) return "a detail mesh has no triangle";
         if (uint64_t{detail.vertBase} + detail.vertCount > uint64_t(h.detailVertCount) ||
             uint64_t{detail.triBase} + detail.triCount > uint64_t(h.detailTriCount))
             return "a detail mesh lies outside its arrays";
+        // A point beside the polygon is moved to the nearest edge of its outline; without
+        // one, the library's search comes back empty-handed and reads through a null pointer.
+        bool outlined = false;
         for (unsigned t = 0; t < detail.triCount; ++t) {
             const unsigned char* tri = tris + 4 * (size_t{detail.triBase} + t);
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= poly.vertCount + detail.vertCount)
                     return "a detail triangle names a missing vertex";
+                outlined = outlined || (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
         }
+        if (!outlined) return "a detail mesh has no outline";
     }
     for (int n = 0; n < h.bvNodeCount; ++n) {
         dtBVNode node{};

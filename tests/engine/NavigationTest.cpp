@@ -275,8 +275,8 @@ std::string withMeshEdited(const std::string& file, const std::function<void(std
 }
 
 /// Fields of the mesh library's tile header (format version 7), by byte offset.
-constexpr size_t POLY_COUNT_AT = 24, VERT_COUNT_AT = 28, LINK_COUNT_AT = 32, DETAIL_VERT_COUNT_AT = 40,
-                 DETAIL_TRI_COUNT_AT = 44;
+constexpr size_t POLY_COUNT_AT = 24, VERT_COUNT_AT = 28, LINK_COUNT_AT = 32, DETAIL_MESH_COUNT_AT = 36,
+                 DETAIL_VERT_COUNT_AT = 40, DETAIL_TRI_COUNT_AT = 44;
 constexpr size_t HEADER_BYTES = 100, POLY_BYTES = 32, LINK_BYTES = 12;
 
 int32_t field(const std::string& mesh, size_t at) {
@@ -326,11 +326,14 @@ TEST_F(NavigationTest, UnusableKeptMeshIsOneWarningAndARebuildThatReplacesIt) {
         const uint16_t far = 0x7FF0;
         std::memcpy(mesh.data() + firstCorner, &far, sizeof far);
     });
-    const std::string detailWithoutTriangles = withMeshEdited(good, [](std::string& mesh) {
-        const size_t firstDetail = HEADER_BYTES + 12 * static_cast<size_t>(field(mesh, VERT_COUNT_AT)) +
-                                   POLY_BYTES * static_cast<size_t>(field(mesh, POLY_COUNT_AT)) +
-                                   LINK_BYTES * static_cast<size_t>(field(mesh, LINK_COUNT_AT));
-        mesh[firstDetail + 9] = 0; // its triangle count
+    const std::string detailsWithoutOutline = withMeshEdited(good, [](std::string& mesh) {
+        const size_t details = HEADER_BYTES + 12 * static_cast<size_t>(field(mesh, VERT_COUNT_AT)) +
+                               POLY_BYTES * static_cast<size_t>(field(mesh, POLY_COUNT_AT)) +
+                               LINK_BYTES * static_cast<size_t>(field(mesh, LINK_COUNT_AT));
+        const size_t triangles = details + 12 * static_cast<size_t>(field(mesh, DETAIL_MESH_COUNT_AT)) +
+                                 12 * static_cast<size_t>(field(mesh, DETAIL_VERT_COUNT_AT));
+        for (int t = 0; t < field(mesh, DETAIL_TRI_COUNT_AT); ++t)
+            mesh[triangles + 4 * static_cast<size_t>(t) + 3] = 0; // no edge on a polygon's border
     });
     const Case cases[] = {{"empty", ""},
                           {"not ours", "{\"mesh\": true}"},
@@ -342,7 +345,7 @@ TEST_F(NavigationTest, UnusableKeptMeshIsOneWarningAndARebuildThatReplacesIt) {
                           {"fewer vertices counted than present", fewerVertices},
                           {"counts traded at the same size", sameSizeOtherCounts},
                           {"a corner past the vertices", vertexPastTheEnd},
-                          {"a polygon without detail triangles", detailWithoutTriangles}};
+                          {"detail triangles without the polygons' outline", detailsWithoutOutline}};
     for (const Case& c : cases) {
         {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);

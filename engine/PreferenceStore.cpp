@@ -103,6 +103,7 @@ struct PreferenceStore::Impl {
     ~Impl() { close(); }
 
     void close() {
+        identity.stopLog();
         sqlite3_finalize(upsert);
         sqlite3_finalize(remove);
         upsert = remove = nullptr;
@@ -150,7 +151,7 @@ struct PreferenceStore::Impl {
         // first flush then also syncs the main file, so that flushed values never sit in a log
         // whose database a power cut could leave empty.
         if ((fresh && !exec(db, "PRAGMA synchronous=OFF")) || !exec(db, "PRAGMA journal_mode=WAL") ||
-            !StoreFile::boundLog(db) ||
+            !identity.boundLog(db, path) ||
             !exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)") ||
             !exec(db, "PRAGMA synchronous=NORMAL")) {
             fail(error);

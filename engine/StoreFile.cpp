@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -19,10 +22,82 @@ constexpr std::array<char, 16> HEADER = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
 
 } // namespace
 
-bool StoreFile::boundLog(sqlite3* db) {
-    const std::string sql = "PRAGMA journal_size_limit=" + std::to_string(LOG_KEEP_BYTES) +
-                            "; PRAGMA wal_autocheckpoint=" + std::to_string(CHECKPOINT_PAGES) + ";";
-    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+/// The thread that folds a store's log back in, on a connection of its own opened with the
+/// store's, so it always folds into the file the store has open.
+struct StoreFile::Folding {
+    sqlite3* connection = nullptr;
+    std::thread worker;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool requested = false;
+    bool stopping = false;
+
+    ~Folding() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_one();
+        if (worker.joinable()) worker.join();
+        sqlite3_close(connection);
+    }
+
+    void request() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            requested = true;
+        }
+        wake.notify_one();
+        if (!worker.joinable()) worker = std::thread([this] { run(); });
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            wake.wait(lock, [this] { return requested || stopping; });
+            if (stopping) return;
+            requested = false;
+            lock.unlock();
+            // Passive: it never waits for the store's writer and never makes it wait.
+            sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
+    /// Called on the main thread after each commit, with the pages now in the log.
+    static int onCommit(void* self, sqlite3* db, const char* /*name*/, int pages) {
+        if (pages >= MAX_LOG_PAGES)
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+        else if (pages >= CHECKPOINT_PAGES)
+            static_cast<Folding*>(self)->request();
+        return SQLITE_OK;
+    }
+};
+
+StoreFile::StoreFile() = default;
+
+StoreFile::~StoreFile() = default;
+
+bool StoreFile::boundLog(sqlite3* db, const std::filesystem::path& path) {
+    stopLog();
+    const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(LOG_KEEP_BYTES);
+    if (sqlite3_exec(db, limit.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (path == ":memory:") return true;
+    auto folding = std::make_unique<Folding>();
+    // A read makes the connection take up the log: until then a checkpoint finds nothing to do.
+    if (sqlite3_open_v2(path.c_str(), &folding->connection, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        sqlite3_exec(folding->connection, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+        // Without a connection of its own the log is folded in by the commits themselves.
+        return sqlite3_wal_autocheckpoint(db, CHECKPOINT_PAGES) == SQLITE_OK;
+    }
+    m_folding = std::move(folding);
+    sqlite3_wal_hook(db, &Folding::onCommit, m_folding.get());
+    return true;
+}
+
+void StoreFile::stopLog() {
+    m_folding.reset();
 }
 
 std::string StoreFile::damage(sqlite3* db) {

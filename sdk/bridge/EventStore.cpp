@@ -56,6 +56,7 @@ struct EventStore::Impl {
     ~Impl() { close(); }
 
     void close() {
+        identity.stopLog();
         sqlite3_finalize(insert);
         insert = nullptr;
         sqlite3_close(db);
@@ -91,6 +92,8 @@ struct EventStore::Impl {
             rc = sqlite3_exec(db, "SELECT count(*) FROM events", nullptr, nullptr, nullptr);
             return rc == SQLITE_OK ? std::string() : fail(rc);
         }
+        // A commit that finds the log past its limit waits here for the folding thread.
+        sqlite3_busy_timeout(db, 2000);
         // Events are a record for people to read, not state the game needs: losing the last few
         // to a power cut is acceptable, waiting for the disk on every event is not.
         // A new file holds no event yet, so it is laid out without waiting for the disk: the
@@ -109,7 +112,7 @@ struct EventStore::Impl {
         if (rc == SQLITE_OK)
             rc = sqlite3_prepare_v2(db, "INSERT INTO events (time, vendor, name, params) VALUES (?, ?, ?, ?)",
                                     -1, &insert, nullptr);
-        if (rc == SQLITE_OK) rc = ghost::StoreFile::boundLog(db) ? SQLITE_OK : sqlite3_errcode(db);
+        if (rc == SQLITE_OK) rc = identity.boundLog(db, file) ? SQLITE_OK : sqlite3_errcode(db);
         if (rc == SQLITE_OK) rc = prune();
         if (rc != SQLITE_OK) return fail(rc);
         // Pages that neither the prune nor an append reads may be damaged too.

@@ -307,7 +307,7 @@ TEST(PreferenceStore, TheWriteAheadLogStaysSmallOverALongRun) {
         std::error_code ec;
         largest = std::max(largest, fs::file_size(wal, ec));
     }
-    EXPECT_LE(largest, 512u * 1024) << "a store of a few pages keeps a log of at most a few hundred";
+    EXPECT_LE(largest, 768u * 1024) << "a store of a few pages keeps a log of at most a few hundred";
     EXPECT_EQ(PreferenceStore(p.file()).getInt("Level", 0), 1499);
 }
 

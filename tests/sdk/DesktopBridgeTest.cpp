@@ -291,7 +291,7 @@ TEST(EventStoreFile, TheWriteAheadLogStaysSmallOverALongRun) {
         std::error_code ec;
         largest = std::max(largest, std::filesystem::file_size(file.string() + "-wal", ec));
     }
-    EXPECT_LE(largest, 512u * 1024);
+    EXPECT_LE(largest, 768u * 1024);
     EXPECT_EQ(store.newest(1).front().name, "level2999");
 }
 

@@ -58,7 +58,7 @@ Exit status:
   0  success
   1  the command failed (a configuration with problems, a refresh that did not answer, ...)
   2  usage error (an unknown option, a missing or malformed value, a missing folder)
-  3  another run holds the data folder)";
+  3  another run holds the data folder, or it cannot be locked)";
 
 } // namespace
 

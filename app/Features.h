@@ -27,7 +27,7 @@ namespace ghost::app {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;    ///< the run could not do what was asked
 constexpr int EXIT_USAGE = 2;     ///< a bad argument, or a folder an option names is missing
-constexpr int EXIT_DATA_BUSY = 3; ///< another run holds the data folder
+constexpr int EXIT_DATA_BUSY = 3; ///< another run holds the data folder, or it cannot be locked
 
 /// A file to be written in a folder that exists: no folder is created for it, and an existing
 /// target that is not a regular file (a folder, a device) is refused.

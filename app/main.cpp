@@ -229,9 +229,14 @@ int main(int argc, char** argv) {
         fail("another ghost is running with the data folder " + options.app.dataDir.string());
         return EXIT_DATA_BUSY;
     case DataFolderLock::Result::Failed:
-        // Only a folder this run cannot write gets here; its stores say what that means.
-        Log::warning("data: cannot lock the data folder " + options.app.dataDir.string() + " (" + lockError +
-                     ")");
+        // Unlocked, a second game could play on the same progress and lose one run's coins.
+        fail("cannot lock the data folder " + options.app.dataDir.string() + " (" + lockError +
+             "); no game runs on it unlocked");
+        return EXIT_DATA_BUSY;
+    case DataFolderLock::Result::ReadOnly:
+        // Its stores say that this run's progress is not kept.
+        Log::warning("data: the data folder " + options.app.dataDir.string() +
+                     " cannot be written; playing without its lock");
         break;
     }
 

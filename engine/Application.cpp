@@ -406,16 +406,21 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 }
 
 std::filesystem::path moveAsideDamaged(const std::filesystem::path& file) {
+    return moveAside(file, "corrupt");
+}
+
+std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& label) {
     std::error_code ec;
-    std::filesystem::path target = file.string() + ".corrupt-" + timestamp();
+    const std::string stem = file.string() + "." + label + "-";
+    std::filesystem::path target = stem + timestamp();
     for (int n = 1; std::filesystem::exists(target, ec); ++n)
-        target = file.string() + ".corrupt-" + timestamp() + "-" + std::to_string(n);
+        target = stem + timestamp() + "-" + std::to_string(n);
     std::filesystem::rename(file, target, ec);
     if (ec) {
         std::filesystem::remove_all(file, ec);
         target.clear();
     }
-    // The journal files belong to the broken store; a fresh store must not replay them.
+    // The journal files belong to the store moved aside; a fresh store must not replay them.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const std::filesystem::path side = file.string() + suffix;
         if (!std::filesystem::exists(side, ec)) continue;

@@ -132,9 +132,11 @@ std::optional<std::string> readTextFile(const std::filesystem::path& file,
 /// Writes to a temporary file beside the target, then renames it over the target, so no
 /// reader ever sees half a file. False (target untouched) on failure.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
-/// Renames a store file that cannot be read to file + ".corrupt-" + local time (its journal
-/// files follow it), so a fresh store can take its place and the old bytes stay for a person
-/// to look at. Returns the new name; empty when it could not be moved (it is removed then).
+/// Renames a store file to file + "." + label + "-" + local time (its journal files follow
+/// it), so a fresh store can take its place and the old bytes stay for a person to look at.
+/// Returns the new name; empty when it could not be moved (it is removed then).
+std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& label);
+/// moveAside for a store file that cannot be read: file + ".corrupt-" + local time.
 std::filesystem::path moveAsideDamaged(const std::filesystem::path& file);
 
 } // namespace ghost

@@ -7,6 +7,7 @@
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/StoreFile.h"
 
 namespace Tarn::bridge {
 
@@ -30,8 +31,13 @@ OptString columnText(sqlite3_stmt* stmt, int index) {
 }
 
 bool isDamage(int code) {
-    code &= 0xff;
-    return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    return ghost::StoreFile::isDamage(code);
+}
+
+void removeWithSideFiles(const std::filesystem::path& file) {
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        std::filesystem::remove(file.string() + suffix, ec);
 }
 
 } // namespace
@@ -44,10 +50,13 @@ struct EventStore::Impl {
     bool writeFailing = false;
     /// Set by a failed open when the file itself is broken, as opposed to not permitted.
     bool damaged = false;
+    /// Which file the store opened, to notice another program deleting or replacing it.
+    ghost::StoreFile identity;
 
     ~Impl() { close(); }
 
     void close() {
+        identity.stopLog();
         sqlite3_finalize(insert);
         insert = nullptr;
         sqlite3_close(db);
@@ -83,6 +92,8 @@ struct EventStore::Impl {
             rc = sqlite3_exec(db, "SELECT count(*) FROM events", nullptr, nullptr, nullptr);
             return rc == SQLITE_OK ? std::string() : fail(rc);
         }
+        // A commit that finds the log past its limit waits here for the folding thread.
+        sqlite3_busy_timeout(db, 2000);
         // Events are a record for people to read, not state the game needs: losing the last few
         // to a power cut is acceptable, waiting for the disk on every event is not.
         // A new file holds no event yet, so it is laid out without waiting for the disk: the
@@ -101,8 +112,61 @@ struct EventStore::Impl {
         if (rc == SQLITE_OK)
             rc = sqlite3_prepare_v2(db, "INSERT INTO events (time, vendor, name, params) VALUES (?, ?, ?, ?)",
                                     -1, &insert, nullptr);
+        if (rc == SQLITE_OK) rc = identity.boundLog(db, file) ? SQLITE_OK : sqlite3_errcode(db);
         if (rc == SQLITE_OK) rc = prune();
-        return rc == SQLITE_OK ? std::string() : fail(rc);
+        if (rc != SQLITE_OK) return fail(rc);
+        // Pages that neither the prune nor an append reads may be damaged too.
+        if (std::string finding = ghost::StoreFile::damage(db); !finding.empty()) {
+            close();
+            damaged = true;
+            return finding;
+        }
+        identity.remember(file);
+        return {};
+    }
+
+    /// Copies what this connection still reads (an unlinked or replaced file stays readable
+    /// through it) into copy; false when nothing sound came of it.
+    bool copyTo(const std::filesystem::path& copy) {
+        removeWithSideFiles(copy);
+        sqlite3* target = nullptr;
+        bool ok = sqlite3_open_v2(copy.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                  nullptr) == SQLITE_OK;
+        if (ok) {
+            sqlite3_backup* backup = sqlite3_backup_init(target, "main", db, "main");
+            ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+            ok = sqlite3_backup_finish(backup) == SQLITE_OK && ok;
+        }
+        ok = ok && ghost::StoreFile::damage(target).empty() &&
+             sqlite3_exec(target, "SELECT count(*) FROM events", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(target);
+        if (!ok) removeWithSideFiles(copy);
+        return ok;
+    }
+
+    /// Puts a fresh store at the path in place of whatever another program left there, with
+    /// the events this connection can still read; one line. False when no store is open after.
+    bool renew(const std::filesystem::path& file, const std::string& why) {
+        const std::filesystem::path copy = file.string() + ".recovering";
+        bool kept = copyTo(copy);
+        close();
+        std::error_code ec;
+        std::filesystem::path aside;
+        if (std::filesystem::exists(file, ec)) aside = ghost::moveAside(file, "replaced");
+        if (kept) std::filesystem::rename(copy, file, ec);
+        if (kept && ec) {
+            kept = false;
+            removeWithSideFiles(copy);
+        }
+        const std::string error = open(file, Access::Append);
+        logError(
+            file.string() + " " + why +
+            (aside.empty() ? std::string() : " (that file is kept as " + aside.filename().string() + ")") +
+            (kept ? "; the events stored so far are kept in a fresh store"
+                  : "; the events stored so far are lost, new ones go to a fresh store"));
+        if (error.empty()) return true;
+        logError("cannot open " + file.string() + ": " + error + "; events are only logged");
+        return false;
     }
 
     /// Ids only grow, so everything below the keep-th newest id is older than what is kept.
@@ -159,6 +223,9 @@ bool EventStore::isOpen() const {
 bool EventStore::append(const std::string& time, const OptString& vendor, const OptString& name,
                         const OptString& params) {
     if (!m_impl || !m_impl->insert) return false;
+    // A sync client or a restore may have changed the file under the open connection.
+    if (const std::string why = m_impl->identity.changed(); !why.empty() && !m_impl->renew(m_file, why))
+        return false;
     int rc = m_impl->insertRow(time, vendor, name, params);
     if (rc != SQLITE_OK && isDamage(rc)) {
         // Damage found only now, in pages the open did not read: recover as at the open.

@@ -169,6 +169,16 @@ TEST_F(GhostRun, ASecondRunOnTheSameDataFolderIsRefusedWhileEventsStillRead) {
     EXPECT_EQ(run({"--headless", "--frames", "1", "--data-dir", dataDir()}).status, 0);
 }
 
+TEST_F(GhostRun, ADataFolderThatCannotBeLockedIsRefusedLikeAHeldOne) {
+    // Something that is not a lock file stands where the lock goes: no run can hold the folder.
+    fs::create_directories(fs::path(dataDir()) / "ghost.lock" / "inside");
+    const RunResult refused = run({"--headless", "--frames", "1", "--data-dir", dataDir()});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(lineCount(refused.err), 1u) << refused.err;
+    EXPECT_NE(refused.err.find("cannot lock the data folder"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(fs::path(dataDir()) / "prefs.db"));
+}
+
 TEST_F(GhostRun, FailedRunsEndThroughTheEngineShutdownWithTheirStatus) {
     // A clean shutdown closes the preference store, which folds its write-ahead log back in.
     const fs::path wal = fs::path(dataDir()) / "prefs.db-wal";

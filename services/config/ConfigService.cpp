@@ -1,9 +1,6 @@
-#include <CLI/CLI.hpp>
-#include <httplib.h>
+#include "services/config/ConfigService.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
+#include <httplib.h>
 
 #include <cctype>
 #include <filesystem>
@@ -15,14 +12,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 
-#include "app/Features.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "sdk/ConfigCheck.h"
 
-namespace ghost::app {
+namespace ghost::services {
 
 namespace {
 
@@ -32,12 +27,6 @@ constexpr const char* FALLBACK_CHANNEL = "default";
 constexpr size_t MAX_IDENTIFIER = 128;
 /// A request form is four short fields; anything much larger is not one.
 constexpr size_t MAX_BODY_BYTES = size_t{16} * 1024;
-
-struct ServiceOptions {
-    std::filesystem::path root;
-    int port = 8080;
-    std::string bind = "127.0.0.1";
-};
 
 /// Letters, digits, '_', '-' and '.', starting with a letter or digit, never "..": a name
 /// that can only ever be one folder below the root.
@@ -188,79 +177,68 @@ void answer(ConfigFolder& folder, const char* fileName, const httplib::Request& 
     logRequest(req, res.status, package, channel, found.note);
 }
 
-/// Serves until SIGINT or SIGTERM. The signals are taken by sigwait on this thread, so the
-/// server's threads never run a handler and stop() is called from ordinary code.
-int runService(const ServiceOptions& options) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(options.root, ec)) {
-        std::cerr << "ghost: config-service: no folder " << options.root.string() << "\n";
-        return 1;
-    }
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+} // namespace
 
-    ConfigFolder folder(options.root);
+struct ConfigService::Impl {
+    explicit Impl(ConfigServiceOptions o) : options(std::move(o)), folder(options.root) {}
+
+    ConfigServiceOptions options;
+    ConfigFolder folder;
     httplib::Server server;
-    server.set_payload_max_length(MAX_BODY_BYTES);
-    server.Post(GLOBAL_PATH, [&folder](const httplib::Request& req, httplib::Response& res) {
-        answer(folder, "gbcfg.json", req, res);
+    int port = 0;
+};
+
+ConfigService::ConfigService(ConfigServiceOptions options)
+    : m_impl(std::make_unique<Impl>(std::move(options))) {
+    Impl& impl = *m_impl;
+    impl.server.set_payload_max_length(MAX_BODY_BYTES);
+    impl.server.Post(GLOBAL_PATH, [&impl](const httplib::Request& req, httplib::Response& res) {
+        answer(impl.folder, "gbcfg.json", req, res);
     });
-    server.Post(ADVERTISING_PATH, [&folder](const httplib::Request& req, httplib::Response& res) {
-        answer(folder, "adcfg.json", req, res);
+    impl.server.Post(ADVERTISING_PATH, [&impl](const httplib::Request& req, httplib::Response& res) {
+        answer(impl.folder, "adcfg.json", req, res);
     });
-    server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
+    impl.server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("ok\n", "text/plain");
     });
+}
 
+ConfigService::~ConfigService() = default;
+
+bool ConfigService::listen(std::string& error) {
+    const ConfigServiceOptions& options = m_impl->options;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.root, ec)) {
+        error = "no folder " + options.root.string();
+        return false;
+    }
     int port = options.port;
     if (port == 0)
-        port = server.bind_to_any_port(options.bind);
-    else if (!server.bind_to_port(options.bind, port))
+        port = m_impl->server.bind_to_any_port(options.bind);
+    else if (!m_impl->server.bind_to_port(options.bind, port))
         port = -1;
     if (port < 0) {
-        std::cerr << "ghost: config-service: cannot listen on " << options.bind << ":" << options.port
-                  << "\n";
-        return 1;
+        error = "cannot listen on " + options.bind + ":" + std::to_string(options.port);
+        return false;
     }
+    m_impl->port = port;
     const std::string listening = "config-service: listening on http://" + options.bind + ":" +
                                   std::to_string(port) + ", configurations from " + options.root.string();
     Log::message(listening);
     std::cout << listening << std::endl;
-
-    std::thread worker([&server] {
-        server.listen_after_bind();
-        // Ended on its own (not by stop()): wake the waiting thread.
-        kill(getpid(), SIGTERM);
-    });
-    int signal = 0;
-    sigwait(&signals, &signal);
-    server.stop();
-    worker.join();
-    Log::message("config-service: stopped");
-    return 0;
+    return true;
 }
 
-} // namespace
-
-void addConfigService(CLI::App& cli, AppContext& ctx) {
-    auto* service = cli.add_subcommand(
-        "config-service", "Serve the global and advertising configurations of DIR/<package_name>/<channel>/ "
-                          "(else .../default/) "
-                          "to the SDK's remote refresh; files are checked before they are served");
-    auto options = std::make_shared<ServiceOptions>();
-    service->add_option("--root", options->root, "Folder of the configurations")->required();
-    service->add_option("--port", options->port, "Port to listen on; 0 lets the system choose (default 8080)")
-        ->check(CLI::Range(0, 65535));
-    service->add_option("--bind", options->bind, "Address to listen on (default 127.0.0.1)");
-    service->fallthrough();
-    service->callback([&ctx, options] {
-        ctx.headless = true;
-        ctx.readOnlyCommand = true;
-        ctx.command = [options](AppContext& /*context*/) { return runService(*options); };
-    });
+int ConfigService::port() const {
+    return m_impl->port;
 }
 
-} // namespace ghost::app
+void ConfigService::serve() {
+    m_impl->server.listen_after_bind();
+}
+
+void ConfigService::stop() {
+    m_impl->server.stop();
+}
+
+} // namespace ghost::services

@@ -57,6 +57,10 @@ void addConfigService(CLI::App& cli, AppContext& ctx) {
     service->add_option("--port", options->port, "Port to listen on; 0 lets the system choose (default 8080)")
         ->check(CLI::Range(0, 65535));
     service->add_option("--bind", options->bind, "Address to listen on (default 127.0.0.1)");
+    service
+        ->add_option("--threads", options->threads,
+                     "Event loops serving connections (default: one per processor, at most 16)")
+        ->check(CLI::Range(1, services::ConfigServiceOptions::MAX_THREADS));
     service->fallthrough();
     service->callback([&ctx, options] {
         ctx.headless = true;

@@ -1,29 +1,27 @@
 #include "services/config/ConfigService.h"
 
-#include <httplib.h>
-
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
-#include "engine/Application.h"
 #include "engine/Log.h"
-#include "sdk/ConfigCheck.h"
+#include "services/config/ConfigFolder.h"
+#include "services/config/HttpServer.h"
 
 namespace ghost::services {
 
 namespace {
 
-constexpr const char* GLOBAL_PATH = "/appserver/index.php/GetGBConfig";
-constexpr const char* ADVERTISING_PATH = "/appserver/index.php/GetADConfig";
-constexpr const char* FALLBACK_CHANNEL = "default";
+constexpr std::string_view GLOBAL_PATH = "/appserver/index.php/GetGBConfig";
+constexpr std::string_view ADVERTISING_PATH = "/appserver/index.php/GetADConfig";
+constexpr std::string_view HEALTH_PATH = "/health";
 constexpr size_t MAX_IDENTIFIER = 128;
 /// A request form is four short fields; anything much larger is not one.
 constexpr size_t MAX_BODY_BYTES = size_t{16} * 1024;
@@ -34,10 +32,9 @@ bool isPlainIdentifier(std::string_view text) {
     if (text.empty() || text.size() > MAX_IDENTIFIER) return false;
     if (std::isalnum(static_cast<unsigned char>(text.front())) == 0) return false;
     if (text.find("..") != std::string_view::npos) return false;
-    for (char c : text)
-        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && c != '_' && c != '-' && c != '.')
-            return false;
-    return true;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.';
+    });
 }
 
 int hexValue(char c) {
@@ -77,75 +74,34 @@ std::map<std::string, std::string> parseForm(std::string_view body) {
     return fields;
 }
 
-/// The configuration folder, read on demand. A file is read and checked again whenever its
-/// time or size changes, so copies of the service share nothing but the folder.
-class ConfigFolder {
-public:
-    explicit ConfigFolder(std::filesystem::path root) : m_root(std::move(root)) {}
-
-    struct Answer {
-        int status = 404;
-        std::string body;
-        std::string note; ///< for the log: the file served, or why nothing was
-    };
-
-    Answer find(const std::string& package, const std::string& channel, const char* fileName) {
-        for (const std::string& folder : {channel, std::string(FALLBACK_CHANNEL)}) {
-            const std::filesystem::path relative = std::filesystem::path(package) / folder / fileName;
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(m_root / relative, ec)) continue;
-            return serve(relative);
-        }
-        return {404, "", "no " + std::string(fileName) + " for " + package + "/" + channel};
+/// Whether an If-None-Match value names etag: "*", or a list of tags, weak ones included.
+bool matchesEtag(std::string_view header, std::string_view etag) {
+    while (!header.empty()) {
+        const size_t comma = header.find(',');
+        std::string_view tag = header.substr(0, comma);
+        while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\t'))
+            tag.remove_prefix(1);
+        while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\t'))
+            tag.remove_suffix(1);
+        if (tag.rfind("W/", 0) == 0) tag.remove_prefix(2);
+        if (tag == "*" || tag == etag) return true;
+        if (comma == std::string_view::npos) break;
+        header.remove_prefix(comma + 1);
     }
+    return false;
+}
 
-private:
-    struct Entry {
-        std::filesystem::file_time_type time;
-        uintmax_t size = 0;
-        std::optional<std::string> text;
-        std::vector<Tarn::ConfigProblem> problems;
-    };
-
-    Answer serve(const std::filesystem::path& relative) {
-        const std::filesystem::path file = m_root / relative;
-        std::error_code ec;
-        const auto time = std::filesystem::last_write_time(file, ec);
-        const auto size = std::filesystem::file_size(file, ec);
-        std::lock_guard lock(m_mutex);
-        auto it = m_cache.find(relative.string());
-        if (it == m_cache.end() || it->second.time != time || it->second.size != size) {
-            Entry entry{time, size, readTextFile(file), {}};
-            if (entry.text)
-                entry.problems =
-                    Tarn::ConfigCheck::check(Tarn::ConfigCheck::kindOf(file, *entry.text), *entry.text);
-            it = m_cache.insert_or_assign(relative.string(), std::move(entry)).first;
-        }
-        const Entry& entry = it->second;
-        if (!entry.text) return {500, "", relative.string() + " cannot be read"};
-        if (!entry.problems.empty()) {
-            const auto& first = entry.problems.front();
-            Log::error("config-service: refused " + relative.string() + ": " +
-                       std::to_string(entry.problems.size()) + " problem(s), first at " + first.place + ": " +
-                       first.message);
-            return {500, "", "refused " + relative.string() + " (see ghost config check)"};
-        }
-        return {200, *entry.text, relative.string()};
-    }
-
-    std::filesystem::path m_root;
-    std::mutex m_mutex;
-    std::map<std::string, Entry> m_cache;
-};
-
-void logRequest(const httplib::Request& req, int status, const std::string& package,
-                const std::string& channel, const std::string& note) {
-    // The device id stays out of the log: it identifies a player, and routing never needs it.
-    const std::string line = "config-service: " + req.remote_addr + " " + req.method + " " + req.path +
-                             " package_name=" + package + " channel=" + channel + " -> " +
-                             std::to_string(status) + " " + note;
+void logLine(const std::string& line) {
     Log::message(line);
     std::cout << line << std::endl;
+}
+
+void logRequest(const HttpRequest& req, int status, const std::string& package, const std::string& channel,
+                const std::string& note) {
+    // The device id stays out of the log: it identifies a player, and routing never needs it.
+    logLine("config-service: " + std::string(req.remoteAddress) + " " + std::string(req.method) + " " +
+            std::string(req.path) + " package_name=" + package + " channel=" + channel + " -> " +
+            std::to_string(status) + " " + note);
 }
 
 /// A value fit for a log line: plain identifiers as they are, anything else only by its length.
@@ -153,7 +109,15 @@ std::string loggable(const std::string& value) {
     return isPlainIdentifier(value) ? value : "(refused, " + std::to_string(value.size()) + " bytes)";
 }
 
-void answer(ConfigFolder& folder, const char* fileName, const httplib::Request& req, httplib::Response& res) {
+void answerConfiguration(ConfigFolder& folder, const char* fileName, const HttpRequest& req,
+                         HttpResponse& res) {
+    if (req.method != "POST") {
+        res.status = 405;
+        res.headers.emplace_back("Allow", "POST");
+        res.body = "the configuration endpoints take POST only\n";
+        logRequest(req, res.status, "-", "-", "not a POST");
+        return;
+    }
     const auto form = parseForm(req.body);
     const auto field = [&form](const char* name) {
         const auto it = form.find(name);
@@ -163,45 +127,71 @@ void answer(ConfigFolder& folder, const char* fileName, const httplib::Request& 
     const std::string channel = field("channel");
     if (!isPlainIdentifier(package) || !isPlainIdentifier(channel)) {
         res.status = 400;
-        res.set_content("package_name and channel must be plain identifiers\n", "text/plain");
+        res.body = "package_name and channel must be plain identifiers\n";
         logRequest(req, res.status, loggable(package), loggable(channel), "not plain identifiers");
         return;
     }
     const auto found = folder.find(package, channel, fileName);
     res.status = found.status;
-    if (found.status == 200)
-        res.set_content(found.body, "application/json; charset=utf-8");
-    else
-        res.set_content(found.status == 404 ? "no such configuration\n" : "configuration refused\n",
-                        "text/plain");
+    if (found.status == 200) {
+        res.headers.emplace_back("ETag", found.file->etag);
+        res.headers.emplace_back("Last-Modified", found.file->lastModified);
+        if (!req.ifNoneMatch.empty() && matchesEtag(req.ifNoneMatch, found.file->etag)) {
+            res.status = 304;
+        } else {
+            res.contentType = "application/json; charset=utf-8";
+            res.sharedBody = found.file->bytes;
+        }
+    } else {
+        res.body = found.status == 404 ? "no such configuration\n" : "configuration refused\n";
+    }
     logRequest(req, res.status, package, channel, found.note);
+}
+
+int threadCount(int asked) {
+    if (asked > 0) return std::min(asked, ConfigServiceOptions::MAX_THREADS);
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors, 1, ConfigServiceOptions::MAX_THREADS);
 }
 
 } // namespace
 
 struct ConfigService::Impl {
-    explicit Impl(ConfigServiceOptions o) : options(std::move(o)), folder(options.root) {}
+    explicit Impl(ConfigServiceOptions o)
+        : options(std::move(o)), folder(options.root),
+          server(
+              limits(options), [this](const HttpRequest& req, HttpResponse& res) { route(req, res); },
+              [](std::string_view peer, int status, std::string_view why) {
+                  logLine("config-service: " + std::string(peer) + " refused -> " + std::to_string(status) +
+                          " " + std::string(why));
+              }) {}
+
+    static HttpLimits limits(const ConfigServiceOptions& options) {
+        HttpLimits limits;
+        limits.maxBodyBytes = MAX_BODY_BYTES;
+        limits.requestDeadline = options.requestDeadline;
+        limits.threads = threadCount(options.threads);
+        return limits;
+    }
+
+    void route(const HttpRequest& req, HttpResponse& res) {
+        if (req.path == GLOBAL_PATH) return answerConfiguration(folder, "gbcfg.json", req, res);
+        if (req.path == ADVERTISING_PATH) return answerConfiguration(folder, "adcfg.json", req, res);
+        if (req.path == HEALTH_PATH && (req.method == "GET" || req.method == "HEAD")) {
+            res.body = "ok\n";
+            return;
+        }
+        res.status = 404;
+        res.body = "not found\n";
+    }
 
     ConfigServiceOptions options;
     ConfigFolder folder;
-    httplib::Server server;
-    int port = 0;
+    HttpServer server;
 };
 
 ConfigService::ConfigService(ConfigServiceOptions options)
-    : m_impl(std::make_unique<Impl>(std::move(options))) {
-    Impl& impl = *m_impl;
-    impl.server.set_payload_max_length(MAX_BODY_BYTES);
-    impl.server.Post(GLOBAL_PATH, [&impl](const httplib::Request& req, httplib::Response& res) {
-        answer(impl.folder, "gbcfg.json", req, res);
-    });
-    impl.server.Post(ADVERTISING_PATH, [&impl](const httplib::Request& req, httplib::Response& res) {
-        answer(impl.folder, "adcfg.json", req, res);
-    });
-    impl.server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content("ok\n", "text/plain");
-    });
-}
+    : m_impl(std::make_unique<Impl>(std::move(options))) {}
 
 ConfigService::~ConfigService() = default;
 
@@ -212,29 +202,18 @@ bool ConfigService::listen(std::string& error) {
         error = "no folder " + options.root.string();
         return false;
     }
-    int port = options.port;
-    if (port == 0)
-        port = m_impl->server.bind_to_any_port(options.bind);
-    else if (!m_impl->server.bind_to_port(options.bind, port))
-        port = -1;
-    if (port < 0) {
-        error = "cannot listen on " + options.bind + ":" + std::to_string(options.port);
-        return false;
-    }
-    m_impl->port = port;
-    const std::string listening = "config-service: listening on http://" + options.bind + ":" +
-                                  std::to_string(port) + ", configurations from " + options.root.string();
-    Log::message(listening);
-    std::cout << listening << std::endl;
+    if (!m_impl->server.listen(options.bind, options.port, error)) return false;
+    logLine("config-service: listening on http://" + options.bind + ":" + std::to_string(port()) +
+            ", configurations from " + options.root.string());
     return true;
 }
 
 int ConfigService::port() const {
-    return m_impl->port;
+    return m_impl->server.port();
 }
 
 void ConfigService::serve() {
-    m_impl->server.listen_after_bind();
+    m_impl->server.serve();
 }
 
 void ConfigService::stop() {

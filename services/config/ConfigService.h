@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,12 @@ struct ConfigServiceOptions {
     std::filesystem::path root; ///< DIR/<package_name>/<channel>/{gbcfg,adcfg}.json
     int port = 8080;            ///< 0 lets the system choose
     std::string bind = "127.0.0.1";
+    /// Time a client has for a request's headers and body, from its first byte (or from the
+    /// connection, for its first request); then it is answered 408 and closed. [Limit: > 0]
+    std::chrono::milliseconds requestDeadline{10'000};
+    /// Event loops serving connections; 0: one per processor, at most MAX_THREADS.
+    int threads = 0;
+    static constexpr int MAX_THREADS = 16;
 };
 
 /// The configuration service: answers the SDK's remote refresh with the files of a folder,

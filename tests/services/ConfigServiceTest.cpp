@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <httplib.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +41,99 @@ TEST_F(ConfigServiceTest, RefusesBrokenFilesAndNamesThatAreNotPlainIdentifiers) 
 
     stop();
     EXPECT_EQ(m_log->count("config-service: 127.0.0.1 POST "), 9u);
+}
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const char* const GLOBAL_FILE = R"({"appname":"Served Ghost","channel":"default"})";
+
+TEST_F(ConfigServiceTest, ServesNothingWhoseRealPathLeavesTheRoot) {
+    write("game/default/gbcfg.json", GLOBAL_FILE);
+    m_dir.write("outside/default/gbcfg.json", R"({"appname":"outside the root"})");
+    fs::create_directory_symlink(m_dir.path() / "outside" / "default", root() / "game" / "beta");
+    fs::create_directory_symlink(m_dir.path() / "outside", root() / "elsewhere");
+    fs::create_directory_symlink(root() / "game" / "default", root() / "game" / "alias");
+    fs::create_directory(root() / "linked");
+    fs::create_symlink(m_dir.path() / "outside" / "default" / "gbcfg.json", root() / "linked" / "gbcfg.json");
+    fs::create_directory_symlink(root() / "linked", root() / "game" / "indirect");
+    start();
+
+    EXPECT_EQ(post(GB_PATH, "game", "alias"), 200) << "a link that stays inside is served";
+    EXPECT_EQ(post(GB_PATH, "game", "beta"), 403) << "a channel folder linked outside";
+    EXPECT_EQ(post(GB_PATH, "elsewhere", "default"), 403) << "a package folder linked outside";
+    EXPECT_EQ(post(GB_PATH, "game", "indirect"), 403) << "a file linked outside, through an inside link";
+    EXPECT_TRUE(m_log->contains("outside the root")) << "the refusal says why";
+}
+
+TEST_F(ConfigServiceTest, OtherMethodsOnTheConfigurationEndpointsAre405WithAllow) {
+    write("game/default/gbcfg.json", GLOBAL_FILE);
+    start();
+    for (const std::string& path : {GB_PATH, AD_PATH}) {
+        for (const char* method : {"GET", "HEAD", "DELETE", "OPTIONS", "PUT"}) {
+            RawClient client(port());
+            ASSERT_TRUE(client.send(std::string(method) + " " + path + " HTTP/1.1\r\nHost: x\r\n\r\n"));
+            // No body was declared: the answer comes at once, not after a read time-out.
+            const std::string answer = client.readAnswer(3s, std::string_view(method) != "HEAD");
+            EXPECT_EQ(answer.rfind("HTTP/1.1 405 ", 0), 0u) << method << " " << path << ": " << answer;
+            EXPECT_NE(answer.find("\r\nAllow: POST\r\n"), std::string::npos) << answer;
+        }
+    }
+    RawClient other(port());
+    ASSERT_TRUE(other.send("GET /appserver/index.php/Other HTTP/1.1\r\nHost: x\r\n\r\n"));
+    EXPECT_EQ(other.readAnswer(3s).rfind("HTTP/1.1 404 ", 0), 0u);
+}
+
+TEST_F(ConfigServiceTest, AnIfNoneMatchOfTheServedFileIs304UntilTheFileChanges) {
+    write("game/default/gbcfg.json", GLOBAL_FILE);
+    start();
+    httplib::Client client("127.0.0.1", port());
+    const auto first = client.Post(GB_PATH.c_str(), FORM, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->status, 200);
+    const std::string etag = first->get_header_value("ETag");
+    ASSERT_EQ(etag.size() > 2 && etag.front() == '"' && etag.back() == '"', true) << etag;
+    EXPECT_FALSE(first->get_header_value("Last-Modified").empty());
+    EXPECT_EQ(first->body, GLOBAL_FILE);
+
+    struct Case {
+        std::string ifNoneMatch;
+        int status;
+    };
+    for (const Case& c : {Case{etag, 304}, Case{"\"other\", " + etag, 304}, Case{"W/" + etag, 304},
+                          Case{"*", 304}, Case{"\"other\"", 200}}) {
+        const auto res = client.Post(GB_PATH.c_str(), {{"If-None-Match", c.ifNoneMatch}}, FORM,
+                                     "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << c.ifNoneMatch;
+        EXPECT_EQ(res->status, c.status) << c.ifNoneMatch;
+        if (c.status == 304) {
+            EXPECT_TRUE(res->body.empty());
+            EXPECT_EQ(res->get_header_value("ETag"), etag);
+        }
+    }
+
+    write("game/default/gbcfg.json", R"({"appname":"Changed Ghost, same folder"})");
+    const auto changed =
+        client.Post(GB_PATH.c_str(), {{"If-None-Match", etag}}, FORM, "application/x-www-form-urlencoded");
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->status, 200) << "a changed file is a new answer";
+    EXPECT_NE(changed->get_header_value("ETag"), etag);
+}
+
+TEST_F(ConfigServiceTest, OneKeptAliveConnectionCarriesManyRequests) {
+    write("game/default/gbcfg.json", GLOBAL_FILE);
+    start();
+    RawClient client(port());
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(client.send(postRequest(GB_PATH))) << "request " << i;
+        const std::string answer = client.readAnswer();
+        ASSERT_EQ(answer.rfind("HTTP/1.1 200 ", 0), 0u) << "request " << i << ": " << answer;
+        ASSERT_FALSE(client.closed()) << "closed after request " << i;
+    }
+    // Two requests in one packet are both answered, in order.
+    ASSERT_TRUE(client.send(postRequest(GB_PATH) + postRequest("/health")));
+    EXPECT_EQ(client.readAnswer().rfind("HTTP/1.1 200 ", 0), 0u);
+    EXPECT_EQ(client.readAnswer().rfind("HTTP/1.1 404 ", 0), 0u) << "/health is GET only, not a POST";
 }
 
 } // namespace

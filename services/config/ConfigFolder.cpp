@@ -85,7 +85,11 @@ ConfigFolder::ConfigFolder(std::filesystem::path root)
 ConfigFolder::Answer ConfigFolder::find(const std::string& package, const std::string& channel,
                                         const char* fileName) {
     for (const std::string& folder : {channel, std::string(FALLBACK_CHANNEL)}) {
-        const std::string relative = package + "/" + folder + "/" + fileName;
+        std::string relative = package;
+        relative += '/';
+        relative += folder;
+        relative += '/';
+        relative += fileName;
         const int fd = open((m_root / relative).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             if (errno == ENOENT || errno == ENOTDIR) continue;

@@ -93,7 +93,8 @@ bool matchesEtag(std::string_view header, std::string_view etag) {
 
 void logLine(const std::string& line) {
     Log::message(line);
-    std::cout << line << std::endl;
+    // One write per line, so lines of several loops never interleave.
+    std::cout << line + '\n' << std::flush;
 }
 
 void logRequest(const HttpRequest& req, int status, const std::string& package, const std::string& channel,

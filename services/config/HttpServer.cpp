@@ -33,7 +33,7 @@ constexpr std::chrono::milliseconds LINGER{2'000};
 constexpr std::chrono::milliseconds TICK{50};
 /// Accepting stops for this long when the process is out of file descriptors.
 constexpr std::chrono::milliseconds ACCEPT_PAUSE{100};
-constexpr size_t READ_CHUNK = 16 * 1024;
+constexpr size_t READ_CHUNK = size_t{16} * 1024;
 constexpr int MAX_EVENTS = 256;
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -130,7 +130,14 @@ Head parseHead(std::string_view block) {
     head.method = requestLine.substr(0, sp1);
     const std::string_view target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
     const std::string_view version = requestLine.substr(sp2 + 1);
-    if (head.method.empty() || target.empty() || target.front() != '/')
+    std::string_view path = target;
+    // The absolute form ("http://host/path") names the same resource as its path.
+    for (std::string_view scheme : {"http://", "https://"})
+        if (path.size() > scheme.size() && equalsNoCase(path.substr(0, scheme.size()), scheme)) {
+            const size_t slash = path.find('/', scheme.size());
+            path = slash == std::string_view::npos ? std::string_view("/") : path.substr(slash);
+        }
+    if (head.method.empty() || path.empty() || path.front() != '/')
         return refuse(400, "a malformed request line");
     for (char c : head.method)
         if (c < 'A' || c > 'Z') return refuse(400, "a malformed method");
@@ -138,7 +145,7 @@ Head parseHead(std::string_view block) {
         head.http10 = true;
     else if (version != "HTTP/1.1")
         return refuse(version.rfind("HTTP/", 0) == 0 ? 505 : 400, "an unknown HTTP version");
-    head.path = target.substr(0, target.find('?'));
+    head.path = path.substr(0, path.find('?'));
     head.keepAlive = !head.http10;
 
     bool lengthSeen = false;
@@ -377,7 +384,8 @@ private:
             if (pending.empty()) break;
             if (c.idle) {
                 c.idle = false;
-                c.deadline = Clock::now() + m_limits.requestDeadline;
+                // A new connection's first request keeps the deadline that started at the connect.
+                if (c.served > 0) c.deadline = Clock::now() + m_limits.requestDeadline;
             }
             const size_t end = headerEnd(pending);
             if (end == std::string_view::npos) {

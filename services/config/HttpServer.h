@@ -13,8 +13,8 @@ namespace ghost::services {
 
 /// Bounds on every phase of a request. The defaults suit small forms and small answers.
 struct HttpLimits {
-    size_t maxHeaderBytes = 8 * 1024; ///< request line and headers [Units: bytes]; more is a 431
-    size_t maxBodyBytes = 16 * 1024;  ///< declared body [Units: bytes]; more is a 413 at once
+    size_t maxHeaderBytes = size_t{8} * 1024; ///< request line and headers [Units: bytes]; more is a 431
+    size_t maxBodyBytes = size_t{16} * 1024;  ///< declared body [Units: bytes]; more is a 413 at once
     /// Headers and body of one request, from its first byte (or from the connection, for the
     /// first request); then a 408 and the connection is closed.
     std::chrono::milliseconds requestDeadline{10'000};

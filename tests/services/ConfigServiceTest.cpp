@@ -136,4 +136,37 @@ TEST_F(ConfigServiceTest, OneKeptAliveConnectionCarriesManyRequests) {
     EXPECT_EQ(client.readAnswer().rfind("HTTP/1.1 404 ", 0), 0u) << "/health is GET only, not a POST";
 }
 
+TEST_F(ConfigServiceTest, MalformedRequestsAreRefusedAndTheConnectionClosed) {
+    start();
+    struct Case {
+        std::string request;
+        const char* status;
+    };
+    const std::string post = "POST " + GB_PATH + " HTTP/1.1\r\nHost: x\r\n";
+    const std::vector<Case> cases = {
+        {"NOT A REQUEST LINE\r\n\r\n", "400"},
+        {"get / HTTP/1.1\r\n\r\n", "400"},
+        {"GET /health HTTP/2.0\r\n\r\n", "505"},
+        {post + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n", "411"},
+        {post + "Content-Length: 4\r\nContent-Length: 5\r\n\r\nabcde", "400"},
+        {post + "Content-Length: 99999999999999999999999\r\n\r\n", "413"},
+        {post + "X-Long: " + std::string(9000, 'a') + "\r\n\r\n", "431"},
+        {post + " folded\r\n\r\n", "400"},
+    };
+    for (const Case& c : cases) {
+        RawClient client(port());
+        ASSERT_TRUE(client.send(c.request));
+        const std::string answer = client.readAnswer(10s);
+        EXPECT_EQ(answer.rfind(std::string("HTTP/1.1 ") + c.status + " ", 0), 0u) << c.request.substr(0, 60);
+        EXPECT_TRUE(client.waitUntilClosed(10s)) << c.request.substr(0, 60);
+    }
+    EXPECT_EQ(m_log->count(" refused -> "), cases.size()) << "one line for each";
+
+    // The absolute form of a target names its path.
+    write("game/default/gbcfg.json", GLOBAL_FILE);
+    RawClient absolute(port());
+    ASSERT_TRUE(absolute.send(postRequest("http://127.0.0.1" + GB_PATH)));
+    EXPECT_EQ(absolute.readAnswer().rfind("HTTP/1.1 200 ", 0), 0u);
+}
+
 } // namespace

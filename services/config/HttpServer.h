@@ -67,8 +67,6 @@ public:
     void serve();
     void stop();
 
-    static std::string_view reason(int status);
-
 private:
     class Loop;
 

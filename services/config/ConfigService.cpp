@@ -178,8 +178,14 @@ struct ConfigService::Impl {
     void route(const HttpRequest& req, HttpResponse& res) {
         if (req.path == GLOBAL_PATH) return answerConfiguration(folder, "gbcfg.json", req, res);
         if (req.path == ADVERTISING_PATH) return answerConfiguration(folder, "adcfg.json", req, res);
-        if (req.path == HEALTH_PATH && (req.method == "GET" || req.method == "HEAD")) {
-            res.body = "ok\n";
+        if (req.path == HEALTH_PATH) {
+            if (req.method == "GET" || req.method == "HEAD") {
+                res.body = "ok\n";
+            } else {
+                res.status = 405;
+                res.headers.emplace_back("Allow", "GET, HEAD");
+                res.body = "health takes GET or HEAD\n";
+            }
             return;
         }
         res.status = 404;

@@ -133,7 +133,9 @@ TEST_F(ConfigServiceTest, OneKeptAliveConnectionCarriesManyRequests) {
     // Two requests in one packet are both answered, in order.
     ASSERT_TRUE(client.send(postRequest(GB_PATH) + postRequest("/health")));
     EXPECT_EQ(client.readAnswer().rfind("HTTP/1.1 200 ", 0), 0u);
-    EXPECT_EQ(client.readAnswer().rfind("HTTP/1.1 404 ", 0), 0u) << "/health is GET only, not a POST";
+    const std::string health = client.readAnswer();
+    EXPECT_EQ(health.rfind("HTTP/1.1 405 ", 0), 0u) << health;
+    EXPECT_NE(health.find("\r\nAllow: GET, HEAD\r\n"), std::string::npos) << health;
 }
 
 TEST_F(ConfigServiceTest, MalformedRequestsAreRefusedAndTheConnectionClosed) {

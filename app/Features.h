@@ -43,7 +43,8 @@ void addRefreshCommand(CLI::App& cli, AppContext& ctx);
 
 /// `config check FILE...`: checks configurations as the SDK reads them.
 void addConfigCommand(CLI::App& cli, AppContext& ctx);
-/// `config-service --root DIR [--port P] [--bind ADDR]`: serves configurations to the remote refresh.
+/// `config-service --root DIR [--port P] [--bind ADDR] [--threads N]`: serves configurations to the remote
+/// refresh.
 void addConfigService(CLI::App& cli, AppContext& ctx);
 /// `ads [--seconds N] [--json]`: the mediation layer's picture after a headless start.
 void addAdsCommand(CLI::App& cli, AppContext& ctx);

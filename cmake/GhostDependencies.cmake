@@ -27,7 +27,7 @@ pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 if(GHOST_TOP_LEVEL AND (GHOST_BUILD_TESTS OR GHOST_BUILD_BENCH))
     find_package(GTest REQUIRED)
 endif()
-# The configuration service of `ghost config-service`, and the tests' local servers.
+# Local HTTP servers and clients of the tests, benchmarks and fuzz targets.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(GHOST_TOP_LEVEL AND GHOST_BUILD_BENCH)
     find_package(benchmark REQUIRED)

@@ -41,7 +41,7 @@ int runCollector(const CollectorOptions& options, std::ostream& out, std::ostrea
     auto sink = makeSink(options, error);
     if (!sink) {
         err << "ghost: collect: " << error << "\n";
-        return 1;
+        return 2;
     }
     if (!sink->open(error)) {
         if (!sink->opensLater()) {

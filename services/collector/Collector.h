@@ -23,7 +23,7 @@ inline constexpr const char* KEY_VARIABLE = "GHOST_ANALYTICS_KEY";
 
 /// Runs the collector until SIGINT or SIGTERM: the first line on out names the address it
 /// listens on. Returns 0 when stopped cleanly, 1 when the store or the port cannot be had, 2
-/// without a write key (one line on err each time).
+/// without a write key or with a malformed store address (one line on err each time).
 int runCollector(const CollectorOptions& options, std::ostream& out, std::ostream& err);
 
 } // namespace ghost::services::collector

@@ -1,8 +1,10 @@
 // The analytics collector: events per second it accepts from many devices at once (signed gzip
 // batches from several threads), into SQLite and into ClickHouse, each beside the floor of the
 // same rows written straight into that store from this process.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,8 +29,8 @@ using namespace ghost::services;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* KEY = "bench-write-key";
-constexpr int DEVICES = 16;
-constexpr int BATCHES_PER_DEVICE = 40;
+constexpr int DEVICES = 64;
+constexpr int BATCHES_PER_DEVICE = 10;
 constexpr int EVENTS_PER_BATCH = 500;
 
 std::string installOf(int device, int batch) {
@@ -89,13 +91,19 @@ double collectSeconds(collector::EventSink& sink, const std::vector<std::vector<
     std::vector<std::thread> devices;
     for (const auto& batches : uploads)
         devices.emplace_back([&batches, port, &allStored] {
-            httplib::Client client("127.0.0.1", port);
-            client.set_read_timeout(60, 0);
             for (const Upload& u : batches) {
+                // The collector closes each connection after its answer, as a device expects.
+                httplib::Client client("127.0.0.1", port);
+                client.set_read_timeout(60, 0);
                 const httplib::Headers headers = {{"Content-Encoding", "gzip"},
                                                   {"X-Ghost-Signature", u.signature}};
                 const auto res = client.Post("/v1/batch", headers, u.body, "application/json");
-                if (!res || res->status != 200) allStored = false;
+                if (!res || res->status != 200) {
+                    if (allStored.exchange(false))
+                        fprintf(stderr, "collector_bench: %s\n",
+                                res ? (std::to_string(res->status) + " " + res->body).c_str()
+                                    : httplib::to_string(res.error()).c_str());
+                }
             }
         });
     for (auto& d : devices)
@@ -145,8 +153,8 @@ void BM_CollectorSqlite(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        // The floor: one transaction per 20 batches (10 000 rows), the collector's largest write.
-        report(state, collectSeconds(viaCollector, uploads), floorSeconds(straight, rows, 20));
+        // The floor: one transaction per 40 batches (20 000 rows), the collector's largest write.
+        report(state, collectSeconds(viaCollector, uploads), floorSeconds(straight, rows, 40));
     }
     ghost::Log::reset();
 }
@@ -175,11 +183,24 @@ void BM_CollectorClickHouse(benchmark::State& state) {
             state.SkipWithError(error.c_str());
             return;
         }
-        // The floor: ClickHouse's own HTTP insert of the same rows, 40 000 a statement.
-        report(state, collectSeconds(viaCollector, uploads), floorSeconds(straight, rows, 80));
+        // The floor: ClickHouse's own HTTP insert of the same rows, 100 000 a statement.
+        report(state, collectSeconds(viaCollector, uploads), floorSeconds(straight, rows, 200));
     }
     ghost::Log::reset();
 }
 BENCHMARK(BM_CollectorClickHouse)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+namespace {
+
+/// Checking one well-behaved batch (signature, inflating, JSON, every field), for scale.
+void BM_CollectorCheckBatch(benchmark::State& state) {
+    const std::string body = collector::Gzip::deflate(batchJson(installOf(1, 1)));
+    const std::string signature = collector::Signature::sign(KEY, body);
+    const collector::BatchReader reader(KEY);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(reader.read(signature, "gzip", body, 0));
+}
+BENCHMARK(BM_CollectorCheckBatch)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -19,7 +19,7 @@ struct BatchLimits {
     size_t ratioFloorBytes = size_t{1} << 20;
     size_t maxEvents = 1000;
     size_t maxNameBytes = 128;
-    size_t maxParamsBytes = 8 * 1024;
+    size_t maxParamsBytes = size_t{8} * 1024;
     size_t maxTextBytes = 128; ///< app, version, vendor, local_time
     /// Nesting of arrays and objects; a batch needs 3 (batch, events, event).
     size_t maxDepth = 8;
@@ -49,8 +49,6 @@ public:
 
     /// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
     static bool isUtf8(std::string_view text);
-    /// The deepest nesting of arrays and objects in a JSON text (strings skipped).
-    static size_t nestingDepth(std::string_view json);
 
 private:
     std::string m_key;

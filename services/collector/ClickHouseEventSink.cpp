@@ -8,7 +8,7 @@ namespace ghost::services::collector {
 namespace {
 
 void appendJsonString(std::string& out, std::string_view text) {
-    static const char* HEX = "0123456789abcdef";
+    static constexpr char HEX[] = "0123456789abcdef";
     out += '"';
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);

@@ -20,7 +20,8 @@ public:
     bool write(const std::vector<const EventBatch*>& batches, std::vector<WriteCounts>& counts,
                std::string& error) override;
     std::string describe() const override;
-    std::chrono::milliseconds gatherWindow() const override { return std::chrono::milliseconds(50); }
+    std::chrono::milliseconds gatherWindow() const override { return std::chrono::milliseconds(100); }
+    size_t maxEventsPerWrite() const override { return 40'000; }
 
     /// One JSONEachRow line of record, ending in '\n'.
     static void appendRow(std::string& out, const store::EventRecord& record);

@@ -1,8 +1,10 @@
 #include "services/collector/CollectorServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <semaphore>
@@ -59,7 +61,9 @@ void logRequest(const httplib::Request& req, int status, const std::string& note
 struct CollectorServer::Impl {
     Impl(EventSink& sink, std::string key, BatchLimits batchLimits, ServerLimits serverLimits)
         : reader(std::move(key), batchLimits), limits(serverLimits),
-          committer(sink, GroupCommitter::Options{sink.gatherWindow(), 20'000, 200'000}),
+          committer(sink, GroupCommitter::Options{sink.gatherWindow(), sink.maxEventsPerWrite(),
+                                                  sink.maxEventsPerWrite() / 4,
+                                                  std::max<size_t>(200'000, 2 * sink.maxEventsPerWrite())}),
           parsers(static_cast<std::ptrdiff_t>(serverLimits.parsers)) {}
 
     /// Refuses, before its body is read, any request the batch handler is not to read: wrong
@@ -72,6 +76,7 @@ struct CollectorServer::Impl {
 
     BatchReader reader;
     ServerLimits limits;
+    int listenSocket = -1;
     GroupCommitter committer;
     std::counting_semaphore<> parsers;
     httplib::Server server;
@@ -176,6 +181,12 @@ CollectorServer::CollectorServer(EventSink& sink, std::string key, BatchLimits b
     // One request per connection: a refused body is then never read, and a slow client holds a
     // thread for one request only.
     server.set_keep_alive_max_count(1);
+    server.set_keep_alive_timeout(serverLimits.ioTimeoutSeconds);
+    server.set_socket_options([&impl](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        impl.listenSocket = sock;
+    });
     server.set_payload_max_length(batchLimits.maxBodyBytes);
     server.set_pre_routing_handler(
         [&impl](const httplib::Request& req, httplib::Response& res) { return impl.screen(req, res); });
@@ -194,8 +205,12 @@ CollectorServer::~CollectorServer() {
 }
 
 int CollectorServer::bind(const std::string& address, int port) {
-    if (port == 0) return m_impl->server.bind_to_any_port(address);
-    return m_impl->server.bind_to_port(address, port) ? port : -1;
+    const int bound = port == 0 ? m_impl->server.bind_to_any_port(address)
+                                : (m_impl->server.bind_to_port(address, port) ? port : -1);
+    // The library listens with a queue of 5 connections: many devices connecting at once
+    // would find it full, and a connection that waits on it can miss its read time-out.
+    if (bound > 0 && m_impl->listenSocket >= 0) ::listen(m_impl->listenSocket, SOMAXCONN);
+    return bound;
 }
 
 bool CollectorServer::serve() {

@@ -37,6 +37,8 @@ public:
     /// How long the first batch of a write waits for others to join it: the store's taste for
     /// few large writes against a device's wait.
     virtual std::chrono::milliseconds gatherWindow() const = 0;
+    /// The most events one write takes (whole batches; a single larger batch still goes alone).
+    virtual size_t maxEventsPerWrite() const = 0;
 };
 
 } // namespace ghost::services::collector

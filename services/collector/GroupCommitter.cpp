@@ -24,6 +24,7 @@ GroupCommitter::Result GroupCommitter::submit(EventBatch batch,
     auto waiting = std::make_shared<Waiting>();
     const size_t events = batch.size();
     waiting->batch = std::move(batch);
+    waiting->arrived = std::chrono::steady_clock::now();
     std::unique_lock lock(m_mutex);
     if (m_stopping || (m_waitingEvents > 0 && m_waitingEvents + events > m_options.maxWaitingEvents)) {
         Result busy;
@@ -58,10 +59,11 @@ void GroupCommitter::run() {
     while (true) {
         m_arrived.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
         if (m_queue.empty()) return; // stopping, nothing left
-        // Wait for others to join, unless there is enough for a write already.
-        const auto until = std::chrono::steady_clock::now() + m_options.window;
+        // Wait for others to join, unless there is enough for a write already. The window counts
+        // from the oldest batch's arrival, so the time it waited for the last write counts too.
+        const auto until = m_queue.front()->arrived + m_options.window;
         m_arrived.wait_until(lock, until,
-                             [this] { return m_stopping || m_waitingEvents >= m_options.maxEventsPerWrite; });
+                             [this] { return m_stopping || m_waitingEvents >= m_options.writeAtEvents; });
         if (m_queue.empty()) continue; // every one of them gave up meanwhile
 
         std::vector<std::shared_ptr<Waiting>> taken;

@@ -18,10 +18,12 @@ namespace ghost::services::collector {
 class GroupCommitter {
 public:
     struct Options {
-        /// How long the first waiting batch waits for others to join. [Units: ms]
+        /// How long the oldest waiting batch waits, from its arrival, for others to join. [Units: ms]
         std::chrono::milliseconds window{2};
         /// A write takes whole batches up to this many events (at least one batch).
         size_t maxEventsPerWrite = 20'000;
+        /// With this many events waiting, a write starts without waiting for the window.
+        size_t writeAtEvents = 5'000;
         /// Over this many events waiting, a new batch is turned away at once. [Limit: >= 1]
         size_t maxWaitingEvents = 200'000;
     };
@@ -52,6 +54,7 @@ public:
 private:
     struct Waiting {
         EventBatch batch;
+        std::chrono::steady_clock::time_point arrived;
         bool done = false;
         Result result;
     };

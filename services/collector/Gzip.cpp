@@ -9,7 +9,7 @@ namespace ghost::services::collector {
 namespace {
 /// zlib's window bits for a gzip wrapper only (no raw deflate, no zlib header).
 constexpr int GZIP_WINDOW_BITS = 15 + 16;
-constexpr size_t CHUNK_BYTES = 64 * 1024;
+constexpr size_t CHUNK_BYTES = size_t{64} * 1024;
 } // namespace
 
 Gzip::Result Gzip::inflate(std::string_view in, std::string& out, size_t maxBytes, size_t maxRatio,

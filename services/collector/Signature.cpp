@@ -16,7 +16,7 @@ std::string Signature::sign(std::string_view key, std::string_view body) {
     unsigned int length = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(body.data()), body.size(), digest, &length);
-    static const char* HEX = "0123456789abcdef";
+    static constexpr char HEX[] = "0123456789abcdef";
     std::string out(PREFIX);
     for (unsigned int i = 0; i < length; ++i) {
         out += HEX[digest[i] >> 4];

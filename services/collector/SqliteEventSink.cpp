@@ -57,7 +57,9 @@ bool SqliteEventSink::open(std::string& error) {
         return false;
     }
     const std::string schema = store::sqliteSchema();
-    if (!exec("PRAGMA synchronous=FULL", error) || !exec(schema.c_str(), error)) {
+    // A larger page cache keeps the indexes' pages between writes of a busy collector.
+    if (!exec("PRAGMA synchronous=FULL", error) || !exec("PRAGMA cache_size=-65536", error) ||
+        !exec(schema.c_str(), error)) {
         error = m_file.string() + ": " + error;
         close();
         return false;

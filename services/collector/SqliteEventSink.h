@@ -25,6 +25,7 @@ public:
                std::string& error) override;
     std::string describe() const override;
     std::chrono::milliseconds gatherWindow() const override { return std::chrono::milliseconds(2); }
+    size_t maxEventsPerWrite() const override { return 20'000; }
 
 private:
     bool exec(const char* sql, std::string& error);

@@ -37,7 +37,7 @@ std::string percentDecode(std::string_view text) {
 }
 
 std::string percentEncode(std::string_view text) {
-    static const char* HEX = "0123456789ABCDEF";
+    static constexpr char HEX[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size() * 3);
     for (char c : text) {

@@ -21,11 +21,16 @@ public:
     /// shard per server: itself, then each of shards (already started).
     bool start(const std::filesystem::path& dir, const std::string& cluster = {},
                const std::vector<const ClickHouseTestServer*>& shards = {}) {
-        std::string command = script() + " start " + dir.string();
+        std::string command = script();
+        command += " start ";
+        command += dir.string();
         if (!cluster.empty()) {
-            command += " --cluster " + cluster;
-            for (const auto* shard : shards)
-                command += " " + shard->m_dir.string();
+            command += " --cluster ";
+            command += cluster;
+            for (const auto* shard : shards) {
+                command += ' ';
+                command += shard->m_dir.string();
+            }
         }
         const auto [status, out] = run(command + " 2>&1");
         if (status == 3) {

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -172,6 +173,18 @@ TEST_F(CollectorServerTest, RefusedBatchesStoreNothingAndOthersAreStillServed) {
          400, "longer than 8192"},
         {"1001 events", [&] { return postBatch(port, batchJson(installId(900), 1001).dump()); }, 400,
          "more than 1000"},
+        {"events as an object",
+         [&] { return postBatch(port, withEvent([](json& b) { b["events"] = json::object(); })); }, 400,
+         "events must be an array"},
+        {"an event that is a number",
+         [&] { return postBatch(port, withEvent([](json& b) { b["events"][1] = 5; })); }, 400,
+         "events[1] must be an object"},
+        {"a name that is an object",
+         [&] { return postBatch(port, withEvent([](json& b) {
+                                    b["events"][0]["name"] = {{"a", 1}};
+                                })); },
+         400, "events[0].name must be text"},
+        {"a batch that is an array", [&] { return postBatch(port, "[1,2]"); }, 400, "must be a JSON object"},
     };
 
     int64_t expected = 0;
@@ -254,6 +267,9 @@ TEST_F(CollectorServerTest, StoredEventKeepsEveryFieldAsSent) {
     const std::string params = "reporter,unity|name,\xe5\xb9\xbd\xe7\x81\xb5|quote,\"|tab,\t|pipe,a|b";
     batch["events"][0]["params"] = params;
     batch["events"][0]["utc_ms"] = -5;
+    // Fields of a later device are passed over, whatever they hold.
+    batch["events"][0]["future"] = {{"name", "not this one"}, {"list", {1, 2}}};
+    batch["extra"] = {{"events", json::array()}};
     ASSERT_EQ(postBatch(collector.port(), batch.dump()).status, 200);
 
     sqlite3* db = nullptr;
@@ -283,6 +299,21 @@ TEST_F(CollectorServerTest, StoredEventKeepsEveryFieldAsSent) {
     EXPECT_GT(sqlite3_column_int64(row, 11), int64_t{1'700'000'000'000});
     sqlite3_finalize(row);
     sqlite3_close(db);
+}
+
+TEST_F(CollectorServerTest, ManyDevicesConnectingAtOnceAreAllStored) {
+    RunningCollector collector(m_sink);
+    constexpr int DEVICES = 48;
+    std::vector<int> statuses(DEVICES);
+    std::vector<std::thread> devices;
+    for (int d = 0; d < DEVICES; ++d)
+        devices.emplace_back([&, d] {
+            statuses[d] = postBatch(collector.port(), batchJson(installId(200 + d), 20).dump()).status;
+        });
+    for (auto& device : devices)
+        device.join();
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 200), DEVICES);
+    EXPECT_EQ(stored(), DEVICES * 20);
 }
 
 TEST_F(CollectorServerTest, SlowClientsAreDroppedWhileOthersAreServed) {

@@ -41,6 +41,7 @@ public:
     }
     std::string describe() const override { return "gated"; }
     std::chrono::milliseconds gatherWindow() const override { return 0ms; }
+    size_t maxEventsPerWrite() const override { return 20'000; }
 
     void openGate(bool fail = false) {
         std::lock_guard lock(m_mutex);
@@ -82,7 +83,7 @@ void waitForQueue(GroupCommitter& committer, size_t batches) {
 
 TEST(GroupCommitterTest, BatchesArrivingDuringAWriteShareTheNextAndAreAnsweredAfterIt) {
     GatedSink sink;
-    GroupCommitter committer(sink, {0ms, 20'000, 200'000});
+    GroupCommitter committer(sink, {0ms, 20'000, 5'000, 200'000});
     std::atomic<int> answered{0};
     std::vector<std::thread> devices;
     std::vector<GroupCommitter::Result> results(20);
@@ -115,7 +116,7 @@ TEST(GroupCommitterTest, BatchesArrivingDuringAWriteShareTheNextAndAreAnsweredAf
 TEST(GroupCommitterTest, FailedWriteAnswersEveryBatchOfItUnavailable) {
     GatedSink sink;
     sink.openGate(/*fail=*/true);
-    GroupCommitter committer(sink, {5ms, 20'000, 200'000});
+    GroupCommitter committer(sink, {5ms, 20'000, 5'000, 200'000});
     std::vector<std::thread> devices;
     std::vector<GroupCommitter::Result> results(4);
     for (int i = 0; i < 4; ++i)
@@ -132,7 +133,7 @@ TEST(GroupCommitterTest, FailedWriteAnswersEveryBatchOfItUnavailable) {
 
 TEST(GroupCommitterTest, BatchPastItsDeadlineBeforeAWriteTookItIsNeverWritten) {
     GatedSink sink;
-    GroupCommitter committer(sink, {0ms, 20'000, 200'000});
+    GroupCommitter committer(sink, {0ms, 20'000, 5'000, 200'000});
     std::thread first([&] { committer.submit(batchNamed("first"), later()); });
     sink.waitForWrites(1);
     const auto late = committer.submit(batchNamed("late"), std::chrono::steady_clock::now() + 20ms);
@@ -147,7 +148,7 @@ TEST(GroupCommitterTest, BatchPastItsDeadlineBeforeAWriteTookItIsNeverWritten) {
 
 TEST(GroupCommitterTest, TooMuchWaitingTurnsNewBatchesAwayAtOnce) {
     GatedSink sink;
-    GroupCommitter committer(sink, {0ms, 100, 150});
+    GroupCommitter committer(sink, {0ms, 100, 100, 150});
     std::thread first([&] { committer.submit(batchNamed("first", 100), later()); });
     sink.waitForWrites(1);
     std::thread second([&] { committer.submit(batchNamed("second", 100), later()); });

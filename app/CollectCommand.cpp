@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/Features.h"
+#include "engine/Log.h"
 #include "services/collector/Collector.h"
 
 namespace ghost::app {
@@ -32,6 +33,16 @@ void addCollectCommand(CLI::App& cli, AppContext& ctx) {
         ctx.headless = true;
         ctx.readOnlyCommand = true;
         ctx.command = [options, dbFile](AppContext& context) {
+            // A service's log is its record: --log is kept here too, though main adds it only
+            // for commands that take the data folder.
+            if (context.logFile) {
+                auto sink = std::make_shared<FileSink>(*context.logFile);
+                if (!sink->isOpen()) {
+                    std::cerr << "ghost: cannot open log file " << context.logFile->string() << "\n";
+                    return EXIT_USAGE;
+                }
+                Log::addSink(sink);
+            }
             std::error_code ec;
             options->dbFile = *dbFile;
             if (options->dbFile.empty() && !options->clickhouseUrl) {

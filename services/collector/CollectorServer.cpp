@@ -1,8 +1,8 @@
 #include "services/collector/CollectorServer.h"
 
 #include <httplib.h>
-#include <sys/socket.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cassert>
@@ -122,12 +122,12 @@ httplib::Server::HandlerResponse CollectorServer::Impl::screen(const httplib::Re
     // The request object is the server's own, not const; this hook is the last place before
     // the body is read where its headers can still be changed.
     auto& headers = const_cast<httplib::Request&>(req).headers; // NOLINT: see above
-    const auto encoding = headers.find("Content-Encoding");
-    if (encoding != headers.end()) {
-        std::string value = encoding->second;
-        headers.erase(encoding);
-        headers.emplace(ENCODING_AS_SENT, std::move(value));
-    }
+    // Every copy goes: one left behind would still be inflated by the library.
+    std::string encoding = req.get_header_value("Content-Encoding");
+    if (req.get_header_value_count("Content-Encoding") > 1) encoding = "(repeated)";
+    headers.erase("Content-Encoding");
+    headers.erase(ENCODING_AS_SENT);
+    if (!encoding.empty()) headers.emplace(ENCODING_AS_SENT, std::move(encoding));
     return Handled::Unhandled;
 }
 

@@ -120,6 +120,16 @@ TEST_F(CollectorServerTest, RefusedBatchesStoreNothingAndOthersAreStillServed) {
         {"plain JSON said to be gzip", [&] { return signedRaw(port, batchJson(installId(900), 2).dump()); },
          400, "not gzip"},
         {"not said to be gzip", [&] { return signedRaw(port, good, "identity"); }, 400, "Content-Encoding"},
+        {"Content-Encoding given twice",
+         [&] {
+             httplib::Client client("127.0.0.1", port);
+             const httplib::Headers headers = {{"Content-Encoding", "gzip"},
+                                               {"Content-Encoding", "gzip"},
+                                               {"X-Ghost-Signature", Signature::sign(TEST_KEY, good)}};
+             const auto res = client.Post("/v1/batch", headers, good, "application/json");
+             return res ? Sent{res->status, res->body, ""} : Sent{};
+         },
+         400, "Content-Encoding"},
         {"truncated gzip", [&] { return signedRaw(port, good.substr(0, good.size() / 2)); }, 400,
          "truncated"},
         {"bytes after the gzip member", [&] { return signedRaw(port, good + "extra"); }, 400, "not gzip"},

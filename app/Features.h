@@ -46,6 +46,8 @@ void addConfigCommand(CLI::App& cli, AppContext& ctx);
 /// `config-service --root DIR [--port P] [--bind ADDR] [--threads N]`: serves configurations to the remote
 /// refresh.
 void addConfigService(CLI::App& cli, AppContext& ctx);
+/// `collect [--port P] [--bind ADDR] [--db FILE | --clickhouse URL] [--key KEY]`: the analytics collector.
+void addCollectCommand(CLI::App& cli, AppContext& ctx);
 /// `ads [--seconds N] [--json]`: the mediation layer's picture after a headless start.
 void addAdsCommand(CLI::App& cli, AppContext& ctx);
 /// The window's mediation inspector (F12): the `ghost ads` picture, live.

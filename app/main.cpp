@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
     addRefreshCommand(cli, ctx);
     addConfigCommand(cli, ctx);
     addConfigService(cli, ctx);
+    addCollectCommand(cli, ctx);
     addAdsCommand(cli, ctx);
     addAutoplayOptions(cli, ctx);
     addWindowOptions(cli, ctx);

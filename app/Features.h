@@ -34,6 +34,9 @@ const CLI::Validator& writableFileInExistingFolder();
 
 /// `events [--last N]`: prints the recorded analytics events.
 void addEventsCommand(CLI::App& cli, AppContext& ctx);
+/// `report [--db FILE | --clickhouse URL] [--since DAY] [--until DAY] --out FILE`: one HTML page
+/// of figures from an event store (the data folder's events.db by default).
+void addReportCommand(CLI::App& cli, AppContext& ctx);
 /// `refresh-config`, and the global flags `--config-service URL`, `--feedback-email ADDRESS`.
 void addRefreshCommand(CLI::App& cli, AppContext& ctx);
 

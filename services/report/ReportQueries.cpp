@@ -113,8 +113,8 @@ std::string ReportQueries::levelMedians() const {
 }
 
 std::string ReportQueries::stops() const {
-    return "SELECT top, COUNT(*) FROM (SELECT install_id, MAX(" + m_sql.wholeNumber("lvl") + ") AS top FROM " +
-           levelRows() + " GROUP BY install_id) GROUP BY top";
+    return "SELECT hi, COUNT(*) FROM (SELECT install_id, MAX(" + m_sql.wholeNumber("lvl") + ") AS hi FROM " +
+           levelRows() + " GROUP BY install_id) GROUP BY hi";
 }
 
 std::string ReportQueries::ads() const {

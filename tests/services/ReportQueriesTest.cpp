@@ -27,7 +27,9 @@ protected:
         auto source = SqliteSource::open(file, "local", error);
         EXPECT_NE(source, nullptr) << error;
         ReportData data;
-        if (source) EXPECT_TRUE(ReportQueries::load(*source, window, data, error)) << error;
+        if (source) {
+            EXPECT_TRUE(ReportQueries::load(*source, window, data, error)) << error;
+        }
         return data;
     }
 

@@ -49,8 +49,9 @@ protected:
     }
 
     ReportData fromSqlite(const TimeWindow& window) {
-        if (!std::filesystem::exists(m_dir.path() / "store.db"))
+        if (!std::filesystem::exists(m_dir.path() / "store.db")) {
             EXPECT_TRUE(reporttest::writeCollectorStore(m_dir.path() / "store.db", reporttest::handMadeEvents()));
+        }
         std::string error;
         auto source = SqliteSource::open(m_dir.path() / "store.db", "local", error);
         ReportData data;

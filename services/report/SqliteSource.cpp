@@ -43,12 +43,19 @@ std::unique_ptr<SqliteSource> SqliteSource::open(const std::filesystem::path& fi
         return nullptr;
     }
     std::unique_ptr<SqliteSource> source(new SqliteSource());
-    const int rc = sqlite3_open_v2(file.c_str(), &source->m_db, SQLITE_OPEN_READONLY, nullptr);
+    // Opened for writing but held to reading: as the last connection to a file in WAL mode it
+    // then folds the log back in and removes the side files, leaving the folder as it found it.
+    const int rc = sqlite3_open_v2(file.c_str(), &source->m_db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         error = "cannot open " + file.string() + ": " + sqlite3_errstr(rc);
         return nullptr;
     }
     sqlite3_busy_timeout(source->m_db, 5000);
+    Rows ignored;
+    if (!source->query("PRAGMA query_only = ON", ignored, error)) {
+        error = file.string() + " cannot be read: " + error;
+        return nullptr;
+    }
     Rows columns;
     if (!source->query("SELECT name FROM pragma_table_info('events')", columns, error)) {
         error = file.string() + " cannot be read: " + error;

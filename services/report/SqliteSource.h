@@ -10,7 +10,7 @@ struct sqlite3;
 
 namespace ghost::report {
 
-/// Events in an SQLite file, read only (a game or a collector may be writing beside it): the
+/// Events in an SQLite file, only read (a game or a collector may be writing beside it): the
 /// collector's store, or a player's events.db, told apart by their columns.
 class SqliteSource final : public EventSource {
 public:

@@ -72,7 +72,8 @@ int runReport(AppContext& ctx, const ReportOptions& options) {
         return EXIT_FAILED;
     }
     std::cout << "ghost: report of " << data.totals.events << " events from " << data.totals.installs
-              << " installs written to " << options.out.string() << "\n";
+              << (data.totals.installs == 1 ? " install" : " installs") << " written to " << options.out.string()
+              << "\n";
     return EXIT_OK;
 }
 
@@ -95,6 +96,8 @@ void addReportCommand(CLI::App& cli, AppContext& ctx) {
     command->add_option("--out", options->out, "The HTML file to write")
         ->required()
         ->check(writableFileInExistingFolder());
+    command->footer("With neither --db nor --clickhouse, the report reads the data folder's events.db\n"
+                    "(--data-dir DIR): one install's own history. Days are UTC days.");
     // "ghost report --data-dir DIR" reads one install's own events.db.
     command->fallthrough();
     command->callback([&ctx, options] {

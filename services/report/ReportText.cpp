@@ -82,7 +82,7 @@ std::string summary(const ReportData& data) {
     std::string text = std::to_string(t.installs) + (t.installs == 1 ? " install" : " installs") + " played " +
                        std::to_string(t.sessions) + (t.sessions == 1 ? " session" : " sessions") + " from " +
                        dayText(*t.firstMs / 86'400'000) + " to " + dayText(*t.lastMs / 86'400'000) + " (UTC), " +
-                       std::to_string(t.events) + " events, " + data.source + ".";
+                       std::to_string(t.events) + " events, read from " + data.source + ".";
     int64_t cohort = 0;
     int64_t back = 0;
     for (const auto& c : data.cohorts)

@@ -72,9 +72,8 @@ std::unique_ptr<SqliteSource> SqliteSource::open(const std::filesystem::path& fi
     source->m_hasUtc = has("utc_ms");
     source->m_hasRun = has("run");
     source->m_installId = isHex32(installId) ? installId : "local";
-    source->m_description = (source->m_collector ? "collector store " : "events of install " +
-                                                                            source->m_installId + " in ") +
-                            file.filename().string();
+    source->m_description = source->m_collector ? "the collector store " + file.filename().string()
+                                                : file.filename().string() + " of install " + source->m_installId;
     return source;
 }
 

@@ -72,8 +72,8 @@ int runReport(AppContext& ctx, const ReportOptions& options) {
         return EXIT_FAILED;
     }
     std::cout << "ghost: report of " << data.totals.events << " events from " << data.totals.installs
-              << (data.totals.installs == 1 ? " install" : " installs") << " written to " << options.out.string()
-              << "\n";
+              << (data.totals.installs == 1 ? " install" : " installs") << " written to "
+              << options.out.string() << "\n";
     return EXIT_OK;
 }
 
@@ -85,9 +85,10 @@ void addReportCommand(CLI::App& cli, AppContext& ctx) {
     auto options = std::make_shared<ReportOptions>();
     auto* db = command->add_option("--db", options->db, "The collector's SQLite store (or any events.db)")
                    ->check(CLI::ExistingFile);
-    auto* clickhouse =
-        command->add_option("--clickhouse", options->clickhouse, "A ClickHouse server, e.g. http://host:8123/?database=ghost")
-            ->type_name("URL");
+    auto* clickhouse = command
+                           ->add_option("--clickhouse", options->clickhouse,
+                                        "A ClickHouse server, e.g. http://host:8123/?database=ghost")
+                           ->type_name("URL");
     db->excludes(clickhouse);
     command->add_option("--since", options->since, "First day of the report, UTC (default: the first event)")
         ->check(dayValidator());

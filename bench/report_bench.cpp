@@ -39,7 +39,8 @@ struct Event {
 void generate(int64_t count, const std::function<void(const Event&)>& take) {
     std::mt19937_64 random(7);
     int64_t made = 0;
-    const char* networks[] = {"Admob-Interstitial", "TopOn-Interstitial", "Unity-RewardVideo", "Admob-Banner"};
+    const char* networks[] = {"Admob-Interstitial", "TopOn-Interstitial", "Unity-RewardVideo",
+                              "Admob-Banner"};
     const char* steps[] = {"request", "onAdReady", "onAdShow", "onAdClick", "onAdClosed", "onAdFailed"};
     for (int64_t install = 0; made < count; ++install) {
         char id[40];
@@ -61,13 +62,14 @@ void generate(int64_t count, const std::function<void(const Event&)>& take) {
                     ++made;
                     t += 1'000;
                 };
-                emit("um_plus_game_level", "reporter,unity|game_level," + lvl + "|game_status,0|game_duration,0|"
-                                           "game_user_level,0");
+                emit("um_plus_game_level", "reporter,unity|game_level," + lvl +
+                                               "|game_status,0|game_duration,0|"
+                                               "game_user_level,0");
                 emit("level" + lvl + "_enter", "reporter,unity");
                 t += duration;
                 emit("um_plus_game_level", "reporter,unity|game_level," + lvl + "|game_status," +
-                                               (won ? "1" : "-1") + "|game_duration," + std::to_string(duration) +
-                                               "|game_user_level,0");
+                                               (won ? "1" : "-1") + "|game_duration," +
+                                               std::to_string(duration) + "|game_user_level,0");
                 emit("level" + lvl + (won ? "_success" : "_fail"), "reporter,unity");
                 if (won) {
                     ++level;
@@ -86,18 +88,20 @@ void generate(int64_t count, const std::function<void(const Event&)>& take) {
 bool writeSqlite(const std::filesystem::path& file) {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
-                 "CREATE TABLE events (event_id TEXT PRIMARY KEY, install_id TEXT NOT NULL, seq INTEGER NOT NULL,"
-                 " run INTEGER NOT NULL, utc_ms INTEGER NOT NULL, local_time TEXT NOT NULL, app TEXT NOT NULL,"
-                 " version TEXT NOT NULL, vendor TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL,"
-                 " received_ms INTEGER NOT NULL);"
-                 "CREATE INDEX events_name_time ON events(name, utc_ms);"
-                 "CREATE INDEX events_install_time ON events(install_id, utc_ms); BEGIN;",
-                 nullptr, nullptr, nullptr);
+    sqlite3_exec(
+        db,
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"
+        "CREATE TABLE events (event_id TEXT PRIMARY KEY, install_id TEXT NOT NULL, seq INTEGER NOT NULL,"
+        " run INTEGER NOT NULL, utc_ms INTEGER NOT NULL, local_time TEXT NOT NULL, app TEXT NOT NULL,"
+        " version TEXT NOT NULL, vendor TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL,"
+        " received_ms INTEGER NOT NULL);"
+        "CREATE INDEX events_name_time ON events(name, utc_ms);"
+        "CREATE INDEX events_install_time ON events(install_id, utc_ms); BEGIN;",
+        nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO events VALUES (?, ?, ?, ?, ?, '', 'ghost', '1.0.0', 'umeng', ?, ?, ?)", -1,
-                       &insert, nullptr);
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO events VALUES (?, ?, ?, ?, ?, '', 'ghost', '1.0.0', 'umeng', ?, ?, ?)",
+                       -1, &insert, nullptr);
     int64_t seq = 0;
     bool ok = true;
     generate(EVENTS, [&](const Event& e) {
@@ -114,7 +118,8 @@ bool writeSqlite(const std::filesystem::path& file) {
         sqlite3_reset(insert);
     });
     sqlite3_finalize(insert);
-    ok = ok && sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr) == SQLITE_OK;
+    ok = ok &&
+         sqlite3_exec(db, "COMMIT; PRAGMA wal_checkpoint(TRUNCATE);", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
 }
@@ -133,7 +138,8 @@ double timeCommand(const std::string& command) {
 
 void writeQueries(const std::filesystem::path& file, const std::vector<std::string>& queries) {
     std::ofstream out(file);
-    for (const auto& q : queries) out << q << ";\n";
+    for (const auto& q : queries)
+        out << q << ";\n";
 }
 
 /// Times the report against the floor and sets the counters; the report's own run is the
@@ -199,7 +205,8 @@ void BM_ReportMillionEventsClickHouse(benchmark::State& state) {
     struct Stop {
         std::string command;
         ~Stop() {
-            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "clickhouse bench server: stop failed\n");
+            if (std::system(command.c_str()) != 0)
+                std::fprintf(stderr, "clickhouse bench server: stop failed\n");
         }
     } stop{script + " stop '" + serverDir + "'"};
     if (!started) {
@@ -210,14 +217,16 @@ void BM_ReportMillionEventsClickHouse(benchmark::State& state) {
     httplib::Client client("127.0.0.1", port);
     client.set_read_timeout(600, 0);
     client.Post("/", "CREATE DATABASE ghost", "text/plain");
-    client.Post("/",
-                "CREATE TABLE ghost.events (event_id String, install_id String, seq UInt64, run UInt64, utc_ms "
-                "Int64, local_time String, app String, version String, vendor String, name String, params String,"
-                " received_ms Int64, day Date DEFAULT toDate(intDiv(utc_ms, 1000))) ENGINE = ReplacingMergeTree "
-                "PARTITION BY toYYYYMM(day) ORDER BY (name, day, install_id, event_id)",
-                "text/plain");
-    const std::string head = "INSERT INTO ghost.events (event_id, install_id, seq, run, utc_ms, local_time, app, "
-                             "version, vendor, name, params, received_ms) FORMAT TabSeparated\n";
+    client.Post(
+        "/",
+        "CREATE TABLE ghost.events (event_id String, install_id String, seq UInt64, run UInt64, utc_ms "
+        "Int64, local_time String, app String, version String, vendor String, name String, params String,"
+        " received_ms Int64, day Date DEFAULT toDate(intDiv(utc_ms, 1000))) ENGINE = ReplacingMergeTree "
+        "PARTITION BY toYYYYMM(day) ORDER BY (name, day, install_id, event_id)",
+        "text/plain");
+    const std::string head =
+        "INSERT INTO ghost.events (event_id, install_id, seq, run, utc_ms, local_time, app, "
+        "version, vendor, name, params, received_ms) FORMAT TabSeparated\n";
     std::string batch = head;
     int64_t seq = 0;
     bool loaded = true;
@@ -227,9 +236,9 @@ void BM_ReportMillionEventsClickHouse(benchmark::State& state) {
         batch = head;
     };
     generate(EVENTS, [&](const Event& e) {
-        batch += e.install + "-" + std::to_string(seq) + "\t" + e.install + "\t" + std::to_string(seq) + "\t" +
-                 std::to_string(e.run) + "\t" + std::to_string(e.utcMs) + "\t\tghost\t1.0.0\tumeng\t" + e.name +
-                 "\t" + e.params + "\t" + std::to_string(e.utcMs) + "\n";
+        batch += e.install + "-" + std::to_string(seq) + "\t" + e.install + "\t" + std::to_string(seq) +
+                 "\t" + std::to_string(e.run) + "\t" + std::to_string(e.utcMs) + "\t\tghost\t1.0.0\tumeng\t" +
+                 e.name + "\t" + e.params + "\t" + std::to_string(e.utcMs) + "\n";
         if (++seq % 200'000 == 0) flush();
     });
     flush();

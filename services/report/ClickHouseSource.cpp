@@ -17,7 +17,8 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 bool isName(const std::string& text) {
     if (text.empty() || text.size() > 64) return false;
     for (char c : text)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
     return true;
 }
 
@@ -30,8 +31,13 @@ std::vector<std::string> splitRow(const std::string& line) {
             cells.emplace_back();
         } else if (c == '\\' && i + 1 < line.size()) {
             const char e = line[++i];
-            cells.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e == '0' ? '\0' : e == 'b' ? '\b'
-                          : e == 'f' ? '\f' : e;
+            cells.back() += e == 't'   ? '\t'
+                            : e == 'n' ? '\n'
+                            : e == 'r' ? '\r'
+                            : e == '0' ? '\0'
+                            : e == 'b' ? '\b'
+                            : e == 'f' ? '\f'
+                                       : e;
         } else {
             cells.back() += c;
         }

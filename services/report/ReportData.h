@@ -40,9 +40,9 @@ struct ReportData {
         int64_t starts = 0;
         int64_t wins = 0;
         int64_t losses = 0;
-        int64_t players = 0;              ///< installs with any event of this level
-        int64_t stopped = 0;              ///< installs whose highest level is this one
-        std::optional<double> medianMs;   ///< of won and lost attempts; none when none ended
+        int64_t players = 0;            ///< installs with any event of this level
+        int64_t stopped = 0;            ///< installs whose highest level is this one
+        std::optional<double> medianMs; ///< of won and lost attempts; none when none ended
     };
     /// One ad unit of one network and ad type, from the controllers' events.
     struct AdUnit {

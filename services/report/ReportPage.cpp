@@ -36,11 +36,13 @@ public:
     }
     void table(const std::vector<std::string>& head, const std::vector<std::vector<std::string>>& rows) {
         raw("<table><thead><tr>");
-        for (const auto& h : head) raw("<th>").text(h).raw("</th>");
+        for (const auto& h : head)
+            raw("<th>").text(h).raw("</th>");
         raw("</tr></thead><tbody>");
         for (const auto& row : rows) {
             raw("<tr>");
-            for (const auto& c : row) raw("<td>").text(c).raw("</td>");
+            for (const auto& c : row)
+                raw("<td>").text(c).raw("</td>");
             raw("</tr>");
         }
         raw("</tbody></table>\n");
@@ -48,7 +50,9 @@ public:
     void section(const std::string& id, const std::string& title) {
         raw("<section id=\"" + id + "\"><h2>").text(title).raw("</h2>\n");
     }
-    void chart(const std::string& id) { raw("<div class=\"chart\"><canvas id=\"" + id + "\"></canvas></div>\n"); }
+    void chart(const std::string& id) {
+        raw("<div class=\"chart\"><canvas id=\"" + id + "\"></canvas></div>\n");
+    }
     void note(const std::string& text) { raw("<p class=\"note\">").text(text).raw("</p>\n"); }
     const std::string& str() const { return m_out; }
 
@@ -80,9 +84,9 @@ void players(const ReportData& d, Html& h, json& figures) {
                         std::to_string(day.sessions), decimal(perInstallValue, 2), duration(levelPer),
                         duration(spanPer)});
     }
-    figures["players"] = {{"labels", labels}, {"active", active},     {"newInstalls", fresh},
-                          {"sessionsPerInstall", perInstall},          {"levelMinutes", levelMin},
-                          {"spanMinutes", spanMin}};
+    figures["players"] = {{"labels", labels},         {"active", active},
+                          {"newInstalls", fresh},     {"sessionsPerInstall", perInstall},
+                          {"levelMinutes", levelMin}, {"spanMinutes", spanMin}};
     h.chart("chart-players");
     h.chart("chart-playtime");
     h.table({"Day (UTC)", "Active installs", "New installs", "Sessions", "Sessions per install",
@@ -107,11 +111,13 @@ void retention(const ReportData& d, Html& h, json& figures) {
         for (size_t i = 0; i < c.returned.size(); ++i) {
             const auto share = c.returned[i] ? ratio(*c.returned[i], c.installs) : std::nullopt;
             series[i].push_back(share ? json(*share * 100.0) : json(nullptr));
-            row.push_back(c.returned[i] ? std::to_string(*c.returned[i]) + " (" + percent(share) + ")" : "not yet");
+            row.push_back(c.returned[i] ? std::to_string(*c.returned[i]) + " (" + percent(share) + ")"
+                                        : "not yet");
         }
         rows.push_back(row);
     }
-    figures["retention"] = {{"labels", labels}, {"day1", series[0]}, {"day3", series[1]}, {"day7", series[2]}};
+    figures["retention"] = {
+        {"labels", labels}, {"day1", series[0]}, {"day3", series[1]}, {"day7", series[2]}};
     h.chart("chart-retention");
     h.table({"Install day (UTC)", "Installs", "Back on day 1", "Back on day 3", "Back on day 7"}, rows);
     h.raw("</section>\n");
@@ -183,17 +189,19 @@ void ads(const ReportData& d, Html& h, json& figures) {
             figures["ads"] = {{"labels", labels}, {"requests", req}, {"fills", fil},
                               {"shows", sho},     {"clicks", cli},   {"closes", clo}};
             h.chart("chart-ads");
-            h.table({"Network", "Ad type", "Unit", "Requests", "Fills", "Shows", "Clicks", "Closes", "Failures",
-                     "Fill rate", "Show rate"},
+            h.table({"Network", "Ad type", "Unit", "Requests", "Fills", "Shows", "Clicks", "Closes",
+                     "Failures", "Fill rate", "Show rate"},
                     rows);
         }
-        h.note("Interstitials per session: " + decimal(ratio(d.interstitialShows, d.totals.sessions), 2) + ".");
+        h.note("Interstitials per session: " + decimal(ratio(d.interstitialShows, d.totals.sessions), 2) +
+               ".");
         std::vector<std::vector<std::string>> asks;
         for (const auto& p : d.placements)
             asks.push_back({p.placement, std::to_string(p.readyAsks), std::to_string(p.loadAsks),
                             percent(ratio(p.readyAsks, p.readyAsks + p.loadAsks))});
         if (!asks.empty())
-            h.table({"Placement", "Show asked, ad ready", "Show asked, load instead", "Ready when asked"}, asks);
+            h.table({"Placement", "Show asked, ad ready", "Show asked, load instead", "Ready when asked"},
+                    asks);
         if (d.levelEndArrivals > 0)
             h.note("Level ends that asked for the level-end ad: " + std::to_string(d.levelEndArrivals) +
                    "; shown: " + std::to_string(d.levelEndShows) + " (" +
@@ -208,8 +216,8 @@ void ads(const ReportData& d, Html& h, json& figures) {
             const double amount = static_cast<double>(r.micros) / 1e6;
             labels.push_back(r.network + " " + r.placement + " " + r.currency);
             values.push_back(amount);
-            rows.push_back({r.network, r.placement, r.currency, std::to_string(r.impressions), decimal(amount, 4),
-                            decimal(ratio(r.micros, r.impressions * 1000), 4)});
+            rows.push_back({r.network, r.placement, r.currency, std::to_string(r.impressions),
+                            decimal(amount, 4), decimal(ratio(r.micros, r.impressions * 1000), 4)});
         }
         figures["revenue"] = {{"labels", labels}, {"values", values}};
         h.chart("chart-revenue");
@@ -230,7 +238,8 @@ void shop(const ReportData& d, Html& h, json& figures) {
     for (const auto& s : d.shop) {
         labels.push_back(s.item);
         coins.push_back(s.coins);
-        rows.push_back({s.item, std::to_string(s.purchases), std::to_string(s.amount), std::to_string(s.coins)});
+        rows.push_back(
+            {s.item, std::to_string(s.purchases), std::to_string(s.amount), std::to_string(s.coins)});
     }
     figures["shop"] = {{"labels", labels}, {"coins", coins}};
     h.chart("chart-shop");
@@ -254,12 +263,23 @@ std::string ReportPage::escapeHtml(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -271,18 +291,24 @@ std::string ReportPage::scriptSafeJson(const std::string& json) {
     for (char c : json) {
         // Inside a JSON string these escapes read as the same characters; outside one they
         // never occur, so the meaning is kept while no tag can open or close.
-        if (c == '<') out += "\\u003c";
-        else if (c == '>') out += "\\u003e";
-        else if (c == '&') out += "\\u0026";
-        else out += c;
+        if (c == '<')
+            out += "\\u003c";
+        else if (c == '>')
+            out += "\\u003e";
+        else if (c == '&')
+            out += "\\u0026";
+        else
+            out += c;
     }
     return out;
 }
 
 std::optional<std::string> ReportPage::loadChartScript(std::string& error) {
     std::vector<std::string> candidates;
-    if (const char* setting = std::getenv("GHOST_CHART_JS"); setting && *setting) candidates.emplace_back(setting);
-    else candidates.assign(std::begin(CHART_FILES), std::end(CHART_FILES));
+    if (const char* setting = std::getenv("GHOST_CHART_JS"); setting && *setting)
+        candidates.emplace_back(setting);
+    else
+        candidates.assign(std::begin(CHART_FILES), std::end(CHART_FILES));
     for (const auto& file : candidates) {
         std::ifstream in(file, std::ios::binary);
         if (!in) continue;
@@ -290,7 +316,8 @@ std::optional<std::string> ReportPage::loadChartScript(std::string& error) {
         text << in.rdbuf();
         std::string script = text.str();
         std::string lower = script;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char& c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower.find("</script") != std::string::npos || lower.find("<!--") != std::string::npos) {
             error = "the chart library " + file + " holds text that would end its script element";
             return std::nullopt;
@@ -311,7 +338,8 @@ std::string ReportPage::render(const ReportData& data, const std::string& chartS
           "<title>ghost report</title><style>")
         .raw(STYLE)
         .raw("</style>\n<script>window.reportErrors=[];window.addEventListener('error',function(e){"
-             "window.reportErrors.push(String(e.message));});</script>\n</head><body>\n<h1>ghost report</h1>\n");
+             "window.reportErrors.push(String(e.message));});</script>\n</head><body>\n<h1>ghost "
+             "report</h1>\n");
     h.raw("<p class=\"summary\">").text(summary(data)).raw("</p>\n");
     players(data, h, figures);
     retention(data, h, figures);

@@ -78,7 +78,8 @@ std::string ReportQueries::days() const {
 }
 
 std::string ReportQueries::sessions() const {
-    return "SELECT d0, COUNT(*), SUM(span) FROM (SELECT install_id, run, MIN(d) AS d0, MAX(utc_ms) - MIN(utc_ms) "
+    return "SELECT d0, COUNT(*), SUM(span) FROM (SELECT install_id, run, MIN(d) AS d0, MAX(utc_ms) - "
+           "MIN(utc_ms) "
            "AS span FROM " +
            m_events + " GROUP BY install_id, run) GROUP BY d0";
 }
@@ -95,12 +96,14 @@ std::string ReportQueries::newInstalls() const {
 
 std::string ReportQueries::returns() const {
     return "SELECT d0, d - d0 AS k, COUNT(*) FROM (SELECT install_id, MIN(d) AS d0 FROM " + m_events +
-           " GROUP BY install_id)" + m_sql.joinUsing("(SELECT DISTINCT install_id, d FROM " + m_events + ")", "install_id") +
+           " GROUP BY install_id)" +
+           m_sql.joinUsing("(SELECT DISTINCT install_id, d FROM " + m_events + ")", "install_id") +
            " WHERE d - d0 IN (1, 3, 7) GROUP BY d0, k";
 }
 
 std::string ReportQueries::levels() const {
-    return "SELECT lvl, SUM(CASE WHEN st = '0' THEN 1 ELSE 0 END), SUM(CASE WHEN st = '1' THEN 1 ELSE 0 END), "
+    return "SELECT lvl, SUM(CASE WHEN st = '0' THEN 1 ELSE 0 END), SUM(CASE WHEN st = '1' THEN 1 ELSE 0 "
+           "END), "
            "SUM(CASE WHEN st = '-1' THEN 1 ELSE 0 END), COUNT(DISTINCT install_id), "
            "SUM(CASE WHEN st = '1' OR st = '-1' THEN " +
            m_sql.wholeNumber("dt") + " ELSE 0 END) FROM " + levelRows() + " GROUP BY lvl";
@@ -143,7 +146,7 @@ std::string ReportQueries::shop() const {
 }
 
 std::vector<std::string> ReportQueries::all() const {
-    return {totals(), days(),         sessions(), levelTime(),  newInstalls(), returns(), levels(),
+    return {totals(),       days(),  sessions(), levelTime(),  newInstalls(), returns(), levels(),
             levelMedians(), stops(), ads(),      placements(), revenue(),     shop()};
 }
 
@@ -161,31 +164,38 @@ void readDays(const Answers& a, const TimeWindow& window, ReportData& data) {
         entry.day = toInt(day);
         return entry;
     };
-    for (const auto& row : a.days) at(cell(row, 0)).active = toInt(cell(row, 1));
+    for (const auto& row : a.days)
+        at(cell(row, 0)).active = toInt(cell(row, 1));
     for (const auto& row : a.sessions) {
         auto& day = at(cell(row, 0));
         day.sessions = toInt(cell(row, 1));
         day.spanMs = toInt(cell(row, 2));
         data.totals.sessions += day.sessions;
     }
-    for (const auto& row : a.levelTime) at(cell(row, 0)).levelMs = toInt(cell(row, 1));
-    for (const auto& row : a.newInstalls) at(cell(row, 0)).newInstalls = toInt(cell(row, 1));
+    for (const auto& row : a.levelTime)
+        at(cell(row, 0)).levelMs = toInt(cell(row, 1));
+    for (const auto& row : a.newInstalls)
+        at(cell(row, 0)).newInstalls = toInt(cell(row, 1));
     if (days.empty()) return;
     int64_t first = days.begin()->first;
     int64_t last = days.rbegin()->first;
     if (window.fromMs) first = std::min(first, *window.fromMs / MS_PER_DAY);
     if (window.untilMs) last = std::max(last, (*window.untilMs - 1) / MS_PER_DAY);
     if (last - first < MAX_LISTED_DAYS)
-        for (int64_t day = first; day <= last; ++day) days[day].day = day;
-    for (auto& [day, figures] : days) data.days.push_back(figures);
+        for (int64_t day = first; day <= last; ++day)
+            days[day].day = day;
+    for (auto& [day, figures] : days)
+        data.days.push_back(figures);
 }
 
 void readCohorts(const Answers& a, const TimeWindow& window, ReportData& data) {
     std::map<std::pair<int64_t, int64_t>, int64_t> returned;
-    for (const auto& row : a.returns) returned[{toInt(cell(row, 0)), toInt(cell(row, 1))}] = toInt(cell(row, 2));
+    for (const auto& row : a.returns)
+        returned[{toInt(cell(row, 0)), toInt(cell(row, 1))}] = toInt(cell(row, 2));
     if (!data.totals.lastMs) return;
     // A return is known up to the report's last day: the window's end, else the last event.
-    const int64_t lastDay = window.untilMs ? (*window.untilMs - 1) / MS_PER_DAY : *data.totals.lastMs / MS_PER_DAY;
+    const int64_t lastDay =
+        window.untilMs ? (*window.untilMs - 1) / MS_PER_DAY : *data.totals.lastMs / MS_PER_DAY;
     for (const auto& row : a.newInstalls) {
         ReportData::Cohort cohort;
         cohort.day = toInt(cell(row, 0));
@@ -217,12 +227,14 @@ void readLevels(const Answers& a, ReportData& data) {
         if (found != levels.end()) found->second.medianMs = toReal(cell(row, 1));
     }
     std::map<int64_t, int64_t> stops;
-    for (const auto& row : a.stops) stops[toInt(cell(row, 0))] += toInt(cell(row, 1));
+    for (const auto& row : a.stops)
+        stops[toInt(cell(row, 0))] += toInt(cell(row, 1));
     for (auto& [text, level] : levels) {
         // The highest level is a number; a level named otherwise is nobody's highest.
         int64_t number = 0;
         const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && std::to_string(number) == text) {
+        if (parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() &&
+            std::to_string(number) == text) {
             const auto found = stops.find(number);
             if (found != stops.end()) level.stopped = found->second;
         }
@@ -243,12 +255,18 @@ void readAds(const Answers& a, ReportData& data) {
         auto& unit = units.try_emplace({key.network, key.adType, key.unit}, key).first->second;
         const std::string& what = cell(row, 2);
         const int64_t count = toInt(cell(row, 3));
-        if (what == "request") unit.requests += count;
-        else if (what == "onAdReady") unit.fills += count;
-        else if (what == "onAdShow") unit.shows += count;
-        else if (what == "onAdClick") unit.clicks += count;
-        else if (what == "onAdClosed") unit.closes += count;
-        else if (what == "onAdFailed") unit.failures += count;
+        if (what == "request")
+            unit.requests += count;
+        else if (what == "onAdReady")
+            unit.fills += count;
+        else if (what == "onAdShow")
+            unit.shows += count;
+        else if (what == "onAdClick")
+            unit.clicks += count;
+        else if (what == "onAdClosed")
+            unit.closes += count;
+        else if (what == "onAdFailed")
+            unit.failures += count;
     }
     for (auto& [key, unit] : units) {
         if (unit.adType == "Interstitial") data.interstitialShows += unit.shows;
@@ -259,8 +277,10 @@ void readAds(const Answers& a, ReportData& data) {
     for (const auto& row : a.placements) {
         const std::string& name = cell(row, 0);
         const int64_t count = toInt(cell(row, 1));
-        if (name == "iner_arrive") data.levelEndArrivals += count;
-        else if (name == "iner_trigger") data.levelEndShows += count;
+        if (name == "iner_arrive")
+            data.levelEndArrivals += count;
+        else if (name == "iner_trigger")
+            data.levelEndShows += count;
         else if (endsWith(name, "_show") || endsWith(name, "_load")) {
             const std::string placement = name.substr(prefix.size(), name.size() - prefix.size() - 5);
             auto& entry = placements[placement];
@@ -268,31 +288,42 @@ void readAds(const Answers& a, ReportData& data) {
             (endsWith(name, "_show") ? entry.readyAsks : entry.loadAsks) += count;
         }
     }
-    for (auto& [name, placement] : placements) data.placements.push_back(placement);
+    for (auto& [name, placement] : placements)
+        data.placements.push_back(placement);
 }
 
 void readMoney(const Answers& a, ReportData& data) {
     for (const auto& row : a.revenue)
-        data.revenue.push_back({cell(row, 0), cell(row, 1), cell(row, 2), toInt(cell(row, 3)), toInt(cell(row, 4))});
+        data.revenue.push_back(
+            {cell(row, 0), cell(row, 1), cell(row, 2), toInt(cell(row, 3)), toInt(cell(row, 4))});
     for (const auto& row : a.shop)
         data.shop.push_back({cell(row, 0), toInt(cell(row, 1)), toInt(cell(row, 2)), toInt(cell(row, 3))});
     std::sort(data.revenue.begin(), data.revenue.end(), [](const auto& x, const auto& y) {
         return std::tie(x.network, x.placement, x.currency) < std::tie(y.network, y.placement, y.currency);
     });
-    std::sort(data.shop.begin(), data.shop.end(), [](const auto& x, const auto& y) { return x.item < y.item; });
+    std::sort(data.shop.begin(), data.shop.end(),
+              [](const auto& x, const auto& y) { return x.item < y.item; });
 }
 
 } // namespace
 
-bool ReportQueries::load(EventSource& source, const TimeWindow& window, ReportData& data, std::string& error) {
+bool ReportQueries::load(EventSource& source, const TimeWindow& window, ReportData& data,
+                         std::string& error) {
     const ReportQueries q(source.sql(), source.events(window));
     Answers a;
-    const std::pair<std::string, Rows*> steps[] = {
-        {q.totals(), &a.totals},         {q.days(), &a.days},       {q.sessions(), &a.sessions},
-        {q.levelTime(), &a.levelTime},   {q.newInstalls(), &a.newInstalls}, {q.returns(), &a.returns},
-        {q.levels(), &a.levels},         {q.levelMedians(), &a.medians},    {q.stops(), &a.stops},
-        {q.ads(), &a.ads},               {q.placements(), &a.placements},   {q.revenue(), &a.revenue},
-        {q.shop(), &a.shop}};
+    const std::pair<std::string, Rows*> steps[] = {{q.totals(), &a.totals},
+                                                   {q.days(), &a.days},
+                                                   {q.sessions(), &a.sessions},
+                                                   {q.levelTime(), &a.levelTime},
+                                                   {q.newInstalls(), &a.newInstalls},
+                                                   {q.returns(), &a.returns},
+                                                   {q.levels(), &a.levels},
+                                                   {q.levelMedians(), &a.medians},
+                                                   {q.stops(), &a.stops},
+                                                   {q.ads(), &a.ads},
+                                                   {q.placements(), &a.placements},
+                                                   {q.revenue(), &a.revenue},
+                                                   {q.shop(), &a.shop}};
     for (const auto& [sql, rows] : steps)
         if (!source.query(sql, *rows, error)) return false;
 

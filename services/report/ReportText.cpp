@@ -52,8 +52,8 @@ std::string dayText(int64_t day) {
     const int64_t m = mp < 10 ? mp + 3 : mp - 9;
     const int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
     char text[80];
-    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(y), static_cast<long long>(m),
-                  static_cast<long long>(d));
+    std::snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(y),
+                  static_cast<long long>(m), static_cast<long long>(d));
     return text;
 }
 
@@ -79,10 +79,11 @@ std::optional<int64_t> parseDay(const std::string& text) {
 std::string summary(const ReportData& data) {
     const auto& t = data.totals;
     if (t.events == 0) return "No events in this period (" + data.source + ").";
-    std::string text = std::to_string(t.installs) + (t.installs == 1 ? " install" : " installs") + " played " +
-                       std::to_string(t.sessions) + (t.sessions == 1 ? " session" : " sessions") + " from " +
-                       dayText(*t.firstMs / 86'400'000) + " to " + dayText(*t.lastMs / 86'400'000) + " (UTC), " +
-                       std::to_string(t.events) + " events, read from " + data.source + ".";
+    std::string text = std::to_string(t.installs) + (t.installs == 1 ? " install" : " installs") +
+                       " played " + std::to_string(t.sessions) +
+                       (t.sessions == 1 ? " session" : " sessions") + " from " +
+                       dayText(*t.firstMs / 86'400'000) + " to " + dayText(*t.lastMs / 86'400'000) +
+                       " (UTC), " + std::to_string(t.events) + " events, read from " + data.source + ".";
     int64_t cohort = 0;
     int64_t back = 0;
     for (const auto& c : data.cohorts)
@@ -96,12 +97,13 @@ std::string summary(const ReportData& data) {
     for (const auto& l : data.levels) {
         if (l.stopped > 0 && (!stop || l.stopped > stop->stopped)) stop = &l;
         const auto rate = ratio(l.wins, l.wins + l.losses);
-        if (rate && l.wins + l.losses >= 3 && (!hardest || *rate < *ratio(hardest->wins, hardest->wins + hardest->losses)))
+        if (rate && l.wins + l.losses >= 3 &&
+            (!hardest || *rate < *ratio(hardest->wins, hardest->wins + hardest->losses)))
             hardest = &l;
     }
     if (stop)
-        text += " Most players got no further than level " + stop->level + " (" + std::to_string(stop->stopped) +
-                ").";
+        text += " Most players got no further than level " + stop->level + " (" +
+                std::to_string(stop->stopped) + ").";
     if (hardest)
         text += " The lowest win rate is level " + hardest->level + "'s, " +
                 percent(ratio(hardest->wins, hardest->wins + hardest->losses)) + ".";
@@ -114,13 +116,14 @@ std::string summary(const ReportData& data) {
         shows += u.shows;
     }
     if (requests > 0)
-        text += " Ads: " + std::to_string(requests) + " requests, " + percent(ratio(fills, requests)) + " filled, " +
-                std::to_string(shows) + " shown.";
+        text += " Ads: " + std::to_string(requests) + " requests, " + percent(ratio(fills, requests)) +
+                " filled, " + std::to_string(shows) + " shown.";
     if (data.revenue.empty()) {
         text += " No revenue was reported.";
     } else {
         std::map<std::string, int64_t> byCurrency;
-        for (const auto& r : data.revenue) byCurrency[r.currency] += r.micros;
+        for (const auto& r : data.revenue)
+            byCurrency[r.currency] += r.micros;
         text += " Revenue:";
         for (const auto& [currency, micros] : byCurrency)
             text += " " + decimal(static_cast<double>(micros) / 1e6, 2) + " " + currency;

@@ -6,10 +6,11 @@ namespace ghost::report {
 
 namespace {
 
-bool isPlainKey(std::string_view key) {
+[[maybe_unused]] bool isPlainKey(std::string_view key) {
     if (key.empty()) return false;
     for (char c : key)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+              c == '-'))
             return false;
     return true;
 }
@@ -35,8 +36,7 @@ std::string Sql::quote(std::string_view text) {
 std::string Sql::param(std::string_view column, std::string_view key) const {
     assert(isPlainKey(key) && "parameter keys are plain names");
     const std::string col = str(column);
-    if (m_dialect == Dialect::ClickHouse)
-        return "extract(" + col + ", '\\\\|" + str(key) + ",([^|]*)')";
+    if (m_dialect == Dialect::ClickHouse) return "extract(" + col + ", '\\\\|" + str(key) + ",([^|]*)')";
     const std::string needle = quote("|" + str(key) + ",");
     const std::string start = "instr(" + col + ", " + needle + ")";
     const std::string from = start + " + " + std::to_string(key.size() + 2);
@@ -73,8 +73,8 @@ std::string Sql::medianBy(std::string_view table, std::string_view keys, std::st
     const std::string k = str(keys);
     if (m_dialect == Dialect::ClickHouse)
         return "SELECT " + k +
-               ", (arrayElement(s, intDiv(n + 1, 2)) + arrayElement(s, intDiv(n, 2) + 1)) / 2 FROM (SELECT " + k +
-               ", arraySort(groupArray(" + str(expr) + ")) AS s, count() AS n FROM " + str(table) +
+               ", (arrayElement(s, intDiv(n + 1, 2)) + arrayElement(s, intDiv(n, 2) + 1)) / 2 FROM (SELECT " +
+               k + ", arraySort(groupArray(" + str(expr) + ")) AS s, count() AS n FROM " + str(table) +
                " GROUP BY " + k + ")";
     return "SELECT " + k + ", AVG(v) FROM (SELECT " + k + ", v, ROW_NUMBER() OVER (PARTITION BY " + k +
            " ORDER BY v) AS rn, COUNT(*) OVER (PARTITION BY " + k + ") AS n FROM (SELECT " + k + ", " +

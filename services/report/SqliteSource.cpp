@@ -30,13 +30,14 @@ std::string SqliteSource::installIdOf(const std::filesystem::path& dataDir) {
     std::ifstream in(dataDir / "install_id");
     std::string id;
     if (in) std::getline(in, id);
-    while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' ')) id.pop_back();
+    while (!id.empty() && (id.back() == '\n' || id.back() == '\r' || id.back() == ' '))
+        id.pop_back();
     // Only this shape goes into a query; anything else is an older or damaged folder.
     return isHex32(id) ? id : "local";
 }
 
-std::unique_ptr<SqliteSource> SqliteSource::open(const std::filesystem::path& file, const std::string& installId,
-                                                 std::string& error) {
+std::unique_ptr<SqliteSource> SqliteSource::open(const std::filesystem::path& file,
+                                                 const std::string& installId, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         error = "no event store " + file.string();
@@ -62,7 +63,8 @@ std::unique_ptr<SqliteSource> SqliteSource::open(const std::filesystem::path& fi
         return nullptr;
     }
     std::set<std::string> names;
-    for (const auto& row : columns) names.insert(row.at(0));
+    for (const auto& row : columns)
+        names.insert(row.at(0));
     const auto has = [&names](const char* name) { return names.count(name) > 0; };
     source->m_collector = has("event_id") && has("install_id") && has("utc_ms") && has("run");
     if (!source->m_collector && !(has("time") && has("name") && has("params"))) {
@@ -72,8 +74,9 @@ std::unique_ptr<SqliteSource> SqliteSource::open(const std::filesystem::path& fi
     source->m_hasUtc = has("utc_ms");
     source->m_hasRun = has("run");
     source->m_installId = isHex32(installId) ? installId : "local";
-    source->m_description = source->m_collector ? "the collector store " + file.filename().string()
-                                                : file.filename().string() + " of install " + source->m_installId;
+    source->m_description = source->m_collector
+                                ? "the collector store " + file.filename().string()
+                                : file.filename().string() + " of install " + source->m_installId;
     return source;
 }
 
@@ -90,8 +93,9 @@ std::string SqliteSource::events(const TimeWindow& window) const {
     const std::string local = "CAST(strftime('%s', time) AS INTEGER) * 1000";
     const std::string utc = m_hasUtc ? "COALESCE(utc_ms, " + local + ")" : local;
     const std::string run = m_hasRun ? "COALESCE(run, 1)" : "1";
-    return "(SELECT " + Sql::quote(m_installId) + " AS install_id, r AS run, t AS utc_ms, t / 86400000 AS d, " +
-           "name, params FROM (SELECT " + run + " AS r, " + utc +
+    return "(SELECT " + Sql::quote(m_installId) +
+           " AS install_id, r AS run, t AS utc_ms, t / 86400000 AS d, " + "name, params FROM (SELECT " + run +
+           " AS r, " + utc +
            " AS t, COALESCE(name, '') AS name, COALESCE(params, '') AS params FROM events) WHERE " +
            windowFilter("t", window) + ")";
 }

@@ -14,7 +14,8 @@ class ReportCommand : public GhostProcessTest {};
 
 std::set<std::string> listing(const std::filesystem::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -43,14 +44,16 @@ TEST_F(ReportCommand, BadArgumentsAreRefusedWithOneLineBeforeAnythingIsWritten) 
 }
 
 TEST_F(ReportCommand, ABotRunsDataFolderBecomesOnePageAndTheFolderIsLeftAsItWas) {
-    ASSERT_EQ(run({"--headless", "--autoplay", "--levels", "2", "--seed", "3", "--data-dir", dataDir()}).status, 0);
+    ASSERT_EQ(
+        run({"--headless", "--autoplay", "--levels", "2", "--seed", "3", "--data-dir", dataDir()}).status, 0);
     const auto before = listing(dataDir());
     const RunResult r = run({"report", "--data-dir", dataDir(), "--out", (m_dir / "r.html").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("written to"), std::string::npos) << r.out;
     EXPECT_EQ(listing(dataDir()), before);
     const std::string page = readWhole(m_dir / "r.html");
-    for (const char* part : {"<canvas id=\"chart-levels\"", "Level funnel", "Retention", "No revenue was reported."})
+    for (const char* part :
+         {"<canvas id=\"chart-levels\"", "Level funnel", "Retention", "No revenue was reported."})
         EXPECT_NE(page.find(part), std::string::npos) << part;
 }
 

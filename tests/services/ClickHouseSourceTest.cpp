@@ -21,23 +21,25 @@ std::string figures(const ReportData& d) {
     o << "totals " << d.totals.events << " " << d.totals.installs << " " << d.totals.sessions << " "
       << opt(d.totals.firstMs) << " " << opt(d.totals.lastMs) << "\n";
     for (const auto& x : d.days)
-        o << "day " << x.day << " " << x.active << " " << x.newInstalls << " " << x.sessions << " " << x.levelMs
-          << " " << x.spanMs << "\n";
+        o << "day " << x.day << " " << x.active << " " << x.newInstalls << " " << x.sessions << " "
+          << x.levelMs << " " << x.spanMs << "\n";
     for (const auto& x : d.cohorts)
-        o << "cohort " << x.day << " " << x.installs << " " << opt(x.returned[0]) << " " << opt(x.returned[1]) << " "
-          << opt(x.returned[2]) << "\n";
+        o << "cohort " << x.day << " " << x.installs << " " << opt(x.returned[0]) << " " << opt(x.returned[1])
+          << " " << opt(x.returned[2]) << "\n";
     for (const auto& x : d.levels)
-        o << "level " << x.level << " " << x.starts << " " << x.wins << " " << x.losses << " " << x.players << " "
-          << x.stopped << " " << opt(x.medianMs) << "\n";
+        o << "level " << x.level << " " << x.starts << " " << x.wins << " " << x.losses << " " << x.players
+          << " " << x.stopped << " " << opt(x.medianMs) << "\n";
     for (const auto& x : d.adUnits)
-        o << "unit " << x.network << " " << x.adType << " " << x.unit << " " << x.requests << " " << x.fills << " "
-          << x.shows << " " << x.clicks << " " << x.closes << " " << x.failures << "\n";
-    for (const auto& x : d.placements) o << "placement " << x.placement << " " << x.readyAsks << " " << x.loadAsks << "\n";
+        o << "unit " << x.network << " " << x.adType << " " << x.unit << " " << x.requests << " " << x.fills
+          << " " << x.shows << " " << x.clicks << " " << x.closes << " " << x.failures << "\n";
+    for (const auto& x : d.placements)
+        o << "placement " << x.placement << " " << x.readyAsks << " " << x.loadAsks << "\n";
     o << "level ends " << d.interstitialShows << " " << d.levelEndArrivals << " " << d.levelEndShows << "\n";
     for (const auto& x : d.revenue)
         o << "revenue " << x.network << " " << x.placement << " " << x.currency << " " << x.impressions << " "
           << x.micros << "\n";
-    for (const auto& x : d.shop) o << "shop " << x.item << " " << x.purchases << " " << x.amount << " " << x.coins << "\n";
+    for (const auto& x : d.shop)
+        o << "shop " << x.item << " " << x.purchases << " " << x.amount << " " << x.coins << "\n";
     return o.str();
 }
 
@@ -50,7 +52,8 @@ protected:
 
     ReportData fromSqlite(const TimeWindow& window) {
         if (!std::filesystem::exists(m_dir.path() / "store.db")) {
-            EXPECT_TRUE(reporttest::writeCollectorStore(m_dir.path() / "store.db", reporttest::handMadeEvents()));
+            EXPECT_TRUE(
+                reporttest::writeCollectorStore(m_dir.path() / "store.db", reporttest::handMadeEvents()));
         }
         std::string error;
         auto source = SqliteSource::open(m_dir.path() / "store.db", "local", error);
@@ -67,7 +70,8 @@ TEST_F(ClickHouseSourceTest, TheSameStoreGivesTheSameFiguresInClickHouseAsInSqli
     // The collector delivers at least once: the second load repeats every event id.
     ASSERT_EQ(m_server->load("ghost", reporttest::handMadeEvents()).find("ERROR"), std::string::npos);
     ASSERT_EQ(m_server->load("ghost", reporttest::handMadeEvents()).find("ERROR"), std::string::npos);
-    const TimeWindow windows[] = {{}, {(reporttest::fixtureDay0() + 1) * reporttest::MS_PER_DAY, std::nullopt}};
+    const TimeWindow windows[] = {{},
+                                  {(reporttest::fixtureDay0() + 1) * reporttest::MS_PER_DAY, std::nullopt}};
     for (const auto& window : windows) {
         std::string error;
         auto source = ClickHouseSource::open(m_server->url(), error);

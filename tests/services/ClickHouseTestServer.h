@@ -20,10 +20,13 @@ public:
         FILE* pipe = ::popen(command.c_str(), "r");
         std::string out;
         char buffer[256];
-        while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        while (pipe && std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
         const int status = pipe ? ::pclose(pipe) : -1;
-        if (status == 0) port = std::stoi(out);
-        else why = out.empty() ? "the start script failed" : out;
+        if (status == 0)
+            port = std::stoi(out);
+        else
+            why = out.empty() ? "the start script failed" : out;
     }
     ~ClickHouseTestServer() {
         const std::string command = script() + " stop '" + m_dir.string() + "'";
@@ -48,20 +51,24 @@ public:
     /// The collector's table in database, filled with events.
     std::string load(const std::string& database, const std::vector<FixtureEvent>& events) const {
         std::string result = run("CREATE DATABASE IF NOT EXISTS " + database);
-        result += run("CREATE TABLE IF NOT EXISTS " + database +
-                      ".events (event_id String, install_id String, seq UInt64, run UInt64, utc_ms Int64,"
-                      " local_time String, app String, version String, vendor String, name String, params String,"
-                      " received_ms Int64, day Date DEFAULT toDate(intDiv(utc_ms, 1000)))"
-                      " ENGINE = ReplacingMergeTree PARTITION BY toYYYYMM(day) ORDER BY (name, day, install_id, "
-                      "event_id)");
-        std::string rows = "INSERT INTO " + database +
-                           ".events (event_id, install_id, seq, run, utc_ms, local_time, app, version, vendor, "
-                           "name, params, received_ms) FORMAT TabSeparated\n";
+        result +=
+            run("CREATE TABLE IF NOT EXISTS " + database +
+                ".events (event_id String, install_id String, seq UInt64, run UInt64, utc_ms Int64,"
+                " local_time String, app String, version String, vendor String, name String, params String,"
+                " received_ms Int64, day Date DEFAULT toDate(intDiv(utc_ms, 1000)))"
+                " ENGINE = ReplacingMergeTree PARTITION BY toYYYYMM(day) ORDER BY (name, day, install_id, "
+                "event_id)");
+        std::string rows =
+            "INSERT INTO " + database +
+            ".events (event_id, install_id, seq, run, utc_ms, local_time, app, version, vendor, "
+            "name, params, received_ms) FORMAT TabSeparated\n";
         for (size_t i = 0; i < events.size(); ++i) {
             const auto& e = events[i];
             rows += e.install + "-" + std::to_string(i) + "\t" + e.install + "\t" + std::to_string(i) + "\t" +
-                    std::to_string(e.run) + "\t" + std::to_string(e.utcMs) + "\t2026-01-05 10:00:00\tghost\t1.0.0\t"
-                    "umeng\t" + e.name + "\t" + e.params + "\t" + std::to_string(e.utcMs) + "\n";
+                    std::to_string(e.run) + "\t" + std::to_string(e.utcMs) +
+                    "\t2026-01-05 10:00:00\tghost\t1.0.0\t"
+                    "umeng\t" +
+                    e.name + "\t" + e.params + "\t" + std::to_string(e.utcMs) + "\n";
         }
         return result + run(rows);
     }

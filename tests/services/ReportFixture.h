@@ -86,10 +86,12 @@ inline std::vector<FixtureEvent> handMadeEvents() {
         {"C", 1, at(1, 902), "um_plus_game_buy",
          "reporter,unity|game_item,Ghost2|game_amount,1|game_coin,100|game_level,0|game_user_level,0"},
         {"C", 1, at(1, 903), "ad_revenue",
-         "reporter,unity|value_micros,1500|currency,USD|precision,exact|network,Admob|unit,ca-int-1|placement,"
+         "reporter,unity|value_micros,1500|currency,USD|precision,exact|network,Admob|unit,ca-int-1|"
+         "placement,"
          "levelend_it|ad_type,Interstitial"},
         {"C", 1, at(1, 904), "ad_revenue",
-         "reporter,unity|value_micros,1500|currency,USD|precision,exact|network,Admob|unit,ca-int-1|placement,"
+         "reporter,unity|value_micros,1500|currency,USD|precision,exact|network,Admob|unit,ca-int-1|"
+         "placement,"
          "levelend_it|ad_type,Interstitial"},
     };
     return events;
@@ -99,20 +101,22 @@ inline std::vector<FixtureEvent> handMadeEvents() {
 inline bool writeCollectorStore(const std::filesystem::path& file, const std::vector<FixtureEvent>& events) {
     sqlite3* db = nullptr;
     if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return false;
-    bool ok = sqlite3_exec(db,
-                           "CREATE TABLE IF NOT EXISTS events (event_id TEXT PRIMARY KEY, install_id TEXT NOT NULL,"
-                           " seq INTEGER NOT NULL, run INTEGER NOT NULL, utc_ms INTEGER NOT NULL, local_time TEXT NOT "
-                           "NULL, app TEXT NOT NULL, version TEXT NOT NULL, vendor TEXT NOT NULL, name TEXT NOT NULL,"
-                           " params TEXT NOT NULL, received_ms INTEGER NOT NULL);"
-                           "CREATE INDEX IF NOT EXISTS events_name_time ON events(name, utc_ms);"
-                           "CREATE INDEX IF NOT EXISTS events_install_time ON events(install_id, utc_ms);"
-                           "BEGIN;",
-                           nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_exec(
+                  db,
+                  "CREATE TABLE IF NOT EXISTS events (event_id TEXT PRIMARY KEY, install_id TEXT NOT NULL,"
+                  " seq INTEGER NOT NULL, run INTEGER NOT NULL, utc_ms INTEGER NOT NULL, local_time TEXT NOT "
+                  "NULL, app TEXT NOT NULL, version TEXT NOT NULL, vendor TEXT NOT NULL, name TEXT NOT NULL,"
+                  " params TEXT NOT NULL, received_ms INTEGER NOT NULL);"
+                  "CREATE INDEX IF NOT EXISTS events_name_time ON events(name, utc_ms);"
+                  "CREATE INDEX IF NOT EXISTS events_install_time ON events(install_id, utc_ms);"
+                  "BEGIN;",
+                  nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_stmt* insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO events VALUES (?, ?, ?, ?, ?, '2026-01-05 10:00:00', 'ghost', '1.0.0',"
-                                  " 'umeng', ?, ?, ?)",
-                                  -1, &insert, nullptr) == SQLITE_OK;
+    ok = ok && sqlite3_prepare_v2(
+                   db,
+                   "INSERT INTO events VALUES (?, ?, ?, ?, ?, '2026-01-05 10:00:00', 'ghost', '1.0.0',"
+                   " 'umeng', ?, ?, ?)",
+                   -1, &insert, nullptr) == SQLITE_OK;
     for (size_t i = 0; ok && i < events.size(); ++i) {
         const auto& e = events[i];
         const std::string id = e.install + "-" + std::to_string(i);

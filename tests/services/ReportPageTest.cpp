@@ -27,7 +27,8 @@ namespace {
 
 size_t countOf(const std::string& text, const std::string& part) {
     size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
     return n;
 }
 
@@ -98,13 +99,15 @@ std::optional<std::string> findChromium() {
 }
 
 /// Runs a program to its end with its output in files; its exit status.
-int runProgram(std::vector<std::string> args, const std::filesystem::path& out, const std::filesystem::path& err) {
+int runProgram(std::vector<std::string> args, const std::filesystem::path& out,
+               const std::filesystem::path& err) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -134,8 +137,9 @@ std::vector<std::string> chromiumArgs(const std::string& chromium, const std::fi
 
 TEST(ReportBrowserTest, TheHandMadeReportLoadsWithoutErrorAndDrawsEveryChart) {
     const auto chromium = findChromium();
-    if (!chromium) GTEST_SKIP() << "chromium not found on PATH (install it with scripts/install-deps test, or set "
-                                   "GHOST_CHROMIUM)";
+    if (!chromium)
+        GTEST_SKIP() << "chromium not found on PATH (install it with scripts/install-deps test, or set "
+                        "GHOST_CHROMIUM)";
     testing::TempDir dir;
     ASSERT_TRUE(reporttest::writeCollectorStore(dir.path() / "store.db", reporttest::handMadeEvents()));
     std::string error;
@@ -161,19 +165,22 @@ TEST(ReportBrowserTest, TheHandMadeReportLoadsWithoutErrorAndDrawsEveryChart) {
     std::stringstream lines(check);
     std::string line;
     while (std::getline(lines, line))
-        if (line.rfind("canvas ", 0) == 0) painted[line.substr(7, line.rfind(' ') - 7)] = std::stol(line.substr(line.rfind(' ') + 1));
+        if (line.rfind("canvas ", 0) == 0)
+            painted[line.substr(7, line.rfind(' ') - 7)] = std::stol(line.substr(line.rfind(' ') + 1));
     EXPECT_NE(check.find("errors 0"), std::string::npos) << check;
     for (const char* id : {"chart-players", "chart-playtime", "chart-retention", "chart-levels", "chart-ads",
                            "chart-revenue", "chart-shop"}) {
         ASSERT_EQ(painted.count(id), 1u) << id << " is missing:\n" << check;
         EXPECT_GT(painted[id], 1000) << id << " drew nothing";
     }
-    EXPECT_EQ(countOf(readWhole(dir.path() / "dom.err"), "Uncaught"), 0u) << readWhole(dir.path() / "dom.err");
+    EXPECT_EQ(countOf(readWhole(dir.path() / "dom.err"), "Uncaught"), 0u)
+        << readWhole(dir.path() / "dom.err");
 
     const std::filesystem::path shot = std::filesystem::path(GHOST_BINARY_DIR) / "report-fixture.png";
     auto picture = chromiumArgs(*chromium, dir.path() / "profile-shot");
-    picture.insert(picture.end(), {"--virtual-time-budget=10000", "--hide-scrollbars", "--window-size=1200,2400",
-                                   "--screenshot=" + shot.string(), "file://" + page.string()});
+    picture.insert(picture.end(),
+                   {"--virtual-time-budget=10000", "--hide-scrollbars", "--window-size=1200,2400",
+                    "--screenshot=" + shot.string(), "file://" + page.string()});
     ASSERT_EQ(runProgram(picture, dir.path() / "shot.out", dir.path() / "shot.err"), 0)
         << readWhole(dir.path() / "shot.err");
     EXPECT_GT(std::filesystem::file_size(shot), 20'000u) << "the screenshot " << shot << " looks empty";

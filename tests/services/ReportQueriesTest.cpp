@@ -136,7 +136,8 @@ TEST_F(ReportQueriesTest, EveryFigureOfTheHandMadeStoreIsTheOneWorkedOutByHand) 
         {"shop purchases", d.shop[0].purchases, 1},
         {"shop coins", d.shop[0].coins, 100},
     };
-    for (const auto& row : rows) EXPECT_EQ(row.got, row.want) << row.figure;
+    for (const auto& row : rows)
+        EXPECT_EQ(row.got, row.want) << row.figure;
     EXPECT_EQ(admob.adType, "Interstitial");
     EXPECT_EQ(admob.unit, "ca-int-1");
     EXPECT_EQ(d.placements[0].placement, "gethint_rv");
@@ -197,7 +198,8 @@ TEST_F(ReportQueriesTest, TenThousandLevelsComeBackInNumberOrderWithTheirStop) {
 
 TEST_F(ReportQueriesTest, MalformedPairsCountAsZeroOrAreLeftOutNeverMisread) {
     const ReportData d = load({
-        {"A", 1, at(0, 1), "um_plus_game_level", "reporter,unity|game_level,3|game_status,1|game_duration,12a"},
+        {"A", 1, at(0, 1), "um_plus_game_level",
+         "reporter,unity|game_level,3|game_status,1|game_duration,12a"},
         {"A", 1, at(0, 2), "um_plus_game_level", "reporter,unity|game_level,3|game_status,1|game_duration,-"},
         {"A", 1, at(0, 3), "um_plus_game_level", "reporter,unity|game_level,3|game_status,1"},
         {"A", 1, at(0, 4), "um_plus_game_level", "garbage"},

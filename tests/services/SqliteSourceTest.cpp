@@ -16,20 +16,23 @@ void exec(const std::filesystem::path& file, const std::string& sql) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
     char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+        << (message ? message : "");
     sqlite3_free(message);
     sqlite3_close(db);
 }
 
-constexpr const char* LEVEL_WIN = "'reporter,unity|game_level,0|game_status,1|game_duration,5000|game_user_level,0'";
+constexpr const char* LEVEL_WIN =
+    "'reporter,unity|game_level,0|game_status,1|game_duration,5000|game_user_level,0'";
 
 TEST(SqliteSourceTest, AnOldPlayerFileIsOneSessionDatedByItsLocalTime) {
     testing::TempDir dir;
     exec(dir.path() / "events.db",
-         std::string("CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, vendor TEXT, "
-                     "name TEXT, params TEXT);"
-                     "INSERT INTO events (time, vendor, name, params) VALUES "
-                     "('2026-01-05 23:59:59', 'umeng', 'um_plus_game_level', ") +
+         std::string(
+             "CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, vendor TEXT, "
+             "name TEXT, params TEXT);"
+             "INSERT INTO events (time, vendor, name, params) VALUES "
+             "('2026-01-05 23:59:59', 'umeng', 'um_plus_game_level', ") +
              LEVEL_WIN +
              "), ('2026-01-06 00:00:00', 'umeng', 'level0_success', 'reporter,unity'),"
              "('not a time', 'umeng', 'lost', NULL), ('2026-01-06 00:00:01', NULL, NULL, NULL);");
@@ -52,13 +55,17 @@ TEST(SqliteSourceTest, ANewerPlayerFileUsesItsClockAndLaunchColumns) {
     testing::TempDir dir;
     const std::string d0 = std::to_string(reporttest::at(0, 10));
     const std::string d1 = std::to_string(reporttest::at(1, 10));
-    exec(dir.path() / "events.db",
-         "CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT NULL, vendor TEXT, name TEXT,"
-         " params TEXT, utc_ms INTEGER, run INTEGER, version TEXT, sent INTEGER);"
-         "INSERT INTO events (time, name, params, utc_ms, run) VALUES "
-         "('1999-01-01 00:00:00', 'a', 'reporter,unity', " + d0 + ", 1),"
-         "('1999-01-01 00:00:00', 'b', 'reporter,unity', " + d1 + ", 2),"
-         "('2026-01-05 00:20:00', 'c', 'reporter,unity', NULL, NULL);");
+    exec(dir.path() / "events.db", "CREATE TABLE events (id INTEGER PRIMARY KEY AUTOINCREMENT, time TEXT NOT "
+                                   "NULL, vendor TEXT, name TEXT,"
+                                   " params TEXT, utc_ms INTEGER, run INTEGER, version TEXT, sent INTEGER);"
+                                   "INSERT INTO events (time, name, params, utc_ms, run) VALUES "
+                                   "('1999-01-01 00:00:00', 'a', 'reporter,unity', " +
+                                       d0 +
+                                       ", 1),"
+                                       "('1999-01-01 00:00:00', 'b', 'reporter,unity', " +
+                                       d1 +
+                                       ", 2),"
+                                       "('2026-01-05 00:20:00', 'c', 'reporter,unity', NULL, NULL);");
     dir.write("install_id", "not hex'); DROP TABLE events; --");
     EXPECT_EQ(SqliteSource::installIdOf(dir.path()), "local");
     std::string error;
@@ -80,7 +87,8 @@ TEST(SqliteSourceTest, AFileThatIsNoEventStoreIsOneLineNotACrash) {
         const char* file;
         const char* says;
     };
-    const Case cases[] = {{"junk.db", "cannot be read"}, {"other.db", "no table of analytics events"},
+    const Case cases[] = {{"junk.db", "cannot be read"},
+                          {"other.db", "no table of analytics events"},
                           {"absent.db", "no event store"}};
     for (const auto& c : cases) {
         std::string error;

@@ -48,13 +48,27 @@ std::vector<std::string> splitRow(const std::string& line) {
 } // namespace
 
 std::string ClickHouseSource::withoutCredentials(const std::string& url) {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos) return url;
-    const size_t hostStart = scheme + 3;
-    const size_t hostEnd = url.find_first_of("/?#", hostStart);
-    const size_t at = url.rfind('@', hostEnd == std::string::npos ? url.size() : hostEnd);
-    if (at == std::string::npos || at < hostStart) return url;
-    return url.substr(0, hostStart) + url.substr(at + 1);
+    std::string shown = url;
+    const size_t scheme = shown.find("://");
+    if (scheme != std::string::npos) {
+        const size_t hostStart = scheme + 3;
+        const size_t hostEnd = shown.find_first_of("/?#", hostStart);
+        const size_t at = shown.rfind('@', hostEnd == std::string::npos ? shown.size() : hostEnd);
+        if (at != std::string::npos && at >= hostStart) shown.erase(hostStart, at + 1 - hostStart);
+    }
+    // The server also takes a password as a query parameter.
+    const size_t query = shown.find('?');
+    if (query == std::string::npos) return shown;
+    for (size_t start = query + 1; start < shown.size();) {
+        const size_t end = std::min(shown.find('&', start), shown.size());
+        if (shown.compare(start, 9, "password=") == 0) {
+            shown.replace(start + 9, end - start - 9, "...");
+            start += 13;
+        } else {
+            start = end + 1;
+        }
+    }
+    return shown;
 }
 
 std::unique_ptr<ClickHouseSource> ClickHouseSource::open(const std::string& url, std::string& error) {

@@ -105,8 +105,12 @@ TEST(ClickHouseAddressTest, OnlyAPlainDatabaseNameIsTakenAndNoPasswordIsShown) {
     EXPECT_EQ(ClickHouseSource::open("file:///etc/passwd", error), nullptr);
     EXPECT_EQ(ClickHouseSource::withoutCredentials("http://reader:secret@host:8123/?database=ghost"),
               "http://host:8123/?database=ghost");
-    EXPECT_EQ(ClickHouseSource::open("http://reader:secret@127.0.0.1:1/", error), nullptr);
-    EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+    EXPECT_EQ(ClickHouseSource::withoutCredentials("http://host/?user=r&password=secret&database=g"),
+              "http://host/?user=r&password=...&database=g");
+    for (const char* url : {"http://reader:secret@127.0.0.1:1/", "http://127.0.0.1:1/?password=secret"}) {
+        EXPECT_EQ(ClickHouseSource::open(url, error), nullptr);
+        EXPECT_EQ(error.find("secret"), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 #include "services/report/ReportQueries.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -311,21 +313,14 @@ bool ReportQueries::load(EventSource& source, const TimeWindow& window, ReportDa
                          std::string& error) {
     const ReportQueries q(source.sql(), source.events(window));
     Answers a;
-    const std::pair<std::string, Rows*> steps[] = {{q.totals(), &a.totals},
-                                                   {q.days(), &a.days},
-                                                   {q.sessions(), &a.sessions},
-                                                   {q.levelTime(), &a.levelTime},
-                                                   {q.newInstalls(), &a.newInstalls},
-                                                   {q.returns(), &a.returns},
-                                                   {q.levels(), &a.levels},
-                                                   {q.levelMedians(), &a.medians},
-                                                   {q.stops(), &a.stops},
-                                                   {q.ads(), &a.ads},
-                                                   {q.placements(), &a.placements},
-                                                   {q.revenue(), &a.revenue},
-                                                   {q.shop(), &a.shop}};
-    for (const auto& [sql, rows] : steps)
-        if (!source.query(sql, *rows, error)) return false;
+    // In the order of all(), so a store's own client given all() runs exactly these.
+    Rows* const answers[] = {&a.totals,     &a.days,    &a.sessions, &a.levelTime, &a.newInstalls,
+                             &a.returns,    &a.levels,  &a.medians,  &a.stops,     &a.ads,
+                             &a.placements, &a.revenue, &a.shop};
+    const std::vector<std::string> texts = q.all();
+    assert(texts.size() == std::size(answers) && "one answer per query");
+    for (size_t i = 0; i < texts.size() && i < std::size(answers); ++i)
+        if (!source.query(texts[i], *answers[i], error)) return false;
 
     data = ReportData();
     data.source = source.describe();

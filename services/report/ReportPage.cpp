@@ -131,7 +131,7 @@ void levels(const ReportData& d, Html& h, json& figures) {
         return;
     }
     json labels = json::array(), starts = json::array(), wins = json::array(), losses = json::array(),
-         reached = json::array();
+         reached = json::array(), stopped = json::array();
     std::vector<std::vector<std::string>> rows;
     for (const auto& l : d.levels) {
         const auto share = ratio(l.players, d.totals.installs);
@@ -140,13 +140,14 @@ void levels(const ReportData& d, Html& h, json& figures) {
         starts.push_back(l.starts);
         wins.push_back(l.wins);
         losses.push_back(l.losses);
+        stopped.push_back(l.stopped);
         reached.push_back(share ? json(*share * 100.0) : json(nullptr));
         rows.push_back({l.level, std::to_string(l.starts), std::to_string(l.wins), std::to_string(l.losses),
                         std::to_string(l.players), percent(share), percent(winRate), duration(l.medianMs),
                         std::to_string(l.stopped)});
     }
-    figures["levels"] = {
-        {"labels", labels}, {"starts", starts}, {"wins", wins}, {"losses", losses}, {"reached", reached}};
+    figures["levels"] = {{"labels", labels}, {"starts", starts},   {"wins", wins},
+                         {"losses", losses}, {"reached", reached}, {"stopped", stopped}};
     h.chart("chart-levels");
     h.table({"Level", "Starts", "Wins", "Losses", "Players", "Share of players", "Win rate", "Median time",
              "Stopped here"},

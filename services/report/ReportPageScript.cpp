@@ -43,7 +43,8 @@ const char* ReportPage::pageScript() {
     if (f.levels) {
       var l = f.levels;
       draw('chart-levels', l.labels, [bar('Starts', l.starts, 0), bar('Wins', l.wins, 2), bar('Losses', l.losses, 3),
-           line('Share of players reaching it', l.reached, 1, 'y2')], {y: 'attempts', y2: '% of players'});
+           line('Stopped here', l.stopped, 4), line('Share of players reaching it', l.reached, 1, 'y2')],
+           {y: 'attempts, players', y2: '% of players'});
     }
     if (f.ads) {
       var a = f.ads;

@@ -102,8 +102,8 @@ std::string summary(const ReportData& data) {
             hardest = &l;
     }
     if (stop)
-        text += " Most players got no further than level " + stop->level + " (" +
-                std::to_string(stop->stopped) + ").";
+        text += " Players most often stop at level " + stop->level + " (" + std::to_string(stop->stopped) +
+                " of " + std::to_string(t.installs) + ").";
     if (hardest)
         text += " The lowest win rate is level " + hardest->level + "'s, " +
                 percent(ratio(hardest->wins, hardest->wins + hardest->losses)) + ".";
@@ -126,7 +126,9 @@ std::string summary(const ReportData& data) {
             byCurrency[r.currency] += r.micros;
         text += " Revenue:";
         for (const auto& [currency, micros] : byCurrency)
-            text += " " + decimal(static_cast<double>(micros) / 1e6, 2) + " " + currency;
+            // Small sums keep their cents' fractions, which single impressions are paid in.
+            text += " " + decimal(static_cast<double>(micros) / 1e6, micros >= 100'000'000 ? 2 : 4) + " " +
+                    currency;
         text += ".";
     }
     return text;

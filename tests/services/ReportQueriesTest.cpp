@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "services/report/ReportQueries.h"
+#include "services/report/ReportText.h"
 #include "services/report/SqliteSource.h"
 #include "testing/TempDir.h"
 #include "tests/services/ReportFixture.h"
@@ -146,6 +147,15 @@ TEST_F(ReportQueriesTest, EveryFigureOfTheHandMadeStoreIsTheOneWorkedOutByHand) 
     EXPECT_EQ(d.placements[1].readyAsks, 1);
     EXPECT_EQ(d.revenue[0].currency, "USD");
     EXPECT_EQ(d.shop[0].item, "Ghost2");
+}
+
+TEST_F(ReportQueriesTest, TheSummaryNamesTheHandMadeStoresStopLevelReturnAndRevenue) {
+    const std::string text = summary(load(reporttest::handMadeEvents()));
+    for (const char* part : {"3 installs played 5 sessions from 2026-01-05 to 2026-01-08 (UTC), 32 events",
+                             "33.3% came back the day after", "Players most often stop at level 0 (1 of 3)",
+                             "The lowest win rate is level 1's, 33.3%",
+                             "Ads: 3 requests, 66.7% filled, 1 shown", "Revenue: 0.0030 USD."})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
 TEST_F(ReportQueriesTest, AWindowKeepsOnlyItsDaysAndCountsInstallsFirstSeenInIt) {

@@ -38,6 +38,9 @@ std::uint64_t parseWholeNumber(const std::string& option, const std::string& tex
 
 /// `events [--last N]`: prints the recorded analytics events.
 void addEventsCommand(CLI::App& cli, AppContext& ctx);
+/// `report [--db FILE | --clickhouse URL] [--since DAY] [--until DAY] --out FILE`: one HTML page
+/// of figures from an event store (the data folder's events.db by default).
+void addReportCommand(CLI::App& cli, AppContext& ctx);
 /// `refresh-config`, and the global flags `--config-service URL`, `--feedback-email ADDRESS`.
 void addRefreshCommand(CLI::App& cli, AppContext& ctx);
 

@@ -172,6 +172,7 @@ int main(int argc, char** argv) {
         ->check(writableFileInExistingFolder());
 
     addEventsCommand(cli, ctx);
+    addReportCommand(cli, ctx);
     addRefreshCommand(cli, ctx);
     addConfigCommand(cli, ctx);
     addConfigService(cli, ctx);

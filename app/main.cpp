@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
 
     addEventsCommand(cli, ctx);
     addRefreshCommand(cli, ctx);
+    addAnalyticsOptions(cli, ctx);
     addConfigCommand(cli, ctx);
     addConfigService(cli, ctx);
     addAdsCommand(cli, ctx);
@@ -249,7 +250,10 @@ int main(int argc, char** argv) {
     if (auto* desktop = dynamic_cast<DesktopBridge*>(engine.bridge().find(DesktopBridge::CLASS_NAME)))
         desktop->eventStore();
     if (auto status = runScreenshot(ctx)) return *status;
-    if (auto status = runAutoplay(ctx)) return *status;
+    if (auto status = runAutoplay(ctx)) {
+        finishAnalytics(ctx);
+        return *status;
+    }
     if (!ctx.headless) {
         if (auto status = runWindowed(ctx)) return *status;
         fail("no display to open a window on; use --headless to run without one");
@@ -258,5 +262,6 @@ int main(int argc, char** argv) {
 
     engine.loadSceneNow(firstScene());
     runHeadless(engine, ctx);
+    finishAnalytics(ctx);
     return EXIT_OK;
 }

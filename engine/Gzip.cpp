@@ -11,7 +11,7 @@ namespace {
 // zlib's window bits: 15 for the largest window, +16 to write a gzip header, +32 to read either.
 constexpr int GZIP_WRITE_BITS = 15 + 16;
 constexpr int ANY_READ_BITS = 15 + 32;
-constexpr size_t CHUNK = 16 * 1024;
+constexpr size_t CHUNK = size_t{16} * 1024;
 
 Bytef* input(std::string_view bytes) {
     // zlib's API takes a non-const pointer but never writes through next_in.

@@ -282,7 +282,8 @@ HttpRequestPtr HttpClient::postForm(const std::string& url, const FormFields& fi
     return m_impl->start(url, &form, false);
 }
 
-HttpRequestPtr HttpClient::post(const std::string& url, std::string body, std::vector<std::string> headers) {
+HttpRequestPtr HttpClient::post(const std::string& url, const std::string& body,
+                                std::vector<std::string> headers) {
     return m_impl->start(url, &body, false, std::move(headers));
 }
 

@@ -51,7 +51,8 @@ Environment:
   GHOST_FONT      TrueType font for the texts, when --font is not given
   GHOST_CONFIG_SERVICE        the configuration service, when --config-service is not given
   GHOST_FEEDBACK_EMAIL        the feedback address, when --feedback-email is not given
-  GHOST_ANALYTICS_KEY         the write key of ghost collect, when --key is not given
+  GHOST_ANALYTICS_SERVICE     the analytics collector, when --analytics-service is not given
+  GHOST_ANALYTICS_KEY         the analytics write key, when --analytics-key (or ghost collect's --key) is not given
   GHOST_CHART_JS              the chart library ghost report inlines (default: the libjs-chart.js package's)
   DISPLAY, WAYLAND_DISPLAY    without either, ghost says so and exits 1 (--headless runs without)
   SDL_VIDEODRIVER             the video driver of the window

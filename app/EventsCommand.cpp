@@ -23,6 +23,7 @@ namespace {
 struct EventsOptions {
     int last = 20;
     bool json = false;
+    bool stats = false;
     std::optional<std::string> since; ///< "YYYY-MM-DD[ HH:MM[:SS]]", local time
     std::optional<std::string> name;
 };
@@ -51,6 +52,21 @@ nlohmann::ordered_json eventJson(const Tarn::bridge::EventStore::Event& event) {
             {"params", text(event.params)}};
 }
 
+int printStats(const Tarn::bridge::EventStore::UploadCounts& counts, bool json) {
+    if (json) {
+        std::cout << nlohmann::ordered_json{{"sent", counts.sent},
+                                            {"waiting", counts.waiting},
+                                            {"kept_aside", counts.keptAside},
+                                            {"pruned", counts.pruned}}
+                         .dump()
+                  << '\n';
+    } else {
+        std::cout << "sent " << counts.sent << "\nwaiting " << counts.waiting << "\nkept aside "
+                  << counts.keptAside << "\npruned before sent " << counts.pruned << '\n';
+    }
+    return EXIT_OK;
+}
+
 int printEvents(AppContext& ctx, const EventsOptions& options) {
     std::error_code ec;
     if (!std::filesystem::is_directory(ctx.dataPath, ec)) {
@@ -60,7 +76,7 @@ int printEvents(AppContext& ctx, const EventsOptions& options) {
     const auto file = ctx.dataPath / Tarn::bridge::EventStore::FILE_NAME;
     if (!std::filesystem::is_regular_file(file, ec)) {
         std::cerr << "ghost: no events recorded yet\n";
-        return EXIT_OK;
+        return options.stats ? printStats({}, options.json) : EXIT_OK;
     }
     // Read only: the game may be writing beside this, and a reader never repairs its store.
     Tarn::bridge::EventStore store(file, Tarn::bridge::EventStore::DEFAULT_KEEP,
@@ -69,6 +85,7 @@ int printEvents(AppContext& ctx, const EventsOptions& options) {
         std::cerr << "ghost: the event store cannot be read\n";
         return EXIT_FAILED;
     }
+    if (options.stats) return printStats(store.uploadCounts(), options.json);
     // The filters pick from everything kept; --last then counts what they let through.
     std::vector<Tarn::bridge::EventStore::Event> picked;
     for (auto& event : store.newest(Tarn::bridge::EventStore::DEFAULT_KEEP)) {
@@ -102,6 +119,9 @@ void addEventsCommand(CLI::App& cli, AppContext& ctx) {
     events->add_option("--last", options->last, "How many events to print (default 20)")
         ->check(CLI::Range(0, 1'000'000));
     events->add_flag("--json", options->json, "One JSON object a line, for scripts");
+    events->add_flag("--stats", options->stats,
+                     "Print how many events were uploaded, are waiting, were kept aside after the collector "
+                     "refused them, and were pruned before they were sent");
     events
         ->add_option("--since", options->since,
                      "Only events at or after this local time, YYYY-MM-DD[ HH:MM[:SS]]")

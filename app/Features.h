@@ -44,6 +44,12 @@ void addReportCommand(CLI::App& cli, AppContext& ctx);
 /// `refresh-config`, and the global flags `--config-service URL`, `--feedback-email ADDRESS`.
 void addRefreshCommand(CLI::App& cli, AppContext& ctx);
 
+/// `--analytics-service URL`, `--analytics-key KEY`.
+void addAnalyticsOptions(CLI::App& cli, AppContext& ctx);
+/// Ends the analytics uploads of the run; a headless run first sends what it can for a few
+/// seconds, so a bot's run against a collector leaves nothing waiting.
+void finishAnalytics(AppContext& ctx);
+
 /// `config check FILE...`: checks configurations as the SDK reads them.
 void addConfigCommand(CLI::App& cli, AppContext& ctx);
 /// `config-service --root DIR [--port P] [--bind ADDR] [--threads N]`: serves configurations to the remote

@@ -174,6 +174,7 @@ int main(int argc, char** argv) {
     addEventsCommand(cli, ctx);
     addReportCommand(cli, ctx);
     addRefreshCommand(cli, ctx);
+    addAnalyticsOptions(cli, ctx);
     addConfigCommand(cli, ctx);
     addConfigService(cli, ctx);
     addCollectCommand(cli, ctx);
@@ -256,7 +257,10 @@ int main(int argc, char** argv) {
     if (auto* desktop = dynamic_cast<DesktopBridge*>(engine.bridge().find(DesktopBridge::CLASS_NAME)))
         desktop->eventStore();
     if (auto status = runScreenshot(ctx)) return *status;
-    if (auto status = runAutoplay(ctx)) return *status;
+    if (auto status = runAutoplay(ctx)) {
+        finishAnalytics(ctx);
+        return *status;
+    }
     if (!ctx.headless) {
         if (auto status = runWindowed(ctx)) return *status;
         fail("no display to open a window on; use --headless to run without one");
@@ -265,5 +269,6 @@ int main(int argc, char** argv) {
 
     engine.loadSceneNow(firstScene());
     runHeadless(engine, ctx);
+    finishAnalytics(ctx);
     return EXIT_OK;
 }

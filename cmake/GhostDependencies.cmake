@@ -3,7 +3,7 @@
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
-# The collector inflates gzip batches (zlib) and checks their HMAC signatures (OpenSSL).
+# Gzip and HMAC-SHA256 of the analytics batches: made by the uploads, checked by the collector.
 find_package(ZLIB REQUIRED)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(nlohmann_json 3.10 REQUIRED CONFIG)

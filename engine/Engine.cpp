@@ -399,6 +399,12 @@ BridgeRegistry& Engine::bridge() {
 Random& Engine::random() {
     return m_impl->random;
 }
+FigureSets& Engine::figures() {
+    return m_impl->figures;
+}
+const FigureSets& Engine::figures() const {
+    return m_impl->figures;
+}
 
 void Engine::removeDestroyed() {
     Impl& d = *m_impl;

@@ -42,6 +42,7 @@ struct EngineOptions {
     uint64_t randomSeed = 0; ///< 0: seeded from the system
 };
 
+class FigureSets;
 class Input;
 class NavigationSystem;
 class PhysicsSystem;
@@ -160,6 +161,10 @@ public:
     HttpClient& http();
     BridgeRegistry& bridge();
     Random& random();
+
+    /// What the scene's figures are drawn with: the sets the game registers.
+    FigureSets& figures();
+    const FigureSets& figures() const;
 
     struct Impl;
 

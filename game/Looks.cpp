@@ -123,6 +123,7 @@ TextLabel& coinCounter(GameObject& object, UiLayout layout, float fontSize) {
     TextLabel& text = label(object, "", layout, fontSize);
     auto* rect = object.getComponent<UiRect>();
     rect->lookId = "coin_icon";
+    rect->counter = true;
     rect->align = TextAlign::Left;
     return text;
 }

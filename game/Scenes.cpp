@@ -7,6 +7,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/ui/UiSystem.h"
 #include "game/OpenFallback.h"
+#include "game/figures/GameFigures.h"
 
 namespace ghost::game {
 
@@ -25,6 +26,7 @@ constexpr float MUSIC_VOLUME = 0.35f;
 void registerScenes(Engine& engine) {
     UiSystem::install(engine);
     OpenFallback::install(engine);
+    registerFigures(engine);
     Audio::playMusic(nightMusic(), MUSIC_VOLUME);
     engine.registerScene("Splash", buildSplash);
     engine.registerScene("Menu", buildMenu);

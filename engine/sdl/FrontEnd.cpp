@@ -133,14 +133,15 @@ void FrontEnd::finishSetup() {
     ads::setCurrentSurface(m_ads);
     // The ads keep the engine's frame time, however the frames are driven.
     m_adClockHook = m_engine.addFrameHook([this] { m_ads->tick(m_engine.time().time); });
-    // Motion runs on the engine's frames, drawn or not, so every run of the same frames looks the same.
-    m_motionHook = m_engine.addFrameHook([this] { m_scene->observe(m_engine, screenSize()); });
+    // The screen effects run on the engine's frames, drawn or not, so every run of the same frames looks the
+    // same.
+    m_effectsHook = m_engine.addFrameHook([this] { m_scene->observe(m_engine, screenSize()); });
     resized();
 }
 
 FrontEnd::~FrontEnd() {
     if (m_adClockHook >= 0) m_engine.removeFrameHook(m_adClockHook);
-    if (m_motionHook >= 0) m_engine.removeFrameHook(m_motionHook);
+    if (m_effectsHook >= 0) m_engine.removeFrameHook(m_effectsHook);
     if (m_ads) ads::setCurrentSurface(nullptr);
     if (m_audio) Audio::setBackend(nullptr);
     if (m_haptics) Haptics::setBackend(nullptr);

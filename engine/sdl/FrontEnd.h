@@ -113,7 +113,7 @@ private:
     bool m_videoInit = false;
     bool m_pointerToAd = false;
     int m_adClockHook = -1;
-    int m_motionHook = -1;
+    int m_effectsHook = -1;
     Vec2 m_windowToPixels{1.0f, 1.0f};
     WindowSettings m_settings;
     std::unique_ptr<Painter> m_painter;

@@ -1,19 +1,22 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/Math.h"
 #include "engine/render/Color.h"
-#include "engine/sdl/LookPainter.h"
-#include "engine/sdl/Motion.h"
+#include "engine/render/FigureSet.h"
+#include "engine/sdl/ScreenEffects.h"
+#include "engine/sdl/SdlCanvas.h"
 #include "engine/ui/UiRect.h"
 
 struct SDL_Texture;
 
 namespace ghost {
 class Engine;
+class FigureSets;
 class GameObject;
 class Shape;
 class Look;
@@ -32,7 +35,8 @@ class TextRenderer;
 /// overlay can join: the level (shapes and looks through the main camera; the leading boxes
 /// with art are baked into one picture while they stay put), the particles, then every
 /// screen rect with its label, button state and icon. It knows the engine's components only,
-/// never the game. Main thread only.
+/// never the game: every look and icon is drawn by the figure set the engine has for its id
+/// (Engine::figures()), on a canvas. Main thread only.
 class SceneRenderer {
 public:
     /// art may be null: everything is drawn with shapes.
@@ -51,7 +55,9 @@ public:
     void setPointer(bool held, Vec2 position);
     /// Forgets the baked level picture (the window's size changed).
     void invalidate();
-    const Motion& motion() const { return m_motion; }
+    const ScreenEffects& effects() const { return m_effects; }
+    /// The canvas the figures are drawn on, for tests and tools.
+    Canvas& canvas() { return m_canvas; }
 
 private:
     // The level (SceneRendererWorld.cpp)
@@ -65,6 +71,8 @@ private:
     void drawPieces(const std::string& art, const ScreenRect& r, float pieceLength);
     void drawShape(const Shape& shape, const WorldView& view, double time);
     void drawLook(const Look& look, const WorldView& view, double time);
+    /// Through the figure set for its id; a plain disc in its tint when none draws it.
+    void drawFigure(const FigureDraw& figure);
     void drawWorldLabels(const Engine& engine, const WorldView& view);
     // The interface (SceneRendererUi.cpp)
     void drawUi(const Engine& engine, Vec2 screenSize, double time);
@@ -76,8 +84,10 @@ private:
     Painter& m_painter;
     TextRenderer& m_text;
     ArtCache* m_art;
-    LookPainter m_looks;
-    Motion m_motion;
+    SdlCanvas m_canvas;
+    ScreenEffects m_effects;
+    const FigureSets* m_figures = nullptr;
+    std::set<std::string> m_warned; ///< figure ids without a set, warned about once
     bool m_pointerHeld = false;
     Vec2 m_pointer;
     Vec2 m_screen{1280.0f, 720.0f};

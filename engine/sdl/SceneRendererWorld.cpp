@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/render/DrawHelpers.h"
 #include "engine/render/Look.h"
 #include "engine/render/Shape.h"
 #include "engine/render/WorldView.h"
 #include "engine/sdl/ArtCache.h"
-#include "engine/sdl/LookParts.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/TextRenderer.h"
@@ -20,7 +20,7 @@
 
 namespace ghost::sdl {
 
-using namespace parts;
+using namespace draw;
 
 namespace {
 
@@ -335,8 +335,8 @@ void SceneRenderer::drawLook(const Look& l, const WorldView& view, double time) 
     const GameObject& o = l.gameObject();
     const Transform& t = o.transform();
     Vec3 p = t.position();
-    LookDraw d;
-    d.lookId = l.lookId;
+    FigureDraw d;
+    d.id = l.lookId;
     d.pose = l.pose;
     d.tint = l.tint;
     d.bodyColor = l.bodyColor;
@@ -347,8 +347,8 @@ void SceneRenderer::drawLook(const Look& l, const WorldView& view, double time) 
     d.upright = l.upright;
     d.turn = t.eulerAngles().y * DEG_TO_RAD;
     d.time = time;
-    d.poseAge = m_motion.poseAge(&l);
-    m_looks.draw(m_painter, d);
+    d.poseAge = m_effects.poseAge(&l);
+    drawFigure(d);
 }
 
 void SceneRenderer::drawWorldLabels(const Engine& engine, const WorldView& view) {

@@ -61,8 +61,11 @@ public:
     Color textColor = Color::white();
     float fontSize = 28.0f; ///< pixels at the reference size
     TextAlign align = TextAlign::Center;
-    /// Icon drawn inside the rect (see Look for the ids); empty: none.
+    /// Icon drawn inside the rect, a figure id (see Look); empty: none.
     std::string lookId;
+    /// A counter: its icon is where figures sent to the counter fly, and pops when one lands;
+    /// a whole number in its label rolls up to a new value.
+    bool counter = false;
     /// Draw order among UI rects of the same parent level; children still draw above parents.
     int layer = 0;
     /// Takes every pointer press inside it, so nothing below (nor the level) gets it; for

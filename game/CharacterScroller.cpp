@@ -5,10 +5,10 @@
 
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/kit/CoinWallet.h"
 #include "engine/render/Look.h"
 #include "game/Character.h"
 #include "game/CharacterManager.h"
+#include "game/CoinWallet.h"
 
 namespace ghost::game {
 

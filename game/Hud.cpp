@@ -4,13 +4,13 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
-#include "engine/kit/SoundSwitch.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiRect.h"
 #include "game/Looks.h"
 #include "game/PauseMenu.h"
 #include "game/Scenes.h"
+#include "game/SoundSwitch.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {

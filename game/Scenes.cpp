@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "engine/audio/Audio.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/camera/Camera.h"
 #include "engine/ui/UiSystem.h"
+#include "game/GameSounds.h"
 #include "game/OpenFallback.h"
 #include "game/figures/GameFigures.h"
 
@@ -15,7 +15,7 @@ namespace {
 
 /// Made once per process: the loop is the longest thing the game synthesises.
 const AudioClipPtr& nightMusic() {
-    static const AudioClipPtr clip = ClipSynth::nightLoop();
+    static const AudioClipPtr clip = GameSounds::nightLoop();
     return clip;
 }
 

@@ -8,7 +8,6 @@
 
 #include "GameTestSupport.h"
 #include "engine/input/Input.h"
-#include "engine/kit/CoinWallet.h"
 #include "engine/render/Look.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiRect.h"
@@ -16,6 +15,7 @@
 #include "game/Character.h"
 #include "game/CharacterManager.h"
 #include "game/CharacterScroller.h"
+#include "game/CoinWallet.h"
 
 namespace ghost::game {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/kit/WaypointWalker.h"
+#include "engine/movement/WaypointWalker.h"
 
 #include <algorithm>
 #include <cmath>

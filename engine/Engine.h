@@ -32,7 +32,9 @@ struct FrameTime {
 };
 
 struct EngineOptions {
-    ApplicationConfig app = ApplicationConfig::defaults();
+    /// Who the program is and where it keeps its things, the program's to say
+    /// (ApplicationConfig::forProduct). An engine needs an application identifier.
+    ApplicationConfig app;
     /// Null: the system clock.
     std::shared_ptr<Clock> clock;
     /// Seconds per frame when > 0 (headless runs, tests): frame time then advances by this

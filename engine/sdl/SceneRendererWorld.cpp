@@ -332,21 +332,7 @@ void SceneRenderer::drawShape(const Shape& s, const WorldView& view, double time
 }
 
 void SceneRenderer::drawLook(const Look& l, const WorldView& view, double time) {
-    const GameObject& o = l.gameObject();
-    const Transform& t = o.transform();
-    Vec3 p = t.position();
-    FigureDraw d;
-    d.id = l.lookId;
-    d.pose = l.pose;
-    d.tint = l.tint;
-    d.bodyColor = l.bodyColor;
-    d.opacity = std::clamp(l.opacity, 0.0f, 1.0f);
-    d.centre = view.toScreen(p);
-    d.diameter = l.size * std::abs(t.lossyScale().x) * view.pixelsPerMetre(p);
-    d.facing = view.screenAngle(p, t.forward());
-    d.upright = l.upright;
-    d.turn = t.eulerAngles().y * DEG_TO_RAD;
-    d.time = time;
+    FigureDraw d = FigureDraw::of(l, view, time);
     d.poseAge = m_effects.poseAge(&l);
     drawFigure(d);
 }

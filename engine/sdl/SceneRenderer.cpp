@@ -62,6 +62,7 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
         if (m_art != nullptr) m_art->clear();
     }
     m_screen = screenSize;
+    noteTextRects(engine, screenSize);
     WorldView view = WorldView::current(screenSize);
     const float scale = UiRect::scaleFor(screenSize);
     const Vec2 shake = m_effects.shake() * scale;

@@ -75,6 +75,9 @@ private:
     void drawFigure(const FigureDraw& figure);
     void drawWorldLabels(const Engine& engine, const WorldView& view);
     // The interface (SceneRendererUi.cpp)
+    /// The rects with text this frame, which the sky's stars keep out of (a star never
+    /// twinkles inside a title); before anything is drawn, as the level may draw the sky.
+    void noteTextRects(const Engine& engine, Vec2 screenSize);
     void drawUi(const Engine& engine, Vec2 screenSize, double time);
     void drawRect(const UiRect& rect, Vec2 screenSize, double time);
     void drawSky(const ScreenRect& box, double time);
@@ -87,7 +90,8 @@ private:
     SdlCanvas m_canvas;
     ScreenEffects m_effects;
     const FigureSets* m_figures = nullptr;
-    std::set<std::string> m_warned; ///< figure ids without a set, warned about once
+    std::set<std::string> m_warned;      ///< figure ids without a set, warned about once
+    std::vector<ScreenRect> m_textRects; ///< this frame's rects with text, kept clear of stars
     bool m_pointerHeld = false;
     Vec2 m_pointer;
     Vec2 m_screen{1280.0f, 720.0f};

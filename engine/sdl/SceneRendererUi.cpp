@@ -55,7 +55,32 @@ ScreenRect moved(ScreenRect r, Vec2 by) {
     return {r.x + by.x, r.y + by.y, r.w, r.h};
 }
 
+bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool showsText(const GameObject& g) {
+    const auto* label = g.getComponent<TextLabel>();
+    return label != nullptr && label->enabled() && !label->text().empty();
+}
+
+/// Whether rect puts text on screen: its own label, or a label below it with no rect of its own.
+bool hasCaption(const GameObject& o, bool self) {
+    if (!self && (!o.activeSelf() || o.getComponent<UiRect>() != nullptr)) return false;
+    if (showsText(o)) return true;
+    for (const GameObject* child : o.children())
+        if (hasCaption(*child, false)) return true;
+    return false;
+}
+
 } // namespace
+
+void SceneRenderer::noteTextRects(const Engine& engine, Vec2 screenSize) {
+    m_textRects.clear();
+    for (const UiRect* r : UiSystem::drawOrder(engine))
+        if (r->gameObject().activeInHierarchy() && hasCaption(r->gameObject(), true))
+            m_textRects.push_back(moved(r->screenRect(screenSize), slideOf(*r, screenSize)));
+}
 
 void SceneRenderer::drawUi(const Engine& engine, Vec2 screenSize, double time) {
     for (UiRect* r : UiSystem::drawOrder(engine)) {
@@ -120,6 +145,10 @@ void SceneRenderer::drawSky(const ScreenRect& box, double time) {
             0.5f + 0.5f * std::sin(static_cast<float>(time) * (1.3f + fx) + static_cast<float>(i));
         const Vec2 c{box.x + fx * box.w, box.y + fy * box.h};
         const float rad = (1.2f + 1.6f * std::fmod(fx * 7.0f, 1.0f)) * s;
+        const ScreenRect reach{c.x - rad * 3.0f, c.y - rad * 3.0f, rad * 6.0f, rad * 6.0f};
+        if (std::any_of(m_textRects.begin(), m_textRects.end(),
+                        [&](const ScreenRect& t) { return overlaps(reach, t); }))
+            continue;
         glint(m_canvas, c, rad * (2.0f + tw), Color::hex(0xF6E7B0, static_cast<uint8_t>(90 + 140 * tw)));
     }
 }

@@ -88,7 +88,7 @@ void buildMenu(Engine& engine) {
     auto soundSwitch = refOf(sound.addComponent<SoundSwitch>());
     auto showSound = [soundSwitch] {
         if (auto* s = soundSwitch.get())
-            s->gameObject().getComponent<UiRect>()->lookId = s->isOn() ? "sound_on" : "sound_off";
+            s->gameObject().getComponent<UiRect>()->figureId = s->isOn() ? "sound_on" : "sound_off";
     };
 
     GameObject& about = buildAbout(engine, canvas, data);

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "engine/Engine.h"
+#include "engine/render/Figure.h"
 #include "engine/render/FigureSet.h"
-#include "engine/render/Look.h"
 #include "engine/render/WorldView.h"
 
 namespace ghost::testing {
@@ -84,11 +84,11 @@ std::vector<std::string> drawFigures(const Engine& engine, Canvas& canvas, Vec2 
     const WorldView view = WorldView::current(screenSize);
     const double time = engine.time().time;
     for (const WorldDrawable& d : collectWorldDrawables(engine)) {
-        if (d.look == nullptr) continue;
-        if (FigureSet* set = engine.figures().find(d.look->lookId))
-            set->draw(canvas, FigureDraw::of(*d.look, view, time));
+        if (d.figure == nullptr) continue;
+        if (FigureSet* set = engine.figures().find(d.figure->figureId))
+            set->draw(canvas, FigureDraw::of(*d.figure, view, time));
         else
-            undrawn.push_back(d.look->lookId);
+            undrawn.push_back(d.figure->figureId);
     }
     return undrawn;
 }

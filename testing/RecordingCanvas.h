@@ -47,7 +47,7 @@ private:
     std::vector<std::string> m_calls;
 };
 
-/// Draws the looks of engine's scene through the engine's figure sets onto canvas, as the
+/// Draws the figures of engine's scene through the engine's figure sets onto canvas, as the
 /// front end does on a screen of screenSize pixels, in its order; returns the ids no set
 /// draws (the front end's plain discs).
 std::vector<std::string> drawFigures(const Engine& engine, Canvas& canvas, Vec2 screenSize);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/render/WorldView.h"
 
 namespace ghost {
@@ -15,11 +15,11 @@ Color FigureDraw::paint(Color c) const {
     return t;
 }
 
-FigureDraw FigureDraw::of(const Look& l, const WorldView& view, double time) {
+FigureDraw FigureDraw::of(const Figure& l, const WorldView& view, double time) {
     const Transform& t = l.gameObject().transform();
     const Vec3 p = t.position();
     FigureDraw d;
-    d.id = l.lookId;
+    d.id = l.figureId;
     d.pose = l.pose;
     d.tint = l.tint;
     d.bodyColor = l.bodyColor;

@@ -11,10 +11,10 @@ namespace ghost {
 
 class Canvas;
 class Effects;
-class Look;
+class Figure;
 class WorldView;
 
-/// One figure to draw (a Look, or the icon of a UI rect), resolved to screen pixels.
+/// One figure to draw (a Figure, or the icon of a UI rect), resolved to screen pixels.
 struct FigureDraw {
     std::string id;
     std::string pose = "idle";
@@ -33,8 +33,8 @@ struct FigureDraw {
 
     /// c through the figure's tint (rgb) and opacity.
     Color paint(Color c) const;
-    /// A look as it is seen through view at time (seconds); poseAge is left as it is.
-    static FigureDraw of(const Look& look, const WorldView& view, double time);
+    /// A figure as it is seen through view at time (seconds); poseAge is left as it is.
+    static FigureDraw of(const Figure& figure, const WorldView& view, double time);
 };
 
 /// A figure as the screen effects last saw it, for reactions.

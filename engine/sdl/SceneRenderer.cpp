@@ -4,7 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/render/WorldView.h"
 #include "engine/sdl/ArtCache.h"
 #include "engine/sdl/Painter.h"
@@ -42,10 +42,10 @@ void SceneRenderer::observe(const Engine& engine, Vec2 screenSize) {
     m_effects.beginFrame(engine.time().realTime, engine.activeSceneName());
     WorldView view = WorldView::current(screenSize);
     for (const auto& d : collectWorldDrawables(engine)) {
-        if (d.look == nullptr) continue;
-        const Vec3 p = d.look->gameObject().transform().position();
-        m_effects.notePose(d.look, d.look->lookId, d.look->pose, view.toScreen(p),
-                           d.look->size * std::abs(d.look->gameObject().transform().lossyScale().x) *
+        if (d.figure == nullptr) continue;
+        const Vec3 p = d.figure->gameObject().transform().position();
+        m_effects.notePose(d.figure, d.figure->figureId, d.figure->pose, view.toScreen(p),
+                           d.figure->size * std::abs(d.figure->gameObject().transform().lossyScale().x) *
                                view.pixelsPerMetre(p));
     }
     m_effects.endFigures();

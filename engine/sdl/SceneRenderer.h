@@ -19,7 +19,7 @@ class Engine;
 class FigureSets;
 class GameObject;
 class Shape;
-class Look;
+class Figure;
 class UiRect;
 class WorldView;
 struct WorldDrawable;
@@ -32,10 +32,10 @@ class Painter;
 class TextRenderer;
 
 /// Draws one frame of whatever the engine's scene holds, in three passes a new widget or an
-/// overlay can join: the level (shapes and looks through the main camera; the leading boxes
+/// overlay can join: the level (shapes and figures through the main camera; the leading boxes
 /// with art are baked into one picture while they stay put), the particles, then every
 /// screen rect with its label, button state and icon. It knows the engine's components only,
-/// never the game: every look and icon is drawn by the figure set the engine has for its id
+/// never the game: every figure and icon is drawn by the figure set the engine has for its id
 /// (Engine::figures()), on a canvas. Main thread only.
 class SceneRenderer {
 public:
@@ -70,7 +70,7 @@ private:
     /// Art repeated along the long side of r in pieces about pieceLength long (0: square).
     void drawPieces(const std::string& art, const ScreenRect& r, float pieceLength);
     void drawShape(const Shape& shape, const WorldView& view, double time);
-    void drawLook(const Look& look, const WorldView& view, double time);
+    void drawFigureOf(const Figure& figure, const WorldView& view, double time);
     /// Through the figure set for its id; a plain disc in its tint when none draws it.
     void drawFigure(const FigureDraw& figure);
     void drawWorldLabels(const Engine& engine, const WorldView& view);

@@ -220,7 +220,7 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
     bool hasText = captioned(o);
     for (const GameObject* child : o.children())
         hasText = hasText || (child->activeSelf() && captioned(*child));
-    if (!r.lookId.empty()) {
+    if (!r.figureId.empty()) {
         const ScreenRect b = moved(box, shift - slide);
         float d = std::min(b.w, b.h) * 0.8f;
         Vec2 c = hasText ? Vec2{b.x + b.h * 0.5f, b.y + b.h * 0.5f} : b.center();
@@ -228,14 +228,14 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
             m_effects.setCounter(c, d);
             d *= m_effects.counterPop();
         }
-        FigureDraw look;
-        look.id = r.lookId;
-        look.centre = c;
-        look.diameter = d;
-        look.upright = true;
-        look.time = time;
-        look.bodyColor = r.textColor;
-        drawFigure(look);
+        FigureDraw icon;
+        icon.id = r.figureId;
+        icon.centre = c;
+        icon.diameter = d;
+        icon.upright = true;
+        icon.time = time;
+        icon.bodyColor = r.textColor;
+        drawFigure(icon);
     }
     drawLabels(o, r, screen, true, shift);
 }
@@ -248,7 +248,7 @@ void SceneRenderer::drawLabels(const GameObject& object, const UiRect& rect, Vec
         ScreenRect box = moved(rect.screenRect(screen), shift);
         float pad = std::min(box.w, box.h) * 0.08f;
         ScreenRect inner{box.x + pad, box.y + pad * 0.5f, box.w - 2.0f * pad, box.h - pad};
-        if (!rect.lookId.empty()) {
+        if (!rect.figureId.empty()) {
             inner.x += box.h * 0.85f;
             inner.w -= box.h * 0.85f;
         }

@@ -1,4 +1,4 @@
-// The level: the baked ground and scenery, shapes and looks through the main camera.
+// The level: the baked ground and scenery, shapes and figures through the main camera.
 #include <SDL.h>
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/render/DrawHelpers.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Shape.h"
 #include "engine/render/WorldView.h"
 #include "engine/sdl/ArtCache.h"
@@ -91,7 +91,7 @@ void SceneRenderer::drawWorld(const std::vector<WorldDrawable>& drawables, const
         if (d.shape != nullptr)
             drawShape(*d.shape, view, time);
         else
-            drawLook(*d.look, view, time);
+            drawFigureOf(*d.figure, view, time);
     }
 }
 
@@ -331,7 +331,7 @@ void SceneRenderer::drawShape(const Shape& s, const WorldView& view, double time
     }
 }
 
-void SceneRenderer::drawLook(const Look& l, const WorldView& view, double time) {
+void SceneRenderer::drawFigureOf(const Figure& l, const WorldView& view, double time) {
     FigureDraw d = FigureDraw::of(l, view, time);
     d.poseAge = m_effects.poseAge(&l);
     drawFigure(d);

@@ -91,7 +91,7 @@ TEST_F(MenuTest, SoundButtonIconShowsTheStoredStateAfterEveryPress) {
     openMenu();
     auto* sound = engine().findObject("Sound");
     ASSERT_TRUE(sound);
-    const auto icon = [&] { return sound->getComponent<UiRect>()->lookId; };
+    const auto icon = [&] { return sound->getComponent<UiRect>()->figureId; };
     const auto stored = [&] {
         return engine().preferences().getInt(SoundSwitch::PREFERENCE_KEY, -1) == 1 ? "sound_on" : "sound_off";
     };

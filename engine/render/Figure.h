@@ -7,17 +7,17 @@
 
 namespace ghost {
 
-/// Makes its object visible as a drawn figure chosen by lookId, at the object's world
+/// Makes its object visible as a drawn figure chosen by figureId, at the object's world
 /// position through the main camera. The front end draws it with the figure set the engine
 /// has for the id (engine/render/FigureSet.h, registered by the game); an id no set draws
 /// is a plain disc in the tint (one warning line per id).
 /// Drawn while the object is active in the hierarchy and the component enabled.
-class Look : public Component {
+class Figure : public Component {
 public:
-    Look() = default;
-    explicit Look(std::string id, float sizeMetres = 1.0f) : lookId(std::move(id)), size(sizeMetres) {}
+    Figure() = default;
+    explicit Figure(std::string id, float sizeMetres = 1.0f) : figureId(std::move(id)), size(sizeMetres) {}
 
-    std::string lookId;
+    std::string figureId;
     /// Multiplies the drawing's colours (white leaves it as drawn, black makes a silhouette).
     /// Its alpha is not used: a material colour tints, opacity fades.
     Color tint = Color::white();

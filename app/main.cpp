@@ -12,6 +12,7 @@
 
 #include "app/AppContext.h"
 #include "app/Features.h"
+#include "app/Product.h"
 #include "engine/DataFolderLock.h"
 #include "engine/DateTime.h"
 #include "engine/Engine.h"
@@ -60,6 +61,7 @@ private:
 
 EngineOptions engineOptions(const AppContext& ctx, const std::shared_ptr<FrameWallClock>& headlessClock) {
     EngineOptions options;
+    options.app = ApplicationConfig::forProduct(ghostProduct());
     if (ctx.headless) options.clock = headlessClock;
     if (ctx.dataDir) options.app.dataDir = *ctx.dataDir;
     if (ctx.assetsDir) {

@@ -29,13 +29,6 @@ namespace ghost {
 
 namespace {
 
-#ifndef GHOST_APP_ID
-#define GHOST_APP_ID "com.moltrix.ghost"
-#endif
-#ifndef GHOST_APP_VERSION
-#define GHOST_APP_VERSION "0.0.0"
-#endif
-
 std::string lower(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -54,13 +47,13 @@ std::filesystem::path homeDir() {
     return {};
 }
 
-std::filesystem::path defaultAssetsDir() {
+std::filesystem::path defaultAssetsDir(const std::string& name) {
     // Beside the program first (an installed tree, or a build tree, which links its
-    // share/ghost/assets to the sources), then the desktop's data folders.
+    // share/NAME/assets to the sources), then the desktop's data folders.
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "ghost" / "assets";
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / name / "assets";
         if (std::filesystem::is_directory(installed, ec)) return installed;
     }
     const char* dataDirs = envValue("XDG_DATA_DIRS");
@@ -71,7 +64,7 @@ std::filesystem::path defaultAssetsDir() {
         dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
         // XDG asks that relative entries be ignored.
         if (dir.empty() || dir.front() != '/') continue;
-        std::filesystem::path candidate = std::filesystem::path(dir) / "ghost" / "assets";
+        std::filesystem::path candidate = std::filesystem::path(dir) / name / "assets";
         if (std::filesystem::is_directory(candidate, ec)) return candidate;
     }
     return "assets";
@@ -233,20 +226,28 @@ SystemLanguage languageFromEnvironment() {
     return SystemLanguage::English;
 }
 
-ApplicationConfig ApplicationConfig::defaults() {
+std::string ProductIdentity::problem() const {
+    if (identifier.empty()) return "the program has no application identifier";
+    const bool folderName = !name.empty() && name != "." && name != ".." &&
+                            name.find_first_of("/\\") == std::string::npos && name.front() != '.';
+    if (!folderName) return "the program's name \"" + name + "\" cannot name its data folder";
+    return {};
+}
+
+ApplicationConfig ApplicationConfig::forProduct(const ProductIdentity& product) {
     ApplicationConfig c;
-    c.assetsDir = defaultAssetsDir();
+    c.assetsDir = defaultAssetsDir(product.name);
     c.resourcesDir = c.assetsDir;
     // XDG asks that a relative XDG_DATA_HOME be ignored.
     const char* xdg = envValue("XDG_DATA_HOME");
     if (xdg && std::filesystem::path(xdg).is_absolute())
-        c.dataDir = std::filesystem::path(xdg) / "ghost";
+        c.dataDir = std::filesystem::path(xdg) / product.name;
     else if (auto home = homeDir(); !home.empty())
-        c.dataDir = home / ".local" / "share" / "ghost";
+        c.dataDir = home / ".local" / "share" / product.name;
     else
-        c.dataDir = std::filesystem::current_path() / ".ghost-data";
-    c.identifier = GHOST_APP_ID;
-    c.version = GHOST_APP_VERSION;
+        c.dataDir = std::filesystem::current_path() / ("." + product.name + "-data");
+    c.identifier = product.identifier;
+    c.version = product.version;
     c.platform = Platform::Desktop;
     c.language = languageFromEnvironment();
     return c;

@@ -41,21 +41,35 @@ struct StorageLimits {
     static StorageLimits fromSettings(const std::filesystem::path& dataDir);
 };
 
+/// Who the running program is, as it names itself: its name (the folder of its installed
+/// assets and of its data: share/NAME/assets, $XDG_DATA_HOME/NAME), its application
+/// identifier (reverse domain, "com.example.game") and its version. Two programs with
+/// different names never share a data folder.
+struct ProductIdentity {
+    std::string name;
+    std::string identifier;
+    std::string version = "0.0.0";
+
+    /// Empty when an engine may run under this identity; else one line saying what is wrong.
+    std::string problem() const;
+};
+
 /// Facts about the running application and the paths it uses.
 struct ApplicationConfig {
     std::filesystem::path assetsDir;    ///< raw asset folder (gbcfg.json, adcfg.json)
     std::filesystem::path resourcesDir; ///< root of text resources (localizations/...)
     std::filesystem::path dataDir;      ///< persistent data folder
-    std::string identifier;             ///< application identifier, from the build by default
-    std::string version;                ///< application version, from the build by default
+    std::string identifier;             ///< application identifier, the program's own
+    std::string version;                ///< application version, the program's own
     Platform platform = Platform::Desktop;
     SystemLanguage language = SystemLanguage::English;
     StorageLimits storage;
 
-    /// Assets and resources from share/ghost/assets beside the program's folder, else from
-    /// ghost/assets in $XDG_DATA_DIRS, else "assets"; data under $XDG_DATA_HOME/ghost (or
-    /// ~/.local/share/ghost), the language from the locale environment.
-    static ApplicationConfig defaults();
+    /// The product's identifier and version; assets and resources from share/NAME/assets
+    /// beside the program's folder, else from NAME/assets in $XDG_DATA_DIRS, else "assets";
+    /// data under $XDG_DATA_HOME/NAME (or ~/.local/share/NAME); the language from the locale
+    /// environment.
+    static ApplicationConfig forProduct(const ProductIdentity& product);
 };
 
 /// Application services: paths, identity, language, the device identifier, opening an

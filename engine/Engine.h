@@ -32,7 +32,9 @@ struct FrameTime {
 };
 
 struct EngineOptions {
-    ApplicationConfig app = ApplicationConfig::defaults();
+    /// Who the program is and where it keeps its things, the program's to say
+    /// (ApplicationConfig::forProduct). An engine needs an application identifier.
+    ApplicationConfig app;
     /// Null: the system clock.
     std::shared_ptr<Clock> clock;
     /// Seconds per frame when > 0 (headless runs, tests): frame time then advances by this
@@ -42,6 +44,7 @@ struct EngineOptions {
     uint64_t randomSeed = 0; ///< 0: seeded from the system
 };
 
+class FigureSets;
 class Input;
 class NavigationSystem;
 class PhysicsSystem;
@@ -161,6 +164,10 @@ public:
     HttpClient& http();
     BridgeRegistry& bridge();
     Random& random();
+
+    /// What the scene's figures are drawn with: the sets the game registers.
+    FigureSets& figures();
+    const FigureSets& figures() const;
 
     struct Impl;
 

@@ -175,23 +175,43 @@ TEST(Application, OpenUrlGoesThroughTheReplaceableOpener) {
     EXPECT_EQ(h.log().count("refusing to open address"), 2u);
 }
 
-TEST(Application, DefaultsFollowTheEnvironment) {
+TEST(Application, AProductsFoldersAreNamedForItAndFollowTheEnvironment) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const std::string saved = oldXdg ? oldXdg : "";
+    const ghost::ProductIdentity studio{"studio-game", "com.example.studio", "2.1.0"};
     ::setenv("XDG_DATA_HOME", "/data-home", 1);
-    EXPECT_EQ(ghost::ApplicationConfig::defaults().dataDir, fs::path("/data-home/ghost"));
+    EXPECT_EQ(ghost::ApplicationConfig::forProduct(studio).dataDir, fs::path("/data-home/studio-game"));
+    EXPECT_EQ(ghost::ApplicationConfig::forProduct({"ghost", "com.moltrix.ghost"}).dataDir,
+              fs::path("/data-home/ghost"));
     // A relative XDG_DATA_HOME is ignored.
     ::setenv("XDG_DATA_HOME", "relative", 1);
-    EXPECT_EQ(ghost::ApplicationConfig::defaults().dataDir.filename(), "ghost");
-    EXPECT_TRUE(ghost::ApplicationConfig::defaults().dataDir.is_absolute());
+    EXPECT_EQ(ghost::ApplicationConfig::forProduct(studio).dataDir.filename(), "studio-game");
+    EXPECT_TRUE(ghost::ApplicationConfig::forProduct(studio).dataDir.is_absolute());
     if (oldXdg)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
-    const auto d = ghost::ApplicationConfig::defaults();
-    EXPECT_FALSE(d.identifier.empty());
-    EXPECT_FALSE(d.version.empty());
+    const auto d = ghost::ApplicationConfig::forProduct(studio);
+    EXPECT_EQ(d.identifier, "com.example.studio");
+    EXPECT_EQ(d.version, "2.1.0");
     EXPECT_EQ(d.assetsDir, d.resourcesDir);
+}
+
+TEST(Application, AProgramWithoutAnIdentifierOrAFolderNameIsRefusedInOneLine) {
+    struct Row {
+        ghost::ProductIdentity product;
+        bool fine;
+    };
+    const Row rows[] = {
+        {{"studio-game", "com.example.studio"}, true}, {{"studio-game", ""}, false},
+        {{"", "com.example.studio"}, false},           {{"..", "com.example.studio"}, false},
+        {{".hidden", "com.example.studio"}, false},    {{"a/b", "com.example.studio"}, false},
+    };
+    for (const Row& row : rows) {
+        const std::string why = row.product.problem();
+        EXPECT_EQ(why.empty(), row.fine) << row.product.name << " " << row.product.identifier;
+        EXPECT_EQ(why.find('\n'), std::string::npos);
+    }
 }
 
 } // namespace

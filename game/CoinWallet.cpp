@@ -1,4 +1,4 @@
-#include "engine/kit/CoinWallet.h"
+#include "game/CoinWallet.h"
 
 #include <limits>
 #include <string>
@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 
-namespace ghost {
+namespace ghost::game {
 
 int32_t CoinWallet::count(PreferenceStore& store) {
     int32_t coins = store.getInt(PREFERENCE_KEY, 0);
@@ -45,4 +45,4 @@ bool CoinWallet::remove(int32_t amount) {
     return remove(Engine::current().preferences(), amount);
 }
 
-} // namespace ghost
+} // namespace ghost::game

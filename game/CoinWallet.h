@@ -3,8 +3,10 @@
 #include <cstdint>
 
 namespace ghost {
-
 class PreferenceStore;
+}
+
+namespace ghost::game {
 
 /// The player's coins, kept in the preference "COINS" of the current engine's store (so
 /// they persist at the end of the frame, or at once with a flush). Counts never go below 0
@@ -26,4 +28,4 @@ public:
     static bool remove(PreferenceStore& store, int32_t amount);
 };
 
-} // namespace ghost
+} // namespace ghost::game

@@ -1,12 +1,12 @@
 // The ghost made of flat shapes: the drawing when its art is missing.
 #include <vector>
 
-#include "engine/sdl/LookPainter.h"
-#include "engine/sdl/LookParts.h"
+#include "game/figures/FigureParts.h"
+#include "game/figures/GameFigures.h"
 
-namespace ghost::sdl {
+namespace ghost::game {
 
-using namespace parts;
+using namespace figures;
 
 namespace {
 
@@ -23,7 +23,7 @@ struct GhostFrame {
     float top() const { return head.y - dome * sy; }
 };
 
-GhostFrame frameFor(const LookDraw& l) {
+GhostFrame frameFor(const FigureDraw& l) {
     GhostFrame f;
     f.r = l.diameter * 0.5f;
     f.dead = l.pose == "dead";
@@ -39,7 +39,7 @@ GhostFrame frameFor(const LookDraw& l) {
 }
 
 /// The sheet: a dome, straight sides and a wavy hem, fanned from inside the body.
-void ghostBody(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostBody(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     Color body = l.bodyColor.visible() ? l.bodyColor : Color::hex(0xF4F6FF);
     if (f.dead) body = mix(body, Color::hex(0x8A8FA3), 0.55f);
     const Color bodyPaint = paint(l, body.withAlpha(f.dead ? 200 : 255));
@@ -66,7 +66,7 @@ void ghostBody(Painter& p, const LookDraw& l, const GhostFrame& f) {
                    Color::hex(0x9AA3B8, static_cast<uint8_t>(160 * l.opacity)), true);
 }
 
-void ghostFace(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostFace(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     const Color ink = paint(l, Color::hex(0x1E2030));
     const float rd = f.dome, sx = f.sx;
     Vec2 look = l.upright ? Vec2{std::sin(l.turn) * rd * 0.25f * sx, 0.0f}
@@ -93,7 +93,7 @@ void ghostFace(Painter& p, const LookDraw& l, const GhostFrame& f) {
     p.fillEllipse({re.x + rd * 0.12f * sx, re.y + rd * 0.25f}, rd * 0.09f * sx, rd * 0.05f, blush);
 }
 
-void ghostCape(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostCape(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     const float rd = f.dome, sx = f.sx;
     p.fillConvex({{f.head.x - rd * 0.9f * sx, f.head.y},
                   {f.head.x + rd * 0.9f * sx, f.head.y},
@@ -102,7 +102,7 @@ void ghostCape(Painter& p, const LookDraw& l, const GhostFrame& f) {
                  paint(l, Color::hex(0x7B2FBE)));
 }
 
-void ghostHat(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostHat(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     const float rd = f.dome, sx = f.sx, top = f.top();
     Color c = paint(l, Color::hex(0x22222E));
     p.fillRect({f.head.x - rd * 0.75f * sx, top - rd * 0.02f, rd * 1.5f * sx, rd * 0.16f}, c);
@@ -111,7 +111,7 @@ void ghostHat(Painter& p, const LookDraw& l, const GhostFrame& f) {
                paint(l, Color::hex(0xC0392B)));
 }
 
-void ghostCrown(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostCrown(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     const float rd = f.dome, x0 = f.head.x;
     Color c = paint(l, Color::hex(0xF5C542));
     float w = rd * 0.6f * f.sx, b = f.top() + rd * 0.1f, h = rd * 0.5f;
@@ -124,7 +124,7 @@ void ghostCrown(Painter& p, const LookDraw& l, const GhostFrame& f) {
     p.fillCircle({x0, b - h * 0.3f}, rd * 0.07f, paint(l, Color::hex(0xE74C3C)));
 }
 
-void ghostBow(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostBow(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     const float rd = f.dome, sx = f.sx;
     Color c = paint(l, Color::hex(0xFF5FA2));
     Vec2 k{f.head.x + rd * 0.45f * sx, f.top() + rd * 0.2f};
@@ -133,7 +133,7 @@ void ghostBow(Painter& p, const LookDraw& l, const GhostFrame& f) {
     p.fillCircle(k, rd * 0.1f, paint(l, Color::hex(0xD63384)));
 }
 
-void ghostHorns(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostHorns(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     const float rd = f.dome, sx = f.sx, top = f.top();
     Color c = paint(l, Color::hex(0xD9443B));
     for (float side : {-1.0f, 1.0f}) {
@@ -145,7 +145,7 @@ void ghostHorns(Painter& p, const LookDraw& l, const GhostFrame& f) {
     }
 }
 
-void ghostGlasses(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostGlasses(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     const float rd = f.dome, sx = f.sx;
     Color c = paint(l, Color::hex(0x1E2030));
     float w = std::max(1.5f, rd * 0.06f);
@@ -154,14 +154,14 @@ void ghostGlasses(Painter& p, const LookDraw& l, const GhostFrame& f) {
     p.line({f.head.x - rd * 0.1f * sx, f.head.y}, {f.head.x + rd * 0.1f * sx, f.head.y}, w, c);
 }
 
-void ghostHalo(Painter& p, const LookDraw& l, const GhostFrame& f) {
+void ghostHalo(Canvas& p, const FigureDraw& l, const GhostFrame& f) {
     p.fillEllipse({f.head.x, f.top() - f.dome * 0.25f}, f.dome * 0.55f * f.sx, f.dome * 0.16f,
                   paint(l, Color::hex(0xFFE066, 220)));
 }
 
 } // namespace
 
-void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& variant) {
+void GameFigures::ghost(Canvas& p, const FigureDraw& l, const std::string& variant) {
     const GhostFrame f = frameFor(l);
     shadow(p, l, {l.centre.x, l.centre.y + f.r * 0.9f}, f.r * 0.65f * f.sx);
     if (variant == "cape") ghostCape(p, l, f);
@@ -181,4 +181,4 @@ void LookPainter::ghost(Painter& p, const LookDraw& l, const std::string& varian
         ghostHalo(p, l, f);
 }
 
-} // namespace ghost::sdl
+} // namespace ghost::game

@@ -6,14 +6,14 @@
 
 #include "engine/ProcessState.h"
 #include "engine/audio/Audio.h"
-#include "engine/audio/ClipSynth.h"
+#include "game/GameSounds.h"
 
-namespace ghost {
+namespace ghost::game {
 namespace {
 
 TEST(MusicLoop, PlaysOnEveryBackendPluggedInAndTheSwitchMutesIt) {
     ProcessState::resetAll();
-    auto clip = ClipSynth::nightLoop();
+    auto clip = GameSounds::nightLoop();
     ASSERT_GT(clip->lengthSeconds(), 8.0);
     // The loop's ends meet: its last sample leads into its first without a jump.
     EXPECT_LT(std::abs(clip->samples.back() - clip->samples.front()), 0.05f);
@@ -36,4 +36,4 @@ TEST(MusicLoop, PlaysOnEveryBackendPluggedInAndTheSwitchMutesIt) {
 }
 
 } // namespace
-} // namespace ghost
+} // namespace ghost::game

@@ -1,4 +1,4 @@
-#include "engine/kit/WaypointWalker.h"
+#include "engine/movement/WaypointWalker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@ void WaypointWalker::walk(float seconds) {
     Transform& t = transform();
     Vec3 pos = t.position();
     float timeLeft = seconds;
-    // Bounded so a loop whose points all coincide cannot spin forever.
+    // Bounded so a loop whose points all sit on one spot cannot spin forever.
     for (size_t guard = 0; guard < m_points.size() * 2 + 2 && timeLeft > 0.0f; ++guard) {
         if (m_waited > 0.0f) {
             float w = std::min(m_waited, timeLeft);

@@ -2,11 +2,11 @@
 
 #include "engine/GameObject.h"
 #include "engine/audio/Audio.h"
-#include "engine/kit/SoundSwitch.h"
 #include "engine/ui/Button.h"
+#include "game/SoundSwitch.h"
 #include "testing/HeadlessEngine.h"
 
-namespace ghost {
+namespace ghost::game {
 namespace {
 
 struct FreshProcess {
@@ -63,4 +63,4 @@ TEST_F(SoundSwitchTest, StoredValueThatIsNeitherOnNorOffMeansOn) {
 }
 
 } // namespace
-} // namespace ghost
+} // namespace ghost::game

@@ -4,10 +4,10 @@
 #include <limits>
 
 #include "engine/PreferenceStore.h"
-#include "engine/kit/CoinWallet.h"
+#include "game/CoinWallet.h"
 #include "testing/HeadlessEngine.h"
 
-namespace ghost {
+namespace ghost::game {
 namespace {
 
 struct FreshProcess {
@@ -58,4 +58,4 @@ TEST_F(CoinWalletTest, RefusesWhatWouldLeaveItWrong) {
 }
 
 } // namespace
-} // namespace ghost
+} // namespace ghost::game

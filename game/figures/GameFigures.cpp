@@ -1,14 +1,15 @@
-#include "engine/sdl/LookPainter.h"
+#include "game/figures/GameFigures.h"
 
 #include <cstdio>
+#include <memory>
 
-#include "engine/Log.h"
-#include "engine/sdl/ArtCache.h"
-#include "engine/sdl/LookParts.h"
+#include "engine/Engine.h"
+#include "engine/render/Canvas.h"
+#include "game/figures/FigureParts.h"
 
-namespace ghost::sdl {
+namespace ghost::game {
 
-using namespace parts;
+using namespace figures;
 
 namespace {
 
@@ -20,7 +21,7 @@ std::string cssColor(Color c) {
 
 /// The art's colour multiplier: the tint, kept from pure black so a silhouette (a locked
 /// character) still reads on the night background.
-Color artTint(const LookDraw& l) {
+Color artTint(const FigureDraw& l) {
     Color t = l.tint.withAlpha(255);
     if (static_cast<int>(t.r) + t.g + t.b < 120) t = Color::hex(0x3A3F66);
     t.a = static_cast<uint8_t>(std::clamp(l.opacity, 0.0f, 1.0f) * 255.0f);
@@ -38,18 +39,18 @@ int px(float v) {
 
 } // namespace
 
-bool LookPainter::knows(const std::string& lookId) {
-    std::string base = lookId.substr(0, lookId.find('.'));
+bool GameFigures::draws(const std::string& id) const {
+    std::string base = id.substr(0, id.find('.'));
     static const std::set<std::string> known = {"ghost", "hunter",    "coin",     "tripod",   "marker",
                                                 "blast", "coin_icon", "sound_on", "sound_off"};
     return known.count(base) != 0;
 }
 
-bool LookPainter::draw(Painter& painter, const LookDraw& look) {
+bool GameFigures::draw(Canvas& painter, const FigureDraw& look) {
     if (look.diameter <= 0.5f || look.opacity <= 0.0f) return false;
-    auto dot = look.lookId.find('.');
-    std::string base = look.lookId.substr(0, dot);
-    std::string variant = dot == std::string::npos ? "" : look.lookId.substr(dot + 1);
+    auto dot = look.id.find('.');
+    std::string base = look.id.substr(0, dot);
+    std::string variant = dot == std::string::npos ? "" : look.id.substr(dot + 1);
     if (base == "ghost") {
         if (ghostArt(painter, look, variant)) return true;
         ghost(painter, look, variant);
@@ -68,16 +69,10 @@ bool LookPainter::draw(Painter& painter, const LookDraw& look) {
         blast(painter, look);
     else if (base == "sound_on" || base == "sound_off")
         speaker(painter, look, base == "sound_on");
-    else {
-        if (m_warned.insert(look.lookId).second)
-            Log::warning("render: no drawing for look \"" + look.lookId + "\"");
-        painter.fillCircle(look.centre, look.diameter * 0.5f, paint(look, Color::white()));
-    }
     return false;
 }
 
-bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& variant) {
-    if (m_art == nullptr) return false;
+bool GameFigures::ghostArt(Canvas& p, const FigureDraw& l, const std::string& variant) {
     const std::string name = variant.empty() ? "ghost" : "ghost-" + variant;
     const bool dead = l.pose == "dead", running = l.pose == "run";
     std::string css;
@@ -95,8 +90,8 @@ bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& var
     const float turned = l.upright ? uprightTurnWidth(l.turn) : 1.0f;
     Color tint = artTint(l);
     if (dead) tint = mix(tint, Color::hex(0x8A8FA3, tint.a), 0.45f);
-    SDL_Texture* tex = m_art->texture(name, px(w * turned), px(h), css, away, tint);
-    if (tex == nullptr) return false;
+    Picture tex = p.art(name, px(w * turned), px(h), css, away, tint);
+    if (!tex) return false;
     const float t = static_cast<float>(l.time);
     const float bob = dead ? 0.0f : std::sin(t * (running ? 9.0f : 3.0f)) * l.diameter * 0.05f;
     float sx = turned;
@@ -119,8 +114,7 @@ bool LookPainter::ghostArt(Painter& p, const LookDraw& l, const std::string& var
     return true;
 }
 
-bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
-    if (m_art == nullptr) return false;
+bool GameFigures::hunterArt(Canvas& p, const FigureDraw& l) {
     const bool scared = l.pose == "spooked" || l.pose == "dead";
     std::string css;
     if (l.bodyColor.visible()) css += ".coat{fill:" + cssColor(l.bodyColor) + " !important}";
@@ -128,8 +122,8 @@ bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
     const float w = l.diameter * 1.7f, h = w * 1.2f;
     const bool left = std::cos(l.facing) < -0.05f;
     const Color tint = artTint(l);
-    SDL_Texture* tex = m_art->texture("hunter", px(w), px(h), css, left, tint);
-    if (tex == nullptr) return false;
+    Picture tex = p.art("hunter", px(w), px(h), css, left, tint);
+    if (!tex) return false;
     const float t = static_cast<float>(l.time);
     float lift = 0.0f, squash = 1.0f;
     if (scared) {
@@ -162,11 +156,10 @@ bool LookPainter::hunterArt(Painter& p, const LookDraw& l) {
     return true;
 }
 
-bool LookPainter::coinArt(Painter& p, const LookDraw& l, bool spin) {
-    if (m_art == nullptr) return false;
+bool GameFigures::coinArt(Canvas& p, const FigureDraw& l, bool spin) {
     const Color tint = artTint(l);
-    SDL_Texture* tex = m_art->texture("coin", px(l.diameter), px(l.diameter), {}, false, tint);
-    if (tex == nullptr) return false;
+    Picture tex = p.art("coin", px(l.diameter), px(l.diameter), {}, false, tint);
+    if (!tex) return false;
     const float t = static_cast<float>(l.time);
     const float r = l.diameter * 0.5f;
     if (!spin) {
@@ -187,12 +180,11 @@ bool LookPainter::coinArt(Painter& p, const LookDraw& l, bool spin) {
     return true;
 }
 
-bool LookPainter::tripodArt(Painter& p, const LookDraw& l) {
-    if (m_art == nullptr) return false;
+bool GameFigures::tripodArt(Canvas& p, const FigureDraw& l) {
     const float w = l.diameter * 1.35f, h = w * 1.2f;
     const Color tint = artTint(l);
-    SDL_Texture* tex = m_art->texture("tripod", px(w), px(h), {}, false, tint);
-    if (tex == nullptr) return false;
+    Picture tex = p.art("tripod", px(w), px(h), {}, false, tint);
+    if (!tex) return false;
     const float t = static_cast<float>(l.time);
     // The lamp flickers softly, a little off the beat of its neighbours.
     const float flicker = 0.5f + 0.3f * std::sin(t * 5.0f + l.centre.x * 0.05f) + 0.2f * std::sin(t * 13.0f);
@@ -207,4 +199,8 @@ bool LookPainter::tripodArt(Painter& p, const LookDraw& l) {
     return true;
 }
 
-} // namespace ghost::sdl
+void registerFigures(Engine& engine) {
+    if (engine.figures().find("ghost") == nullptr) engine.figures().add(std::make_shared<GameFigures>());
+}
+
+} // namespace ghost::game

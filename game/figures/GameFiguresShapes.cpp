@@ -1,14 +1,14 @@
 // The figures made of flat shapes: the drawings without art, and the fallbacks when it is missing.
 #include <vector>
 
-#include "engine/sdl/LookPainter.h"
-#include "engine/sdl/LookParts.h"
+#include "game/figures/FigureParts.h"
+#include "game/figures/GameFigures.h"
 
-namespace ghost::sdl {
+namespace ghost::game {
 
-using namespace parts;
+using namespace figures;
 
-void LookPainter::hunter(Painter& p, const LookDraw& l) {
+void GameFigures::hunter(Canvas& p, const FigureDraw& l) {
     const float r = l.diameter * 0.5f;
     const bool dead = l.pose == "dead" || l.pose == "spooked";
     Color coat = l.bodyColor.visible() ? l.bodyColor : Color::hex(0x5D6B3A);
@@ -34,7 +34,7 @@ void LookPainter::hunter(Painter& p, const LookDraw& l) {
     if (l.pose == "seen") seenMark(p, l, {l.centre.x, l.centre.y - r * 1.5f});
 }
 
-void LookPainter::seenMark(Painter& p, const LookDraw& l, Vec2 m) {
+void GameFigures::seenMark(Canvas& p, const FigureDraw& l, Vec2 m) {
     const float r = l.diameter * 0.5f;
     Color red = paint(l, Color::hex(0xFF5A5F));
     p.fillCircle({m.x, m.y - r * 0.1f}, r * 0.42f, paint(l, Color::white()));
@@ -42,7 +42,7 @@ void LookPainter::seenMark(Painter& p, const LookDraw& l, Vec2 m) {
     p.fillCircle({m.x, m.y + r * 0.12f}, r * 0.1f, red);
 }
 
-void LookPainter::coin(Painter& p, const LookDraw& l, bool spin) {
+void GameFigures::coin(Canvas& p, const FigureDraw& l, bool spin) {
     const float r = l.diameter * 0.5f;
     float sx = spin ? std::max(0.25f, std::abs(std::cos(static_cast<float>(l.time) * 2.5f))) : 1.0f;
     if (spin) shadow(p, l, {l.centre.x, l.centre.y + r * 0.95f}, r * 0.6f);
@@ -53,7 +53,7 @@ void LookPainter::coin(Painter& p, const LookDraw& l, bool spin) {
                   paint(l, Color::hex(0xFFFFFF, 170)), -0.6f);
 }
 
-void LookPainter::tripod(Painter& p, const LookDraw& l) {
+void GameFigures::tripod(Canvas& p, const FigureDraw& l) {
     const float r = l.diameter * 0.5f;
     float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(l.time) * 4.0f);
     p.fillCircle(l.centre, r * (0.9f + 0.08f * pulse),
@@ -70,7 +70,7 @@ void LookPainter::tripod(Painter& p, const LookDraw& l) {
     p.fillCircle(l.centre, r * 0.1f, paint(l, Color::hex(0xFF3B30)));
 }
 
-void LookPainter::marker(Painter& p, const LookDraw& l) {
+void GameFigures::marker(Canvas& p, const FigureDraw& l) {
     const float r = l.diameter * 0.5f;
     float pulse = 0.5f + 0.5f * std::sin(static_cast<float>(l.time) * 6.0f);
     Color c = l.bodyColor.visible() ? l.bodyColor : Color::hex(0x6FE3FF);
@@ -79,7 +79,7 @@ void LookPainter::marker(Painter& p, const LookDraw& l) {
     p.fillCircle(l.centre, r * 0.12f, paint(l, c));
 }
 
-void LookPainter::blast(Painter& p, const LookDraw& l) {
+void GameFigures::blast(Canvas& p, const FigureDraw& l) {
     const float r = l.diameter * 0.5f;
     float t = static_cast<float>(l.time);
     std::vector<Vec2> star;
@@ -94,7 +94,7 @@ void LookPainter::blast(Painter& p, const LookDraw& l) {
     p.fillCircle(l.centre, r * 0.3f, paint(l, Color::hex(0xFFFFFF, 200)));
 }
 
-void LookPainter::speaker(Painter& p, const LookDraw& l, bool on) {
+void GameFigures::speaker(Canvas& p, const FigureDraw& l, bool on) {
     const float r = l.diameter * 0.5f;
     Color c = paint(l, l.bodyColor.visible() ? l.bodyColor : Color::white());
     Vec2 o{l.centre.x - r * 0.35f, l.centre.y};
@@ -118,4 +118,4 @@ void LookPainter::speaker(Painter& p, const LookDraw& l, bool on) {
     }
 }
 
-} // namespace ghost::sdl
+} // namespace ghost::game

@@ -3,8 +3,10 @@
 #include "engine/Component.h"
 
 namespace ghost {
-
 class PreferenceStore;
+}
+
+namespace ghost::game {
 
 /// The sound on/off switch of the menu. Keeps the preference "sound_on" (1 on, 0 off,
 /// default on) and sets the master volume to 1 or 0 to match. When its object has a
@@ -28,4 +30,4 @@ private:
     bool m_on = true;
 };
 
-} // namespace ghost
+} // namespace ghost::game

@@ -1,15 +1,15 @@
-#include "engine/sdl/Motion.h"
+#include "engine/sdl/ScreenEffects.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/sdl/LookParts.h"
-#include "engine/sdl/Painter.h"
-#include "engine/sdl/TextRenderer.h"
+#include "engine/render/Canvas.h"
+#include "engine/render/DrawHelpers.h"
+#include "engine/render/FigureSet.h"
 
 namespace ghost::sdl {
 
-using namespace parts;
+using namespace draw;
 
 namespace {
 
@@ -27,7 +27,7 @@ float ageOf(double now, double born) {
 
 } // namespace
 
-void Motion::beginFrame(double time, const std::string& scene) {
+void ScreenEffects::beginFrame(double time, const std::string& scene) {
     // What was not on screen last frame starts over when it comes back.
     std::erase_if(m_seen, [this](const auto& kv) { return kv.second.lastFrame != m_frame; });
     ++m_frame;
@@ -46,7 +46,7 @@ void Motion::beginFrame(double time, const std::string& scene) {
     std::erase_if(m_particles, [this](const Particle& p) { return ageOf(m_time, p.born) > p.life; });
 }
 
-float Motion::noise(uint32_t n) const {
+float ScreenEffects::noise(uint32_t n) const {
     n = (n ^ 61u) ^ (n >> 16);
     n *= 9u;
     n ^= n >> 4;
@@ -55,57 +55,61 @@ float Motion::noise(uint32_t n) const {
     return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0x1000000);
 }
 
-void Motion::noteShown(const void* key) {
+void ScreenEffects::noteShown(const void* key) {
     auto [it, fresh] = m_seen.try_emplace(key);
     Seen& s = it->second;
     if (fresh) s.first = m_time;
     s.lastFrame = m_frame;
 }
 
-double Motion::shownFor(const void* key) const {
+double ScreenEffects::shownFor(const void* key) const {
     auto it = m_seen.find(key);
     if (it == m_seen.end() || it->second.lastFrame != m_frame) return 0.0;
     return m_time - it->second.first;
 }
 
-double Motion::poseAge(const void* key) const {
+double ScreenEffects::poseAge(const void* key) const {
     auto it = m_poses.find(key);
     return it == m_poses.end() ? 100.0 : m_time - it->second.since;
 }
 
-void Motion::notePose(const void* key, const std::string& lookId, const std::string& pose, Vec2 at,
-                      float size) {
+void ScreenEffects::notePose(const void* key, const std::string& figureId, const std::string& pose, Vec2 at,
+                             float size) {
     auto [it, fresh] = m_poses.try_emplace(key);
     PoseSeen& s = it->second;
     if (!fresh && s.pose != pose && s.lastFrame + 1 == m_frame) {
         s.since = m_time;
-        const std::string base = lookId.substr(0, lookId.find('.'));
-        if (base == "hunter" && (pose == "spooked" || pose == "dead") && s.pose != "spooked" &&
-            s.pose != "dead")
-            spook(at, size);
-        else if (base == "ghost" && pose == "dead")
-            caught(at, size);
+        if (FigureSet* set = m_figures != nullptr ? m_figures->find(figureId) : nullptr)
+            set->poseChanged(*this, {figureId, pose, at, size}, s.pose);
     }
     if (fresh || s.lastFrame + 1 != m_frame) s.since = m_time - 100.0;
     s.pose = pose;
     s.lastFrame = m_frame;
-    s.lookId = lookId;
+    s.figureId = figureId;
     s.at = at;
     s.size = size;
 }
 
-void Motion::endLooks() {
-    int gone = 0;
-    for (const auto& [key, s] : m_poses)
-        if (s.lastFrame + 1 == m_frame && s.lookId == "coin") ++gone;
-    // A whole level going away at once is not a handful of coins taken.
-    if (gone <= 3)
-        for (const auto& [key, s] : m_poses)
-            if (s.lastFrame + 1 == m_frame && s.lookId == "coin") coinTaken(s.at, s.size);
+void ScreenEffects::endFigures() {
+    if (m_figures != nullptr) {
+        // Each set hears its own figures that went, in one call, in a steady order.
+        std::vector<std::pair<FigureSet*, std::vector<FigureMoment>>> gone;
+        for (const auto& [key, s] : m_poses) {
+            if (s.lastFrame + 1 != m_frame) continue;
+            FigureSet* set = m_figures->find(s.figureId);
+            if (set == nullptr) continue;
+            auto group =
+                std::find_if(gone.begin(), gone.end(), [set](const auto& g) { return g.first == set; });
+            if (group == gone.end()) group = gone.insert(gone.end(), {set, {}});
+            group->second.push_back({s.figureId, s.pose, s.at, s.size});
+        }
+        for (auto& [set, figures] : gone)
+            set->removed(*this, figures);
+    }
     std::erase_if(m_poses, [this](const auto& kv) { return kv.second.lastFrame != m_frame; });
 }
 
-float Motion::pressed(const void* key, bool held) {
+float ScreenEffects::pressed(const void* key, bool held) {
     auto& p = m_presses[key];
     if (p.held && !held) p.releasedAt = m_time;
     p.held = held;
@@ -116,7 +120,7 @@ float Motion::pressed(const void* key, bool held) {
     return 1.0f - easeOutBack(t);
 }
 
-long long Motion::rolled(const void* key, long long value) {
+long long ScreenEffects::rolled(const void* key, long long value) {
     auto [it, fresh] = m_rolls.try_emplace(key);
     Roll& r = it->second;
     if (fresh) {
@@ -137,13 +141,13 @@ long long Motion::rolled(const void* key, long long value) {
            static_cast<long long>(std::llround(static_cast<double>(r.to - r.from) * easeOutCubic(t)));
 }
 
-float Motion::counterPop() const {
+float ScreenEffects::counterPop() const {
     const float t = static_cast<float>((m_time - m_popSince) / POP);
     if (t < 0.0f || t >= 1.0f) return 1.0f;
     return 1.0f + 0.3f * std::sin(t * PI);
 }
 
-Vec2 Motion::shake() const {
+Vec2 ScreenEffects::shake() const {
     const float t = static_cast<float>((m_time - m_shakeSince) / SHAKE);
     if (t < 0.0f || t >= 1.0f) return {};
     const float a = (1.0f - t) * 6.0f;
@@ -151,90 +155,41 @@ Vec2 Motion::shake() const {
     return {std::sin(tt * 71.0f) * a, std::cos(tt * 53.0f) * a * 0.7f};
 }
 
-float Motion::fade() const {
+float ScreenEffects::fade() const {
     const float t = static_cast<float>((m_time - m_sceneSince) / SCENE_FADE);
     return t >= 1.0f ? 0.0f : 1.0f - easeOutCubic(std::max(0.0f, t));
 }
 
-void Motion::spawn(Particle p) {
+float ScreenEffects::random() {
+    return noise(m_seed++);
+}
+
+void ScreenEffects::spawn(Particle p) {
     if (m_particles.size() >= MAX_PARTICLES) return;
     p.born = m_time;
-    m_particles.push_back(p);
+    m_particles.push_back(std::move(p));
 }
 
-void Motion::tap(Vec2 at, float scale) {
-    spawn({Kind::Ripple, at, {}, 34.0f * scale, 0.0f, Color::hex(0xF6E7B0, 200), 0.0, 0.35f});
-}
-
-void Motion::spook(Vec2 at, float size) {
-    for (int i = 0; i < 10; ++i) {
-        const float a = static_cast<float>(i) / 10.0f * 2.0f * PI + noise(m_seed++) * 0.5f;
-        const float v = size * (1.2f + noise(m_seed++) * 1.2f);
-        spawn({Kind::Puff,
-               at,
-               {std::cos(a) * v, std::sin(a) * v * 0.6f - size * 0.3f},
-               size * 0.28f,
-               0.0f,
-               Color::hex(0xE8EAF6, 190),
-               0.0,
-               0.55f});
-    }
-    // The hat flies off and tumbles, under the shout.
-    spawn({Kind::Hat,
-           {at.x, at.y - size * 1.0f},
-           {size * 1.6f, -size * 5.0f},
-           size * 0.55f,
-           9.0f,
-           Color::hex(0x7A4B2A),
-           0.0,
-           0.8f});
-    spawn({Kind::Boo,
-           {at.x, at.y - size * 1.9f},
-           {0.0f, -size * 0.8f},
-           size * 1.1f,
-           0.0f,
-           Color::hex(0xFFCF3F),
-           0.0,
-           0.9f});
-}
-
-void Motion::caught(Vec2 at, float size) {
+void ScreenEffects::shakeLevel() {
     m_shakeSince = m_time;
-    for (int i = 0; i < 8; ++i) {
-        const float x = (noise(m_seed++) - 0.5f) * size * 1.2f;
-        spawn({Kind::Wisp,
-               {at.x + x, at.y - size * 0.2f},
-               {x * 0.4f, -size * (1.4f + noise(m_seed++))},
-               size * (0.18f + noise(m_seed++) * 0.12f),
-               6.0f + noise(m_seed++) * 4.0f,
-               Color::hex(0xF4F6FF, 170),
-               0.0,
-               1.1f});
-    }
 }
 
-void Motion::coinTaken(Vec2 at, float size) {
-    for (int i = 0; i < 7; ++i) {
-        const float a = static_cast<float>(i) / 7.0f * 2.0f * PI;
-        const float v = size * (2.0f + noise(m_seed++) * 1.5f);
-        spawn({i % 2 == 0 ? Kind::Glint : Kind::Dot,
-               at,
-               {std::cos(a) * v, std::sin(a) * v},
-               size * 0.22f,
-               0.0f,
-               i % 2 == 0 ? Color::hex(0xFFF3B0) : Color::hex(0xFFCF3F),
-               0.0,
-               0.45f});
-    }
-    if (m_counter) {
-        Particle flyer{Kind::Flyer, at, m_counter->at - at, size, 0.0f, Color::white(), 0.0, 0.55f};
-        spawn(flyer);
-        // The icon pops when this one lands.
-        m_popSince = m_time + flyer.life;
-    }
+void ScreenEffects::flyToCounter(Vec2 at, float size, const std::string& art, Color fallback) {
+    if (!m_counter) return;
+    Particle flyer{Particle::Kind::Flyer, at, m_counter->at - at, size, 0.0f, fallback, 0.0, 0.55f};
+    flyer.text = art;
+    const float life = flyer.life;
+    spawn(std::move(flyer));
+    // The icon pops when this one lands.
+    m_popSince = m_time + life;
 }
 
-void Motion::drawWorldParticles(Painter& p, TextRenderer& text, float scale) const {
+void ScreenEffects::tap(Vec2 at, float scale) {
+    spawn({Particle::Kind::Ripple, at, {}, 34.0f * scale, 0.0f, Color::hex(0xF6E7B0, 200), 0.0, 0.35f});
+}
+
+void ScreenEffects::drawWorldParticles(Canvas& p, float scale) const {
+    using Kind = Particle::Kind;
     for (const Particle& q : m_particles) {
         const float age = ageOf(m_time, q.born), t = std::clamp(age / q.life, 0.0f, 1.0f);
         const auto fadeOut = [&](Color c) {
@@ -258,7 +213,7 @@ void Motion::drawWorldParticles(Painter& p, TextRenderer& text, float scale) con
                           fadeOut(q.color));
             break;
         }
-        case Kind::Boo: {
+        case Kind::Word: {
             // Pops big, settles, drifts up and fades.
             const float pop = t < 0.25f ? easeOutBack(t / 0.25f) : 1.0f;
             at = q.from + q.velocity * (easeOutCubic(t) * q.life);
@@ -266,23 +221,25 @@ void Motion::drawWorldParticles(Painter& p, TextRenderer& text, float scale) con
             // Few steps of size and alpha, so the text cache keeps few lines.
             const int a = static_cast<int>(8 * std::clamp((1.0f - t) * 3.0f, 0.0f, 1.0f)) * 31;
             if (a == 0) break;
-            text.drawCentered(p, "Boo!", {at.x + 2.0f * scale, at.y + 2.0f * scale}, px,
-                              Color::hex(0x1B1F3B, static_cast<uint8_t>(a / 2)));
-            text.drawCentered(p, "Boo!", at, px, q.color.withAlpha(static_cast<uint8_t>(a)));
+            p.textCentered(q.text, {at.x + 2.0f * scale, at.y + 2.0f * scale}, px,
+                           Color::hex(0x1B1F3B, static_cast<uint8_t>(a / 2)));
+            p.textCentered(q.text, at, px, q.color.withAlpha(static_cast<uint8_t>(a)));
             break;
         }
-        case Kind::Hat: {
+        case Kind::Tumbler: {
             at.y += 0.5f * GRAVITY * scale * age * age;
             const float a = q.spin * age, c = std::cos(a), s = std::sin(a);
-            const auto rot = [&](float x, float y) {
-                return Vec2{at.x + x * c - y * s, at.y + x * s + y * c};
-            };
             const float r = q.size;
             const Color col = fadeOut(q.color.withAlpha(255));
-            p.fillConvex({rot(-r, 0), rot(r, 0), rot(r, r * 0.22f), rot(-r, r * 0.22f)}, col);
-            p.fillConvex({rot(-r * 0.55f, 0), rot(-r * 0.45f, -r * 0.7f), rot(r * 0.45f, -r * 0.7f),
-                          rot(r * 0.55f, 0)},
-                         col);
+            std::vector<Vec2> corners;
+            for (const auto& piece : q.pieces) {
+                corners.clear();
+                for (const Vec2& k : piece) {
+                    const float x = k.x * r, y = k.y * r;
+                    corners.push_back({at.x + x * c - y * s, at.y + x * s + y * c});
+                }
+                p.fillConvex(corners, col);
+            }
             break;
         }
         case Kind::Ripple:
@@ -294,19 +251,20 @@ void Motion::drawWorldParticles(Painter& p, TextRenderer& text, float scale) con
     }
 }
 
-void Motion::drawFlyers(Painter& p, SDL_Texture* coin) const {
+void ScreenEffects::drawFlyers(Canvas& p, float scale) const {
     for (const Particle& q : m_particles) {
-        if (q.kind != Kind::Flyer) continue;
+        if (q.kind != Particle::Kind::Flyer) continue;
         const float t = std::clamp(ageOf(m_time, q.born) / q.life, 0.0f, 1.0f);
         // Ease in: it leaves slowly, then speeds to the counter on an arc.
         const float e = t * t * (3.0f - 2.0f * t);
         Vec2 at = q.from + q.velocity * e;
         at.y -= std::sin(t * PI) * std::abs(q.velocity.y) * 0.25f;
         const float d = q.size * (1.0f + 0.4f * std::sin(t * PI)) * (1.0f - 0.3f * t);
-        if (coin != nullptr)
-            p.blit(coin, {at.x - d * 0.5f, at.y - d * 0.5f, d, d});
+        const int side = static_cast<int>(40 * scale);
+        if (Picture art = p.art(q.text, side, side))
+            p.blit(art, {at.x - d * 0.5f, at.y - d * 0.5f, d, d});
         else
-            p.fillCircle(at, d * 0.5f, Color::hex(0xFFCF3F));
+            p.fillCircle(at, d * 0.5f, q.color);
     }
 }
 

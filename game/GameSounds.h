@@ -4,12 +4,12 @@
 
 #include "engine/audio/AudioClip.h"
 
-namespace ghost {
+namespace ghost::game {
 
 /// Makes the game's effect sounds and its music from nothing but arithmetic, so no sound
 /// file ships.
 /// Each call returns a fresh clip; the same call always gives the same samples.
-class ClipSynth {
+class GameSounds {
 public:
     static constexpr int SAMPLE_RATE = 22050;
 
@@ -26,4 +26,4 @@ public:
     static AudioClipPtr tone(std::string name, float frequency, float seconds, float amplitude = 0.5f);
 };
 
-} // namespace ghost
+} // namespace ghost::game

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/sdl/Motion.h"
+#include "engine/render/FigureSet.h"
+#include "engine/sdl/ScreenEffects.h"
+#include "game/figures/GameFigures.h"
 
 namespace ghost::sdl {
 namespace {
@@ -8,18 +10,19 @@ namespace {
 constexpr double STEP = 1.0 / 60.0;
 
 /// Frames of a scene with the given things on screen; returns the time after them.
-double frames(Motion& m, double t, int n, const std::string& scene, const std::vector<const void*>& shown) {
+double frames(ScreenEffects& m, double t, int n, const std::string& scene,
+              const std::vector<const void*>& shown) {
     for (int i = 0; i < n; ++i, t += STEP) {
         m.beginFrame(t, scene);
         for (const void* k : shown)
             m.noteShown(k);
-        m.endLooks();
+        m.endFigures();
     }
     return t;
 }
 
-TEST(MotionTest, APanelCountsItsTimeOnScreenAndStartsOverWhenItComesBack) {
-    Motion m;
+TEST(ScreenEffectsTest, APanelCountsItsTimeOnScreenAndStartsOverWhenItComesBack) {
+    ScreenEffects m;
     int panel = 0;
     double t = frames(m, 0.0, 30, "Game", {&panel});
     EXPECT_NEAR(m.shownFor(&panel), 29 * STEP, 1e-9);
@@ -29,8 +32,8 @@ TEST(MotionTest, APanelCountsItsTimeOnScreenAndStartsOverWhenItComesBack) {
     EXPECT_NEAR(m.shownFor(&panel), 2 * STEP, 1e-9);
 }
 
-TEST(MotionTest, ASceneChangeFadesInAndForgetsWhatWasSeen) {
-    Motion m;
+TEST(ScreenEffectsTest, ASceneChangeFadesInAndForgetsWhatWasSeen) {
+    ScreenEffects m;
     int panel = 0;
     double t = frames(m, 0.0, 60, "Menu", {&panel});
     EXPECT_EQ(m.fade(), 0.0f);
@@ -41,8 +44,11 @@ TEST(MotionTest, ASceneChangeFadesInAndForgetsWhatWasSeen) {
     EXPECT_EQ(m.fade(), 0.0f);
 }
 
-TEST(MotionTest, MomentsInTheLevelThrowParticlesAndTheCatchShakes) {
-    Motion m;
+TEST(ScreenEffectsTest, TheGamesMomentsThrowParticlesAndTheCatchShakes) {
+    FigureSets figures;
+    figures.add(std::make_shared<game::GameFigures>());
+    ScreenEffects m;
+    m.setFigures(&figures);
     int hunter = 0, ghost = 0, coin = 0;
     double t = 0.0;
     auto frame = [&](const char* hunterPose, const char* ghostPose, bool coinThere) {
@@ -50,7 +56,7 @@ TEST(MotionTest, MomentsInTheLevelThrowParticlesAndTheCatchShakes) {
         m.notePose(&hunter, "hunter", hunterPose, {100, 100}, 40);
         m.notePose(&ghost, "ghost.hat", ghostPose, {300, 100}, 40);
         if (coinThere) m.notePose(&coin, "coin", "idle", {200, 200}, 24);
-        m.endLooks();
+        m.endFigures();
         t += STEP;
     };
     m.setCounter({1200, 40}, 40);
@@ -78,8 +84,8 @@ TEST(MotionTest, MomentsInTheLevelThrowParticlesAndTheCatchShakes) {
     EXPECT_GT(m.counterPop(), 0.99f);
 }
 
-TEST(MotionTest, AButtonSinksWhileHeldAndSpringsBackPastItsRest) {
-    Motion m;
+TEST(ScreenEffectsTest, AButtonSinksWhileHeldAndSpringsBackPastItsRest) {
+    ScreenEffects m;
     int button = 0;
     double t = 0.0;
     m.beginFrame(t, "Menu");
@@ -94,8 +100,8 @@ TEST(MotionTest, AButtonSinksWhileHeldAndSpringsBackPastItsRest) {
     EXPECT_EQ(m.pressed(&button, false), 0.0f);
 }
 
-TEST(MotionTest, TheCounterRollsUpToANewTotal) {
-    Motion m;
+TEST(ScreenEffectsTest, TheCounterRollsUpToANewTotal) {
+    ScreenEffects m;
     int counter = 0;
     double t = 0.0;
     m.beginFrame(t, "Game");

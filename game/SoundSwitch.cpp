@@ -1,4 +1,4 @@
-#include "engine/kit/SoundSwitch.h"
+#include "game/SoundSwitch.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/ui/Button.h"
 
-namespace ghost {
+namespace ghost::game {
 
 bool SoundSwitch::applyStored(PreferenceStore& store) {
     int32_t stored = store.getInt(PREFERENCE_KEY, 1);
@@ -38,4 +38,4 @@ void SoundSwitch::setOn(bool on) {
     Audio::setMasterVolume(on ? 1.0f : 0.0f);
 }
 
-} // namespace ghost
+} // namespace ghost::game

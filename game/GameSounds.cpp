@@ -1,23 +1,23 @@
-#include "engine/audio/ClipSynth.h"
+#include "game/GameSounds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
 
-namespace ghost {
+namespace ghost::game {
 
 namespace {
 
 constexpr float TWO_PI = 2.0f * std::numbers::pi_v<float>;
 
 size_t sampleCount(float seconds) {
-    return static_cast<size_t>(seconds * ClipSynth::SAMPLE_RATE);
+    return static_cast<size_t>(seconds * GameSounds::SAMPLE_RATE);
 }
 
 // Short linear fades keep the ends from clicking.
 float fade(size_t i, size_t n, float fadeSeconds) {
-    float f = fadeSeconds * ClipSynth::SAMPLE_RATE;
+    float f = fadeSeconds * GameSounds::SAMPLE_RATE;
     float in = std::min(1.0f, static_cast<float>(i) / f);
     float out = std::min(1.0f, static_cast<float>(n - i) / f);
     return std::min(in, out);
@@ -40,7 +40,7 @@ private:
 AudioClipPtr finish(std::string name, std::vector<float> samples) {
     auto clip = std::make_shared<AudioClip>();
     clip->name = std::move(name);
-    clip->sampleRate = ClipSynth::SAMPLE_RATE;
+    clip->sampleRate = GameSounds::SAMPLE_RATE;
     for (float& s : samples)
         s = std::clamp(s, -1.0f, 1.0f);
     clip->samples = std::move(samples);
@@ -49,7 +49,7 @@ AudioClipPtr finish(std::string name, std::vector<float> samples) {
 
 } // namespace
 
-AudioClipPtr ClipSynth::tone(std::string name, float frequency, float seconds, float amplitude) {
+AudioClipPtr GameSounds::tone(std::string name, float frequency, float seconds, float amplitude) {
     size_t n = sampleCount(std::max(seconds, 0.0f));
     std::vector<float> s(n);
     for (size_t i = 0; i < n; ++i) {
@@ -59,7 +59,7 @@ AudioClipPtr ClipSynth::tone(std::string name, float frequency, float seconds, f
     return finish(std::move(name), std::move(s));
 }
 
-AudioClipPtr ClipSynth::boo() {
+AudioClipPtr GameSounds::boo() {
     const float seconds = 0.7f;
     size_t n = sampleCount(seconds);
     std::vector<float> s(n);
@@ -82,7 +82,7 @@ AudioClipPtr ClipSynth::boo() {
     return finish("boo", std::move(s));
 }
 
-AudioClipPtr ClipSynth::ohNo() {
+AudioClipPtr GameSounds::ohNo() {
     const float noteSeconds = 0.34f;
     const float gapSeconds = 0.04f;
     size_t note = sampleCount(noteSeconds);
@@ -108,7 +108,7 @@ AudioClipPtr ClipSynth::ohNo() {
     return finish("ohno", std::move(s));
 }
 
-AudioClipPtr ClipSynth::coinDing() {
+AudioClipPtr GameSounds::coinDing() {
     const float seconds = 0.45f;
     size_t n = sampleCount(seconds);
     std::vector<float> s(n);
@@ -132,7 +132,7 @@ AudioClipPtr ClipSynth::coinDing() {
     return finish("coin", std::move(s));
 }
 
-AudioClipPtr ClipSynth::nightLoop() {
+AudioClipPtr GameSounds::nightLoop() {
     constexpr float BEAT = 0.8f;
     constexpr int BEATS = 16;
     const size_t n = sampleCount(BEAT * BEATS);
@@ -182,4 +182,4 @@ AudioClipPtr ClipSynth::nightLoop() {
     return finish("night", std::move(s));
 }
 
-} // namespace ghost
+} // namespace ghost::game

@@ -28,6 +28,9 @@ struct StoreFile::Folding {
     sqlite3* connection = nullptr;
     std::thread worker;
     std::mutex mutex;
+    // Held while the worker folds: only one checkpoint runs at a time, and a second one fails
+    // at once instead of waiting, so the writer waits for the worker's here.
+    std::mutex folding;
     std::condition_variable wake;
     bool requested = false;
     bool stopping = false;
@@ -58,16 +61,21 @@ struct StoreFile::Folding {
             if (stopping) return;
             requested = false;
             lock.unlock();
-            // Passive: it never waits for the store's writer and never makes it wait.
-            sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            {
+                // Passive: it never waits for the store's writer and never makes it wait.
+                std::lock_guard<std::mutex> fold(folding);
+                sqlite3_wal_checkpoint_v2(connection, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
             lock.lock();
         }
     }
 
     /// Called on the main thread after each commit, with the pages now in the log.
     static int onCommit(void* self, sqlite3* db, const char* /*name*/, int pages) {
-        if (pages >= MAX_LOG_PAGES)
+        if (pages >= MAX_LOG_PAGES) {
+            std::lock_guard<std::mutex> fold(static_cast<Folding*>(self)->folding);
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
+        }
         else if (pages >= CHECKPOINT_PAGES)
             static_cast<Folding*>(self)->request();
         return SQLITE_OK;

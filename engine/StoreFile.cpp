@@ -75,8 +75,7 @@ struct StoreFile::Folding {
         if (pages >= MAX_LOG_PAGES) {
             std::lock_guard<std::mutex> fold(static_cast<Folding*>(self)->folding);
             sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
-        }
-        else if (pages >= CHECKPOINT_PAGES)
+        } else if (pages >= CHECKPOINT_PAGES)
             static_cast<Folding*>(self)->request();
         return SQLITE_OK;
     }

@@ -84,6 +84,9 @@ public:
     /// RFC 3986 percent-encoding: the unreserved characters and those in alsoKeep stay as they
     /// are, every other byte becomes "%XX" (upper-case hex).
     static std::string percentEncode(std::string_view text, std::string_view alsoKeep = {});
+    /// The inverse: each "%XX" (either case of hex) becomes its byte; a "%" not followed by two
+    /// hex digits stays as it is. With plusIsSpace (form fields), "+" is a space.
+    static std::string percentDecode(std::string_view text, bool plusIsSpace = false);
     /// Whether a request to from may follow a redirect to to: the same scheme, host and port,
     /// or http to https on the same host. Empty reason when allowed.
     static std::string redirectRefusal(const std::string& from, const std::string& to);

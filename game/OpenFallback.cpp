@@ -1,4 +1,5 @@
 #include "game/OpenFallback.h"
+#include "engine/Http.h"
 
 #include <string_view>
 
@@ -11,30 +12,6 @@ namespace ghost::game {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
-
-std::string percentDecode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hexValue(text[i + 1]), lo = hexValue(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
 /// The value of name in a query "a=1&b=2"; empty when absent.
 std::string queryValue(std::string_view query, std::string_view name) {
     while (!query.empty()) {
@@ -42,7 +19,7 @@ std::string queryValue(std::string_view query, std::string_view name) {
         std::string_view pair = query.substr(0, end);
         const size_t eq = pair.find('=');
         if (eq != std::string_view::npos && pair.substr(0, eq) == name)
-            return percentDecode(pair.substr(eq + 1));
+            return HttpClient::percentDecode(pair.substr(eq + 1));
         if (end == std::string_view::npos) break;
         query.remove_prefix(end + 1);
     }
@@ -57,7 +34,7 @@ OpenFallback::Offer OpenFallback::offerFor(const std::string& url) {
     if (rest.substr(0, MAILTO.size()) != MAILTO) return {url, "copied_link"};
     rest.remove_prefix(MAILTO.size());
     const size_t question = rest.find('?');
-    const std::string recipient = percentDecode(rest.substr(0, question));
+    const std::string recipient = HttpClient::percentDecode(rest.substr(0, question));
     if (!recipient.empty()) return {recipient, "copied_mail"};
     const std::string_view query = question == std::string_view::npos ? "" : rest.substr(question + 1);
     const std::string subject = queryValue(query, "subject"), body = queryValue(query, "body");

@@ -1,4 +1,5 @@
 #include "services/config/ConfigService.h"
+#include "engine/Http.h"
 
 #include <algorithm>
 #include <cctype>
@@ -37,29 +38,6 @@ bool isPlainIdentifier(std::string_view text) {
     });
 }
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string formDecode(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 /// The fields of a URL-encoded form; the first of a repeated name counts.
 std::map<std::string, std::string> parseForm(std::string_view body) {
     std::map<std::string, std::string> fields;
@@ -68,8 +46,9 @@ std::map<std::string, std::string> parseForm(std::string_view body) {
         const std::string_view pair = body.substr(0, amp);
         body = amp == std::string_view::npos ? std::string_view{} : body.substr(amp + 1);
         const size_t eq = pair.find('=');
-        fields.emplace(formDecode(pair.substr(0, eq)),
-                       eq == std::string_view::npos ? std::string() : formDecode(pair.substr(eq + 1)));
+        fields.emplace(HttpClient::percentDecode(pair.substr(0, eq), true),
+                       eq == std::string_view::npos ? std::string()
+                                                    : HttpClient::percentDecode(pair.substr(eq + 1), true));
     }
     return fields;
 }

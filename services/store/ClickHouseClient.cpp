@@ -1,4 +1,5 @@
 #include "services/store/ClickHouseClient.h"
+#include "engine/Http.h"
 
 #include <curl/curl.h>
 
@@ -13,45 +14,6 @@ namespace {
 size_t appendBody(char* data, size_t size, size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
     return size * count;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string percentDecode(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-            hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i] == '+' ? ' ' : text[i];
-        }
-    }
-    return out;
-}
-
-std::string percentEncode(std::string_view text) {
-    static constexpr char HEX[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size() * 3);
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-            c == '-' || c == '_' || c == '.' || c == '~') {
-            out += c;
-        } else {
-            out += '%';
-            out += HEX[byte >> 4];
-            out += HEX[byte & 15];
-        }
-    }
-    return out;
 }
 
 struct UrlParts {
@@ -108,7 +70,8 @@ std::string ClickHouseClient::mask(std::string_view url) {
             out += separator;
             separator = '&';
             const size_t eq = pair.find('=');
-            if (percentDecode(pair.substr(0, eq)) == "password" && eq != std::string_view::npos)
+            if (HttpClient::percentDecode(pair.substr(0, eq), true) == "password" &&
+                eq != std::string_view::npos)
                 out += std::string(pair.substr(0, eq)) + "=***";
             else
                 out += pair;
@@ -132,8 +95,9 @@ std::unique_ptr<ClickHouseClient> ClickHouseClient::fromUrl(std::string_view url
         query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
         if (pair.empty()) continue;
         const size_t eq = pair.find('=');
-        if (percentDecode(pair.substr(0, eq)) == "database") {
-            client->m_database = eq == std::string_view::npos ? "" : percentDecode(pair.substr(eq + 1));
+        if (HttpClient::percentDecode(pair.substr(0, eq), true) == "database") {
+            client->m_database =
+                eq == std::string_view::npos ? "" : HttpClient::percentDecode(pair.substr(eq + 1), true);
             continue;
         }
         if (!client->m_query.empty()) client->m_query += '&';
@@ -145,8 +109,9 @@ std::unique_ptr<ClickHouseClient> ClickHouseClient::fromUrl(std::string_view url
     }
     if (!parts->userInfo.empty()) {
         const size_t colon = parts->userInfo.find(':');
-        client->m_user = percentDecode(parts->userInfo.substr(0, colon));
-        if (colon != std::string::npos) client->m_password = percentDecode(parts->userInfo.substr(colon + 1));
+        client->m_user = HttpClient::percentDecode(parts->userInfo.substr(0, colon), true);
+        if (colon != std::string::npos)
+            client->m_password = HttpClient::percentDecode(parts->userInfo.substr(colon + 1), true);
     }
     client->m_base = parts->scheme + "://" + parts->hostPort + (parts->path.empty() ? "/" : parts->path);
     client->m_masked = mask(url);
@@ -176,7 +141,7 @@ ClickHouseClient::Answer ClickHouseClient::execute(std::string_view sql, std::st
     addParameter(settings);
     std::string_view body = sql;
     if (!data.empty()) {
-        addParameter("query=" + percentEncode(sql));
+        addParameter("query=" + HttpClient::percentEncode(sql));
         body = data;
     }
 

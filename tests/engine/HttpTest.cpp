@@ -318,4 +318,25 @@ TEST(Http, PercentEncodingKeepsOnlyUnreservedCharacters) {
     EXPECT_EQ(HttpClient::encodeForm({{"a", "1"}, {"b", "x y"}}), "a=1&b=x%20y");
 }
 
+TEST(Http, PercentDecodingUndoesTheEncodingAndLeavesBrokenEscapesAlone) {
+    struct Row {
+        const char* in;
+        bool plusIsSpace;
+        std::string out;
+    };
+    const std::array<Row, 7> rows{{
+        {"a%20b%2Bc%2f", false, "a b+c/"},
+        {"a+b", false, "a+b"},
+        {"a+b", true, "a b"},
+        {"100%", false, "100%"},
+        {"%4", false, "%4"},
+        {"%zz%41", false, "%zzA"},
+        {"%00x", false, std::string("\0x", 2)},
+    }};
+    for (const auto& row : rows)
+        EXPECT_EQ(HttpClient::percentDecode(row.in, row.plusIsSpace), row.out) << row.in;
+    const std::string bytes = "\x01 +%/\xff";
+    EXPECT_EQ(HttpClient::percentDecode(HttpClient::percentEncode(bytes)), bytes);
+}
+
 } // namespace

@@ -28,7 +28,15 @@ protected:
 
 } // namespace
 
-TEST_F(GlobalConfigTest, FreshStateIsTheInitialOne) {
+// What one game (or test) left in the façade must not leak into the next engine's run.
+TEST(GlobalConfigReset, ANewEngineStartsFromTheInitialState) {
+    {
+        coretest::CoreEngine first;
+        TARNManager::readGbConfig(
+            R"({"appname":"Ghost","channel":"c1","debug":true,"uselocal":true,"base_application_id":"x"})");
+        ASSERT_TRUE(TARNManager::ifDebug());
+    }
+    coretest::CoreEngine second;
     EXPECT_EQ(TARNManager::m_appname, "");
     EXPECT_EQ(TARNManager::channel(), "");
     EXPECT_FALSE(TARNManager::ifDebug());

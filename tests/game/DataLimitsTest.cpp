@@ -1,9 +1,6 @@
 #include <array>
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +8,7 @@
 #include "game/CharacterData.h"
 #include "game/LevelData.h"
 #include "game/SceneData.h"
+#include "testing/TempDir.h"
 
 namespace ghost::game {
 namespace {
@@ -28,12 +26,11 @@ TEST(DataLimits, ALevelNestedTooDeepIsRefusedWithTheReason) {
 class DataLimitsFiles : public testsupport::GameTest {};
 
 TEST_F(DataLimitsFiles, ScenesAndCharactersNestedTooDeepFallBackWithOneLine) {
-    // A folder of its own: the engine's data folder goes with the engine that start() replaces.
-    const auto assets =
-        std::filesystem::temp_directory_path() / ("ghost-deep-assets-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(assets / "scenes");
-    std::ofstream(assets / "scenes" / "deep.json") << R"({"title":)" + nested(100000) + "}";
-    std::ofstream(assets / "characters.json") << R"({"characters":)" + nested(100000) + "}";
+    // A folder of its own, removed even when an expectation fails.
+    ghost::testing::TempDir folder;
+    const auto& assets = folder.path();
+    folder.write("scenes/deep.json", R"({"title":)" + nested(100000) + "}");
+    folder.write("characters.json", R"({"characters":)" + nested(100000) + "}");
     ghost::testing::HeadlessOptions options;
     options.assetsDir = assets;
     start(options);
@@ -46,7 +43,6 @@ TEST_F(DataLimitsFiles, ScenesAndCharactersNestedTooDeepFallBackWithOneLine) {
     const auto& characters = shippedCharacters();
     EXPECT_EQ(characters.size(), 1u) << "the one free fallback character";
     EXPECT_EQ(headless().log().count("json: characters.json refused: nested deeper than 64 levels"), 1u);
-    std::filesystem::remove_all(assets);
 }
 
 } // namespace

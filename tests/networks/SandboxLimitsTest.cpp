@@ -1,27 +1,23 @@
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "networks/common/Driver.h"
 #include "testing/HeadlessEngine.h"
+#include "testing/TempDir.h"
 
 namespace ghost::networks {
 namespace {
 
 TEST(SandboxLimits, ASettingsFileNestedTooDeepIsOneLineAndTheDefaults) {
     ghost::testing::resetProcessState();
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("ghost-sandbox-limits-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::ofstream(dir / "ad_sandbox.json")
-        << R"({"topon":{"fillRate":0.25,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}}";
+    const ghost::testing::TempDir dir;
+    dir.write("ad_sandbox.json", R"({"topon":{"fillRate":0.25,"x":)" + std::string(100000, '[') +
+                                     std::string(100000, ']') + "}}");
     {
         ghost::testing::HeadlessOptions options;
-        options.assetsDir = dir;
+        options.assetsDir = dir.path();
         ghost::testing::HeadlessEngine headless(options);
         const auto settings = SandboxSettings::load();
         EXPECT_EQ(headless.log().count("networks: ad_sandbox.json refused: nested deeper than 64 levels"),
@@ -29,7 +25,6 @@ TEST(SandboxLimits, ASettingsFileNestedTooDeepIsOneLineAndTheDefaults) {
         EXPECT_EQ(headless.log().count("ad_sandbox.json"), 1u);
         EXPECT_EQ(settings.of("topon").fillRate, 1.0);
     }
-    std::filesystem::remove_all(dir);
     ghost::testing::resetProcessState();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/LocalHttpServer.h"
 #include "tests/app/GhostProcess.h"
 
 namespace {
@@ -19,27 +20,20 @@ using namespace ghost::apptest;
 class Service {
 public:
     Service() {
-        m_server.Post(
+        m_http.routes().Post(
             "/appserver/index.php/GetGBConfig", [this](const httplib::Request&, httplib::Response& res) {
                 res.status = globalStatus.load();
                 res.set_content(R"({"appname":"Remote Ghost","channel":"desktop"})", "application/json");
             });
-        m_server.Post("/appserver/index.php/GetADConfig",
-                      [this](const httplib::Request&, httplib::Response& res) {
-                          ++adRequests;
-                          std::lock_guard lock(m_mutex);
-                          res.set_content(adAnswer, "application/json");
-                      });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_http.routes().Post("/appserver/index.php/GetADConfig",
+                             [this](const httplib::Request&, httplib::Response& res) {
+                                 ++adRequests;
+                                 std::lock_guard lock(m_mutex);
+                                 res.set_content(adAnswer, "application/json");
+                             });
+        m_port = m_http.start();
     }
-    ~Service() {
-        m_server.stop();
-        m_thread.join();
-    }
+    ~Service() { m_http.stop(); }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
     void setAdAnswer(std::string answer) {
@@ -53,9 +47,8 @@ public:
 private:
     std::mutex m_mutex;
     std::string adAnswer = R"({"vendorList":[],"placeList":[]})";
-    httplib::Server m_server;
+    ghost::testsupport::LocalHttpServer m_http;
     int m_port = 0;
-    std::thread m_thread;
 };
 
 class RefreshCommand : public GhostProcessTest {

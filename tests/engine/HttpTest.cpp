@@ -17,6 +17,7 @@
 #include "engine/Clock.h"
 #include "engine/Http.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/LocalHttpServer.h"
 
 namespace {
 
@@ -26,19 +27,12 @@ using ghost::HttpRequestPtr;
 /// A server on 127.0.0.1 with an OS-chosen port, run on its own thread for one test.
 class LocalServer {
 public:
-    LocalServer() {
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!m_server.is_running() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
-    }
+    LocalServer() { m_port = m_http.start(); }
     ~LocalServer() {
         release();
-        m_server.stop();
-        m_thread.join();
+        m_http.stop();
     }
-    httplib::Server& server() { return m_server; }
+    httplib::Server& server() { return m_http.routes(); }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
     }
@@ -57,9 +51,8 @@ public:
     }
 
 private:
-    httplib::Server m_server;
+    ghost::testsupport::LocalHttpServer m_http;
     int m_port = 0;
-    std::thread m_thread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_released = false;

@@ -19,6 +19,7 @@
 #include "engine/Gzip.h"
 #include "engine/Hmac.h"
 #include "sdk/bridge/UploadTransport.h"
+#include "tests/LocalHttpServer.h"
 #include "tests/sdk/ConfigServiceSupport.h"
 
 namespace uploadtest {
@@ -60,16 +61,11 @@ private:
 class Collector {
 public:
     Collector() {
-        m_server.Post("/v1/batch",
-                      [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        flowtest::waitUntilRunning(m_server);
+        m_http.routes().Post(
+            "/v1/batch", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+        m_port = m_http.start();
     }
-    ~Collector() {
-        m_server.stop();
-        m_thread.join();
-    }
+    ~Collector() { m_http.stop(); }
     Collector(const Collector&) = delete;
     Collector& operator=(const Collector&) = delete;
 
@@ -113,9 +109,8 @@ private:
                         "application/json");
     }
 
-    httplib::Server m_server;
+    ghost::testsupport::LocalHttpServer m_http;
     int m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     std::deque<int> m_statuses;
     std::vector<Received> m_received;

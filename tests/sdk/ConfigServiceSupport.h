@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "engine/Http.h"
 #include "engine/Task.h"
+#include "tests/LocalHttpServer.h"
 #include "tests/sdk/FlowSupport.h"
 
 namespace flowtest {
@@ -22,28 +24,6 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 
 inline const std::string GB_PATH = "/appserver/index.php/GetGBConfig";
 inline const std::string AD_PATH = "/appserver/index.php/GetADConfig";
-
-/// stop() is only heard once the accept loop runs, so wait for it (bounded: a real thread).
-inline void waitUntilRunning(httplib::Server& server) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!server.is_running() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-inline std::string decode(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 /// The form fields of a URL-encoded body, in the order sent.
 inline Fields parseForm(const std::string& body) {
@@ -55,8 +35,9 @@ inline Fields parseForm(const std::string& body) {
         const std::string pair = body.substr(start, end - start);
         const size_t eq = pair.find('=');
         if (!pair.empty())
-            out.emplace_back(decode(pair.substr(0, eq)),
-                             eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
+            out.emplace_back(
+                ghost::HttpClient::percentDecode(pair.substr(0, eq), true),
+                eq == std::string::npos ? "" : ghost::HttpClient::percentDecode(pair.substr(eq + 1), true));
         start = end + 1;
     }
     return out;
@@ -73,13 +54,11 @@ public:
     };
 
     ConfigService() {
-        m_server.Post(GB_PATH,
-                      [this](const httplib::Request& req, httplib::Response& res) { serve(0, req, res); });
-        m_server.Post(AD_PATH,
-                      [this](const httplib::Request& req, httplib::Response& res) { serve(1, req, res); });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        flowtest::waitUntilRunning(m_server);
+        m_http.routes().Post(
+            GB_PATH, [this](const httplib::Request& req, httplib::Response& res) { serve(0, req, res); });
+        m_http.routes().Post(
+            AD_PATH, [this](const httplib::Request& req, httplib::Response& res) { serve(1, req, res); });
+        m_port = m_http.start();
     }
     ~ConfigService() {
         {
@@ -87,8 +66,7 @@ public:
             m_stopping = true;
         }
         m_released.notify_all();
-        m_server.stop();
-        m_thread.join();
+        m_http.stop();
     }
 
     std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
@@ -111,9 +89,8 @@ private:
         res.set_content(a.body, "application/json");
     }
 
-    httplib::Server m_server;
+    ghost::testsupport::LocalHttpServer m_http;
     int m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     std::condition_variable m_released;
     bool m_stopping = false;

@@ -18,6 +18,7 @@
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "tests/LocalHttpServer.h"
 #include "tests/sdk/ConfigServiceSupport.h"
 #include "tests/sdk/FlowSupport.h"
 
@@ -237,21 +238,15 @@ TEST_F(RemoteRefresh, AServiceThatNeverAnswersTimesOutWhileFramesGoOn) {
 /// connections it keeps open, are gone before the server stops.
 struct FileServer {
     FileServer() {
-        server.Get("/file", [](const httplib::Request&, httplib::Response& res) {
+        http.routes().Get("/file", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("new body", "text/plain");
         });
-        server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        flowtest::waitUntilRunning(server);
+        http.routes().Get("/missing",
+                          [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        port = http.start();
     }
-    ~FileServer() {
-        server.stop();
-        thread.join();
-    }
-    httplib::Server server;
+    ghost::testsupport::LocalHttpServer http;
     int port = 0;
-    std::thread thread;
 };
 
 class Download : public ::testing::Test {

@@ -8,6 +8,7 @@
 
 #include "engine/ui/TextLabel.h"
 #include "sdk/TARNUtil.h"
+#include "tests/LocalHttpServer.h"
 #include "tests/sdk/CoreTestSupport.h"
 
 using Tarn::OptString;
@@ -136,7 +137,8 @@ TEST(TARNUtilSetString, FillsLabelsInOrderAndSkipsNullOnes) {
 }
 
 TEST(TARNUtilAssets, FetchedAssetThatFailsGivesNoTextNotTheErrorPage) {
-    httplib::Server server;
+    ghost::testsupport::LocalHttpServer http;
+    httplib::Server& server = http.routes();
     server.Get("/assets/gbcfg.json", [](const httplib::Request&, httplib::Response& res) {
         res.set_content("{\"channel\":\"served\"}", "application/json");
     });
@@ -144,9 +146,8 @@ TEST(TARNUtilAssets, FetchedAssetThatFailsGivesNoTextNotTheErrorPage) {
         res.status = 404;
         res.set_content("<html>not here</html>", "text/html");
     });
-    const int port = server.bind_to_any_port("127.0.0.1");
+    const int port = http.start();
     ASSERT_GT(port, 0);
-    std::thread thread([&] { server.listen_after_bind(); });
 
     ghost::testing::HeadlessOptions options;
     options.platform = ghost::Platform::Android;
@@ -156,6 +157,4 @@ TEST(TARNUtilAssets, FetchedAssetThatFailsGivesNoTextNotTheErrorPage) {
         EXPECT_EQ(TARNUtil::getStringFromStreamingAssets("gbcfg.json"), "{\"channel\":\"served\"}");
         EXPECT_EQ(TARNUtil::getStringFromStreamingAssets("missing.json"), std::nullopt);
     }
-    server.stop();
-    thread.join();
 }

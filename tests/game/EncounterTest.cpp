@@ -26,29 +26,11 @@ namespace {
 
 class EncounterTest : public testsupport::GameTest {
 protected:
-    GameManager& openLevel(int index) {
-        startSdk();
-        engine().preferences().setInt("Level", index);
-        engine().loadSceneNow("Game");
-        step(2);
-        ghost = engine().findObject("Ghost");
-        EXPECT_TRUE(ghost);
-        return *GameManager::instance;
-    }
-
     /// Puts the ghost at a point at once; the next frame's physics sees what it touches.
     void warpGhost(Vec3 point) {
-        ASSERT_TRUE(ghost->getComponent<NavMeshAgent>()->warp(point));
+        ASSERT_TRUE(player->getComponent<NavMeshAgent>()->warp(point));
         step();
     }
-
-    /// Just behind a hunter, out of its radar but touching its body.
-    static Vec3 behind(GameObject& hunter) {
-        return hunter.transform().position() -
-               hunter.child(0)->getComponent<SectorCollider>()->worldDirection() * 0.6f;
-    }
-
-    GameObject* ghost = nullptr;
 };
 
 TEST_F(EncounterTest, TwoHuntersSpookedInQuickSuccessionGoSeparatelyAndTheWinWaitsForTheLast) {
@@ -93,8 +75,8 @@ TEST_F(EncounterTest, RadarCatchEndsTheLevelOnceAndTapsNoLongerMoveIt) {
     EXPECT_TRUE(hunter->getComponent<Animator>()->getBool("isSeen"));
     EXPECT_FALSE(hunter->getComponent<Animator>()->getBool("Death"));
     EXPECT_TRUE(hunter->getComponent<WaypointWalker>()->isStopped());
-    EXPECT_TRUE(ghost->getComponent<Animator>()->getBool("isDead"));
-    EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
+    EXPECT_TRUE(player->getComponent<Animator>()->getBool("isDead"));
+    EXPECT_TRUE(player->getComponent<PlayerControl>()->isEnded);
     EXPECT_TRUE(manager.GameOverUI->activeSelf());
     EXPECT_FALSE(manager.GameWinUI->activeSelf());
     auto failures = [&] { return std::ranges::count(bridge->eventNames(), std::string("level0_fail")); };
@@ -108,7 +90,7 @@ TEST_F(EncounterTest, RadarCatchEndsTheLevelOnceAndTapsNoLongerMoveIt) {
     ASSERT_TRUE(Haptics::recording());
     EXPECT_EQ(Haptics::recording()->count(HapticImpact::Heavy), 2u) << "the ghost is caught again";
 
-    auto* agent = ghost->getComponent<NavMeshAgent>();
+    auto* agent = player->getComponent<NavMeshAgent>();
     Vec3 before = agent->destination();
     Input::of(engine()).injectTap(Camera::main()->worldToScreen(inSight + Vec3{1.0f, 0.0f, 1.0f}));
     step(3);
@@ -124,12 +106,12 @@ TEST_F(EncounterTest, DeadGhostStillSpooksAHunterYetTheLostLevelIsNeverWon) {
     ObjectRef catcher = hunters[0]->ref(), touched = hunters[1]->ref();
     auto* radar = catcher->child(0)->getComponent<SectorCollider>();
     warpGhost(catcher->transform().position() + radar->worldDirection() * (radar->radius() * 0.6f));
-    ASSERT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
+    ASSERT_TRUE(player->getComponent<PlayerControl>()->isEnded);
     ASSERT_TRUE(manager.GameOverUI->activeSelf());
 
     warpGhost(behind(*touched));
     EXPECT_TRUE(touched->getComponent<Animator>()->getBool("Death")) << "a dead ghost still spooks";
-    EXPECT_EQ(ghost->getComponent<Animator>()->triggerCount("kill"), 1u);
+    EXPECT_EQ(player->getComponent<Animator>()->triggerCount("kill"), 1u);
     engine().destroy(*catcher); // no hunter is left once the touched one is gone
     headless().advance(DestroyEnemy::REMOVE_AFTER_SECONDS + 0.5);
     EXPECT_FALSE(touched);
@@ -153,7 +135,7 @@ TEST_F(EncounterTest, DyingHunterIsSpookedOnlyOnce) {
     headless().advance(1.0);
     warpGhost(behind(*hunter));
     ASSERT_TRUE(hunter) << "still dying";
-    auto* animator = ghost->getComponent<Animator>();
+    auto* animator = player->getComponent<Animator>();
     EXPECT_EQ(animator->triggerCount("kill"), 1u);
     EXPECT_EQ(manager.Fx->playedCount(), sounds);
     ASSERT_TRUE(Haptics::recording());
@@ -186,8 +168,8 @@ TEST_F(EncounterTest, TripodAfterTheWinCatchesTheGhostYetTheWinStandsAndRetryPla
     warpGhost(engine().findAllWithTag("Tripod").front()->transform().position());
     EXPECT_FALSE(manager.GameOverUI->activeSelf());
     EXPECT_TRUE(manager.GameWinUI->activeSelf());
-    EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
-    EXPECT_TRUE(ghost->getComponent<Animator>()->getBool("isDead"));
+    EXPECT_TRUE(player->getComponent<PlayerControl>()->isEnded);
+    EXPECT_TRUE(player->getComponent<Animator>()->getBool("isDead"));
     EXPECT_EQ(manager.Fx->playedCount(), sounds) << "no death sound for a level already won";
     const auto names = bridge->eventNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "level4_success"), names.end());
@@ -243,8 +225,8 @@ TEST_F(EncounterTest, TapsSetTheGoalThroughTheCameraAndATapOnTheGhostEndsAtOnce)
     openLevel(0);
     auto& input = Input::of(engine());
     auto* marker = engine().findObject("Level")->findChild("Marker");
-    auto* agent = ghost->getComponent<NavMeshAgent>();
-    auto* animator = ghost->getComponent<Animator>();
+    auto* agent = player->getComponent<NavMeshAgent>();
+    auto* animator = player->getComponent<Animator>();
 
     input.injectTap({2.0f, 2.0f}); // off the level: the ray meets nothing
     step(3);
@@ -260,9 +242,9 @@ TEST_F(EncounterTest, TapsSetTheGoalThroughTheCameraAndATapOnTheGhostEndsAtOnce)
 
     ASSERT_TRUE(headless().stepUntil([&] { return !animator->getBool("isRunning"); }, 300));
     EXPECT_FALSE(marker->activeSelf());
-    EXPECT_LT(Vec3::distance(ghost->transform().position(), goal), 0.15f);
+    EXPECT_LT(Vec3::distance(player->transform().position(), goal), 0.15f);
 
-    input.injectTap(Camera::main()->worldToScreen(ghost->transform().position()));
+    input.injectTap(Camera::main()->worldToScreen(player->transform().position()));
     step(2);
     EXPECT_FALSE(marker->activeSelf()) << "a goal within the stopping distance is reached at once";
     EXPECT_FALSE(animator->getBool("isRunning"));
@@ -272,7 +254,7 @@ TEST_F(EncounterTest, EveryTappedGoalIsReachedHidesTheMarkerAndIdlesTheGhost) {
     openLevel(0); // the hunter walks far ahead; these goals stay out of its radar
     auto& input = Input::of(engine());
     auto* marker = engine().findObject("Level")->findChild("Marker");
-    auto* animator = ghost->getComponent<Animator>();
+    auto* animator = player->getComponent<Animator>();
     std::vector<std::string> stuck;
     for (float z : {-5.0f, -3.7f, -2.2f, -0.9f}) {
         for (float x : {-5.3f, -3.1f, -1.7f, 0.4f, 2.9f, 4.6f}) {
@@ -286,7 +268,7 @@ TEST_F(EncounterTest, EveryTappedGoalIsReachedHidesTheMarkerAndIdlesTheGhost) {
     }
     EXPECT_TRUE(stuck.empty()) << stuck.size() << " goals left the ghost running, the first at "
                                << stuck.front();
-    EXPECT_FALSE(ghost->getComponent<PlayerControl>()->isEnded);
+    EXPECT_FALSE(player->getComponent<PlayerControl>()->isEnded);
 }
 
 TEST_F(EncounterTest, LevelWithoutHuntersIsWonInItsFirstFrame) {
@@ -311,7 +293,7 @@ TEST_F(EncounterTest, LevelWithoutHuntersIsWonInItsFirstFrame) {
 TEST_F(EncounterTest, StoredCharacterOutsideTheListWearsTheFirst) {
     engine().preferences().setInt("CurrentChar", 99);
     openLevel(0);
-    auto* skin = ghost->getComponent<CharacterSkin>();
+    auto* skin = player->getComponent<CharacterSkin>();
     EXPECT_EQ(skin->worn(), 0);
     EXPECT_TRUE(skin->Characters[0]->activeSelf());
     EXPECT_TRUE(headless().log().contains("CharacterSkin CurrentChar 99"));

@@ -8,6 +8,8 @@
 
 #include "engine/Bridge.h"
 #include "engine/Engine.h"
+#include "engine/physics/Collider.h"
+#include "game/GameManager.h"
 #include "game/Scenes.h"
 #include "networks/common/Driver.h"
 #include "sdk/TARNManager.h"
@@ -46,7 +48,26 @@ protected:
     ghost::testing::HeadlessEngine& headless() { return *m_headless; }
     void step(int frames = 1) { m_headless->step(frames); }
 
+    /// Starts the SDK and plays level index (0-based) from its first frames; player is its ghost.
+    GameManager& openLevel(int index) {
+        startSdk();
+        engine().preferences().setInt("Level", index);
+        engine().loadSceneNow("Game");
+        step(2);
+        player = engine().findObject("Ghost");
+        EXPECT_TRUE(player);
+        return *GameManager::instance;
+    }
+
+    /// Just behind a hunter, out of its radar but touching its body.
+    static Vec3 behind(GameObject& hunter) {
+        return hunter.transform().position() -
+               hunter.child(0)->getComponent<SectorCollider>()->worldDirection() * 0.6f;
+    }
+
     std::shared_ptr<RecordingBridge> bridge;
+    /// The ghost of the level openLevel opened.
+    GameObject* player = nullptr;
 
 private:
     std::unique_ptr<ghost::testing::HeadlessEngine> m_headless;

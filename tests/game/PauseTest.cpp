@@ -19,15 +19,6 @@ namespace {
 
 class PauseTest : public testsupport::GameTest {
 protected:
-    GameManager& openLevel(int index) {
-        startSdk();
-        engine().preferences().setInt("Level", index);
-        engine().loadSceneNow("Game");
-        step(2);
-        ghost = engine().findObject("Ghost");
-        EXPECT_TRUE(ghost);
-        return *GameManager::instance;
-    }
     PauseMenu& pauseMenu() { return *engine().findComponents<PauseMenu>().front(); }
     void click(const std::string& name) {
         auto* object = engine().findObject(name);
@@ -37,19 +28,13 @@ protected:
         Input::of(engine()).injectTap(*at);
         step(2);
     }
-    Vec3 behind(GameObject& hunter) {
-        return hunter.transform().position() -
-               hunter.child(0)->getComponent<SectorCollider>()->worldDirection() * 0.6f;
-    }
     size_t failures() { return std::ranges::count(bridge->eventNames(), std::string("level0_fail")); }
-
-    GameObject* ghost = nullptr;
 };
 
 TEST_F(PauseTest, PausedLevelHoldsHuntersAndGhostAndTakesNoTapUntilResumed) {
     openLevel(0);
     auto* hunter = engine().findAllWithTag("Hunter").front();
-    auto* agent = ghost->getComponent<NavMeshAgent>();
+    auto* agent = player->getComponent<NavMeshAgent>();
     // Send the ghost straight at the hunter: left running it would meet it.
     Input::of(engine()).injectTap(Camera::main()->worldToScreen(hunter->transform().position()));
     step(2);
@@ -60,12 +45,12 @@ TEST_F(PauseTest, PausedLevelHoldsHuntersAndGhostAndTakesNoTapUntilResumed) {
     ASSERT_TRUE(pauseMenu().isPaused());
     EXPECT_TRUE(engine().findObject("PauseUI")->activeSelf());
     const Vec3 hunterAt = hunter->transform().position();
-    const Vec3 ghostAt = ghost->transform().position();
+    const Vec3 ghostAt = player->transform().position();
     const double gameTime = engine().time().time;
     Input::of(engine()).injectTap(Camera::main()->worldToScreen(ghostAt + Vec3{3.0f, 0.0f, 0.0f}));
     step(600);
     EXPECT_EQ(hunter->transform().position(), hunterAt);
-    EXPECT_EQ(ghost->transform().position(), ghostAt);
+    EXPECT_EQ(player->transform().position(), ghostAt);
     EXPECT_DOUBLE_EQ(engine().time().time, gameTime);
     EXPECT_GT(engine().time().realTime, gameTime + 9.0);
     EXPECT_EQ(agent->destination(), goal) << "a tap on the pause panel is not a goal";
@@ -76,13 +61,13 @@ TEST_F(PauseTest, PausedLevelHoldsHuntersAndGhostAndTakesNoTapUntilResumed) {
     EXPECT_FALSE(engine().paused());
     step(30);
     EXPECT_NE(hunter->transform().position(), hunterAt) << "after resuming the level goes on";
-    EXPECT_NE(ghost->transform().position(), ghostAt);
+    EXPECT_NE(player->transform().position(), ghostAt);
 }
 
 TEST_F(PauseTest, TheTwoSecondRemovalWaitsOutThePause) {
     auto& manager = openLevel(0);
     ObjectRef hunter = engine().findAllWithTag("Hunter").front()->ref();
-    ASSERT_TRUE(ghost->getComponent<NavMeshAgent>()->warp(behind(*hunter)));
+    ASSERT_TRUE(player->getComponent<NavMeshAgent>()->warp(behind(*hunter)));
     step();
     ASSERT_TRUE(hunter->getComponent<Animator>()->getBool("Death"));
     step();

@@ -7,6 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/sdl/FrontEnd.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/sdl/OffscreenWindow.h"
 #include "tests/sdl/SceneFixture.h"
 
 namespace ghost::sdl {
@@ -21,22 +22,8 @@ public:
     }
 };
 
-class WindowEvents : public ::testing::Test {
+class WindowEvents : public sdltest::OffscreenWindowTest {
 protected:
-    void SetUp() override {
-        // The off-screen video driver, asked for by name, gives a window without a display.
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // No GL library for it: the window is drawn in software, and the system's GL keeps
-        // allocations past the end of the process that the leak checker would report.
-        ::setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     static void mouse(Uint32 type, Vec2 at) {
         SDL_Event e{};

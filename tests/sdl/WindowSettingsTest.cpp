@@ -10,6 +10,7 @@
 #include "engine/sdl/WindowSettings.h"
 #include "engine/ui/Clipboard.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/sdl/OffscreenWindow.h"
 
 namespace ghost::sdl {
 namespace {
@@ -68,18 +69,8 @@ TEST(WindowSettingsStore, RoundTripsAndRefusesBrokenValues) {
     EXPECT_FALSE(prefs.hasKey("CurrentChar"));
 }
 
-class WindowKeys : public ::testing::Test {
+class WindowKeys : public sdltest::OffscreenWindowTest {
 protected:
-    void SetUp() override {
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("SDL_VIDEO_EGL_DRIVER", "none", 1);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
-    void TearDown() override {
-        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-        ghost::testing::resetProcessState();
-    }
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     static void keyDown(SDL_Keycode sym) {
         SDL_Event e{};

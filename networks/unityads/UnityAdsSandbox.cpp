@@ -87,7 +87,14 @@ public:
             return;
         }
         const double duration = m_dice.settings().showDuration;
-        onFrame(0.0, [self = shared_from_this(), unitId, duration] {
+        networks::AdValue value;
+        {
+            std::lock_guard lock(m_mutex);
+            value = m_dice.paid(NETWORK, unitId,
+                                looksRewarded(unitId) ? networks::PricedKind::Rewarded
+                                                      : networks::PricedKind::Interstitial);
+        }
+        onFrame(0.0, [self = shared_from_this(), unitId, duration, value] {
             const bool rewarded = looksRewarded(unitId);
             auto granted = std::make_shared<bool>(false);
             ads::FullScreenAd ad;
@@ -95,8 +102,11 @@ public:
             ad.unitId = unitId;
             ad.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
             ad.durationSeconds = duration;
-            ad.onOpened = [unitId] {
-                queueNotice([unitId](IUnityAdsListener& l) { l.onUnityAdsDidStart(unitId); });
+            ad.onOpened = [unitId, value] {
+                queueNotice([unitId, value](IUnityAdsListener& l) {
+                    l.onUnityAdsDidStart(unitId);
+                    l.onUnityAdsPaid(unitId, value);
+                });
             };
             if (rewarded) ad.onRewardGranted = [granted] { *granted = true; };
             ad.onClosed = [self, unitId, rewarded, granted] {
@@ -158,9 +168,15 @@ public:
             state().bannerVisible = true;
             position = state().bannerPosition;
         }
-        onFrame(0.0, [unitId, position, options = std::move(options)] {
+        networks::AdValue value;
+        {
+            std::lock_guard lock(m_mutex);
+            value = m_dice.paid(NETWORK, unitId, networks::PricedKind::Banner);
+        }
+        onFrame(0.0, [unitId, position, options = std::move(options), value] {
             ads::currentSurface().showBanner(DISPLAY_NAME, unitId, edgeOf(position));
             if (options.showCallback) options.showCallback();
+            if (options.paidCallback) options.paidCallback(value);
         });
     }
 

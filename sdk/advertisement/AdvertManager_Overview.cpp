@@ -47,6 +47,9 @@ ControllerInspection inspectController(const AdvertBaseController& c, const ghos
         out.expirySecondsLeft = c.validLoadSeconds() - now.secondsSinceExact(c.loadDate());
     out.showsOfThisLoad = c.showTimes();
     out.showTimesLimit = c.validShowTimes();
+    out.paidEvents = counters.paidEvents;
+    out.revenueMicros = counters.revenueMicros;
+    out.currency = counters.currency;
     return out;
 }
 
@@ -113,8 +116,10 @@ AdvertInspection AdvertManager::inspect() {
         p.launchTime = placement->ValidLaunchTime();
         p.enabled = placement->ifShow();
         p.lastIndex = placement->lastIndex();
-        for (size_t i = 0; i < placement->controllerCount(); ++i)
+        for (size_t i = 0; i < placement->controllerCount(); ++i) {
             p.controllers.push_back(inspectController(*placement->controller(i), now));
+            p.revenueMicros += p.controllers.back().revenueMicros;
+        }
         out.placements.push_back(std::move(p));
     }
     return out;

@@ -24,6 +24,9 @@ struct ControllerInspection {
     double expirySecondsLeft = -1.0;
     int32_t showsOfThisLoad = 0; ///< shows since the last fill
     int32_t showTimesLimit = 0;  ///< "showTimes": 0 or less is no limit
+    int32_t paidEvents = 0;      ///< paid events the network reported
+    int64_t revenueMicros = 0;   ///< their sum, in millionths of the currency unit
+    std::string currency;        ///< of the last paid event; empty before any
 };
 
 struct PlacementInspection {
@@ -34,6 +37,7 @@ struct PlacementInspection {
     bool enabled = false;                          ///< "show"
     int32_t lastIndex = -1;                        ///< controller of the last show, -1 before any
     std::vector<ControllerInspection> controllers; ///< in order of preference
+    int64_t revenueMicros = 0;                     ///< the controllers' revenue summed
 };
 
 struct VendorInspection {

@@ -112,6 +112,7 @@ void AdvertPlacement::addAdvertController(const Json& cfgObj, const OptString& s
             "addAdvertController placement " + m_position + " " + network + " entry skipped: " + problem);
         return;
     }
+    controller->setPlacementName(m_position);
     m_controllerList.push_back(std::move(controller));
 }
 

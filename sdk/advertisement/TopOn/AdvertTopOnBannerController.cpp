@@ -83,15 +83,17 @@ void AdvertTopOnBannerController::onBannerLoaded(const std::string& /*unitId*/) 
 }
 
 void AdvertTopOnBannerController::onBannerLoadFailed(const std::string& /*unitId*/,
-                                                     const std::string& /*code*/,
+                                                     const std::string& code,
                                                      const std::string& message) {
     log(TARNUtil::LOG_TYPE_ERROR, "Banner onAdFailed message " + message);
+    noteErrorCode(code);
     baseOnError(message);
 }
 
 void AdvertTopOnBannerController::onBannerImpression(const std::string& unitId,
-                                                     const ATCallbackInfo& /*info*/) {
+                                                     const ATCallbackInfo& info) {
     log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdImpress :" + unitId);
+    if (auto value = paidValueOf(info)) baseOnPaid(*value);
 }
 
 void AdvertTopOnBannerController::onBannerClicked(const std::string& /*unitId*/,

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 12
 GHOST_ARGS ?=
 
-.PHONY: all deps deps-run run test tsan bench fuzz format format-check lint package clean
+.PHONY: all deps deps-run run test tsan bench fuzz format format-check lint package docs clean
 
 all: test
 
@@ -57,6 +57,11 @@ fuzz: deps
 package: deps-run build/release/build.ninja
 	cmake --build --preset release --parallel $(JOBS)
 	cd build/release && cpack
+
+# The API reference of the installed headers: build/docs/html/index.html.
+docs: deps
+	@mkdir -p build/docs
+	doxygen Doxyfile
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format-14 -i

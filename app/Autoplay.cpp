@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <iostream>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -30,9 +31,10 @@ void addAutoplayOptions(CLI::App& cli, AppContext& ctx) {
         ->needs(cli.get_option("--headless"));
     cli.add_option("--levels", options().levels, "Levels the bot plays, from the current one")
         ->check(CLI::Range(1, 100000));
-    cli.add_option_function<uint64_t>(
+    cli.add_option_function<std::string>(
            "--seed",
-           [&ctx](uint64_t seed) {
+           [&ctx](const std::string& text) {
+               const uint64_t seed = parseWholeNumber("--seed", text);
                options().seed = seed;
                ctx.seed = seed;
            },

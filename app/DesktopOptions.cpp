@@ -51,6 +51,9 @@ Environment:
   GHOST_FONT      TrueType font for the texts, when --font is not given
   GHOST_CONFIG_SERVICE        the configuration service, when --config-service is not given
   GHOST_FEEDBACK_EMAIL        the feedback address, when --feedback-email is not given
+  GHOST_ANALYTICS_SERVICE     the analytics collector, when --analytics-service is not given
+  GHOST_ANALYTICS_KEY         the analytics write key, when --analytics-key (or ghost collect's --key) is not given
+  GHOST_CHART_JS              the chart library ghost report inlines (default: the libjs-chart.js package's)
   DISPLAY, WAYLAND_DISPLAY    without either, ghost says so and exits 1 (--headless runs without)
   SDL_VIDEODRIVER             the video driver of the window
 
@@ -58,7 +61,7 @@ Exit status:
   0  success
   1  the command failed (a configuration with problems, a refresh that did not answer, ...)
   2  usage error (an unknown option, a missing or malformed value, a missing folder)
-  3  another run holds the data folder)";
+  3  another run holds the data folder, or it cannot be locked)";
 
 } // namespace
 

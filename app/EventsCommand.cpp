@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Features.h"
+#include "engine/TerminalText.h"
 #include "sdk/bridge/EventStore.h"
 
 namespace ghost::app {
@@ -21,9 +23,23 @@ namespace {
 struct EventsOptions {
     int last = 20;
     bool json = false;
+    bool stats = false;
     std::optional<std::string> since; ///< "YYYY-MM-DD[ HH:MM[:SS]]", local time
     std::optional<std::string> name;
 };
+
+/// Whether text is "YYYY-MM-DD[ HH:MM[:SS]]" naming a day of the calendar and a time of day;
+/// a shape alone would let 2000-13-45 pass and match nothing, or the wrong events.
+bool isLocalTime(const std::string& text) {
+    static const std::regex shape(R"(^(\d{4})-(\d{2})-(\d{2})(?: (\d{2}):(\d{2})(?::(\d{2}))?)?$)");
+    std::smatch m;
+    if (!std::regex_match(text, m, shape)) return false;
+    const auto number = [&m](size_t i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
+    const std::chrono::year_month_day day{std::chrono::year(number(1)),
+                                          std::chrono::month(static_cast<unsigned>(number(2))),
+                                          std::chrono::day(static_cast<unsigned>(number(3)))};
+    return day.ok() && number(4) < 24 && number(5) < 60 && number(6) < 60;
+}
 
 nlohmann::ordered_json eventJson(const Tarn::bridge::EventStore::Event& event) {
     const auto text = [](const Tarn::OptString& value) {
@@ -36,6 +52,21 @@ nlohmann::ordered_json eventJson(const Tarn::bridge::EventStore::Event& event) {
             {"params", text(event.params)}};
 }
 
+int printStats(const Tarn::bridge::EventStore::UploadCounts& counts, bool json) {
+    if (json) {
+        std::cout << nlohmann::ordered_json{{"sent", counts.sent},
+                                            {"waiting", counts.waiting},
+                                            {"kept_aside", counts.keptAside},
+                                            {"pruned", counts.pruned}}
+                         .dump()
+                  << '\n';
+    } else {
+        std::cout << "sent " << counts.sent << "\nwaiting " << counts.waiting << "\nkept aside "
+                  << counts.keptAside << "\npruned before sent " << counts.pruned << '\n';
+    }
+    return EXIT_OK;
+}
+
 int printEvents(AppContext& ctx, const EventsOptions& options) {
     std::error_code ec;
     if (!std::filesystem::is_directory(ctx.dataPath, ec)) {
@@ -45,7 +76,7 @@ int printEvents(AppContext& ctx, const EventsOptions& options) {
     const auto file = ctx.dataPath / Tarn::bridge::EventStore::FILE_NAME;
     if (!std::filesystem::is_regular_file(file, ec)) {
         std::cerr << "ghost: no events recorded yet\n";
-        return EXIT_OK;
+        return options.stats ? printStats({}, options.json) : EXIT_OK;
     }
     // Read only: the game may be writing beside this, and a reader never repairs its store.
     Tarn::bridge::EventStore store(file, Tarn::bridge::EventStore::DEFAULT_KEEP,
@@ -54,6 +85,7 @@ int printEvents(AppContext& ctx, const EventsOptions& options) {
         std::cerr << "ghost: the event store cannot be read\n";
         return EXIT_FAILED;
     }
+    if (options.stats) return printStats(store.uploadCounts(), options.json);
     // The filters pick from everything kept; --last then counts what they let through.
     std::vector<Tarn::bridge::EventStore::Event> picked;
     for (auto& event : store.newest(Tarn::bridge::EventStore::DEFAULT_KEEP)) {
@@ -64,10 +96,16 @@ int printEvents(AppContext& ctx, const EventsOptions& options) {
     }
     const size_t skip = picked.size() > static_cast<size_t>(options.last) ? picked.size() - options.last : 0;
     for (size_t i = skip; i < picked.size(); ++i) {
+        // The store takes any bytes: JSON gets U+FFFD for what is not UTF-8, and text shows
+        // control characters as escapes, one event a line, so no event can steer the terminal.
         if (options.json)
-            std::cout << eventJson(picked[i]).dump() << '\n';
+            std::cout << eventJson(picked[i]).dump(-1, ' ', false,
+                                                   nlohmann::ordered_json::error_handler_t::replace)
+                      << '\n';
         else
-            std::cout << Tarn::bridge::EventStore::formatLine(picked[i]) << '\n';
+            std::cout << ghost::terminalSafe(Tarn::bridge::EventStore::formatLine(picked[i]),
+                                             ghost::LineBreaks::Escape)
+                      << '\n';
     }
     return EXIT_OK;
 }
@@ -81,13 +119,18 @@ void addEventsCommand(CLI::App& cli, AppContext& ctx) {
     events->add_option("--last", options->last, "How many events to print (default 20)")
         ->check(CLI::Range(0, 1'000'000));
     events->add_flag("--json", options->json, "One JSON object a line, for scripts");
-    events->add_option("--since", options->since, "Only events at or after this local time")
+    events->add_flag("--stats", options->stats,
+                     "Print how many events were uploaded, are waiting, were kept aside after the collector "
+                     "refused them, and were pruned before they were sent");
+    events
+        ->add_option("--since", options->since,
+                     "Only events at or after this local time, YYYY-MM-DD[ HH:MM[:SS]]")
         ->type_name("TIME")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                static const std::regex shape(R"(^\d{4}-\d{2}-\d{2}( \d{2}:\d{2}(:\d{2})?)?$)");
-                return std::regex_match(text, shape) ? std::string()
-                                                     : std::string("expected YYYY-MM-DD[ HH:MM[:SS]]");
+                return isLocalTime(text)
+                           ? std::string()
+                           : std::string("expected a real date and time, YYYY-MM-DD[ HH:MM[:SS]]");
             },
             "TIME"));
     events->add_option("--name", options->name, "Only events of this name, e.g. level0_success");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,21 +27,36 @@ namespace ghost::app {
 constexpr int EXIT_OK = 0;
 constexpr int EXIT_FAILED = 1;    ///< the run could not do what was asked
 constexpr int EXIT_USAGE = 2;     ///< a bad argument, or a folder an option names is missing
-constexpr int EXIT_DATA_BUSY = 3; ///< another run holds the data folder
+constexpr int EXIT_DATA_BUSY = 3; ///< another run holds the data folder, or it cannot be locked
 
 /// A file to be written in a folder that exists: no folder is created for it, and an existing
 /// target that is not a regular file (a folder, a device) is refused.
 const CLI::Validator& writableFileInExistingFolder();
+/// text as a whole number from 0 to 2^64-1, with no sign or blank; otherwise throws the parse
+/// error that names option.
+std::uint64_t parseWholeNumber(const std::string& option, const std::string& text);
 
 /// `events [--last N]`: prints the recorded analytics events.
 void addEventsCommand(CLI::App& cli, AppContext& ctx);
+/// `report [--db FILE | --clickhouse URL] [--since DAY] [--until DAY] --out FILE`: one HTML page
+/// of figures from an event store (the data folder's events.db by default).
+void addReportCommand(CLI::App& cli, AppContext& ctx);
 /// `refresh-config`, and the global flags `--config-service URL`, `--feedback-email ADDRESS`.
 void addRefreshCommand(CLI::App& cli, AppContext& ctx);
 
+/// `--analytics-service URL`, `--analytics-key KEY`.
+void addAnalyticsOptions(CLI::App& cli, AppContext& ctx);
+/// Ends the analytics uploads of the run; a headless run first sends what it can for a few
+/// seconds, so a bot's run against a collector leaves nothing waiting.
+void finishAnalytics(AppContext& ctx);
+
 /// `config check FILE...`: checks configurations as the SDK reads them.
 void addConfigCommand(CLI::App& cli, AppContext& ctx);
-/// `config-service --root DIR [--port P] [--bind ADDR]`: serves configurations to the remote refresh.
+/// `config-service --root DIR [--port P] [--bind ADDR] [--threads N]`: serves configurations to the remote
+/// refresh.
 void addConfigService(CLI::App& cli, AppContext& ctx);
+/// `collect [--port P] [--bind ADDR] [--db FILE | --clickhouse URL] [--key KEY]`: the analytics collector.
+void addCollectCommand(CLI::App& cli, AppContext& ctx);
 /// `ads [--seconds N] [--json]`: the mediation layer's picture after a headless start.
 void addAdsCommand(CLI::App& cli, AppContext& ctx);
 /// The window's mediation inspector (F12): the `ghost ads` picture, live.

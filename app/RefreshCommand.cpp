@@ -20,6 +20,15 @@ namespace {
 std::optional<std::string> s_configService;
 std::optional<std::string> s_feedbackEmail;
 
+/// Why address cannot be the feedback recipient, or empty. An address is one line of text; a
+/// line break or another control character in it is a slip that no mail program would take.
+std::string addressFault(const std::string& address) {
+    for (const char ch : address)
+        if (const auto c = static_cast<unsigned char>(ch); c < 0x20 || c == 0x7F)
+            return "the address holds a line break or another control character";
+    return {};
+}
+
 void printEndpoint(std::ostream& out, const char* name, const Tarn::RemoteRefreshEndpoint& e,
                    const char* key) {
     out << name << ": " << (e.url.empty() ? "(not asked)" : e.url) << "\n  ";
@@ -98,7 +107,8 @@ void addRefreshCommand(CLI::App& cli, AppContext& ctx) {
                Tarn::SdkSettings::setOverrides(s_configService, s_feedbackEmail);
            },
            "Recipient of the about panel's feedback mail")
-        ->type_name("ADDRESS");
+        ->type_name("ADDRESS")
+        ->check([](const std::string& address) { return addressFault(address); });
 
     auto* refresh = cli.add_subcommand(
         "refresh-config",

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "app/Features.h"
+#include "app/Product.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/ads/AdSurface.h"
@@ -45,6 +46,7 @@ WindowOptions& options() {
 
 sdl::FrontEndOptions frontEndOptions() {
     sdl::FrontEndOptions fe;
+    fe.title = WINDOW_TITLE;
     fe.width = options().width;
     fe.height = options().height;
     fe.restoreWindow = !options().sizeGiven;

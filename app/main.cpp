@@ -12,6 +12,7 @@
 
 #include "app/AppContext.h"
 #include "app/Features.h"
+#include "app/Product.h"
 #include "engine/DataFolderLock.h"
 #include "engine/DateTime.h"
 #include "engine/Engine.h"
@@ -60,6 +61,7 @@ private:
 
 EngineOptions engineOptions(const AppContext& ctx, const std::shared_ptr<FrameWallClock>& headlessClock) {
     EngineOptions options;
+    options.app = ApplicationConfig::forProduct(ghostProduct());
     if (ctx.headless) options.clock = headlessClock;
     if (ctx.dataDir) options.app.dataDir = *ctx.dataDir;
     if (ctx.assetsDir) {
@@ -115,20 +117,20 @@ void fail(const std::string& line) {
     std::cerr << "ghost: " << line << "\n";
 }
 
-std::uint64_t parseFrames(const std::string& text) {
+} // namespace
+
+namespace ghost::app {
+
+std::uint64_t parseWholeNumber(const std::string& option, const std::string& text) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     // from_chars takes no sign and no blank, and reports a value past the type's range.
     const auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec != std::errc() || ptr != end)
-        throw CLI::ValidationError(
-            "--frames", "expected a whole number from 0 to 18446744073709551615, got \"" + text + "\"");
+        throw CLI::ValidationError(option, "expected a whole number from 0 to 18446744073709551615, got \"" +
+                                               text + "\"");
     return value;
 }
-
-} // namespace
-
-namespace ghost::app {
 
 const CLI::Validator& writableFileInExistingFolder() {
     static const CLI::Validator validator(
@@ -155,7 +157,7 @@ int main(int argc, char** argv) {
     addDesktopOptions(cli, ctx);
     cli.add_flag("--headless", ctx.headless, "Run without a window");
     cli.add_option_function<std::string>(
-           "--frames", [&ctx](const std::string& text) { ctx.frames = parseFrames(text); },
+           "--frames", [&ctx](const std::string& text) { ctx.frames = parseWholeNumber("--frames", text); },
            "Run this many frames, then exit")
         ->type_name("N");
     cli.add_option("--data-dir", ctx.dataDir, "Folder for preferences, the device identifier and logs")
@@ -172,9 +174,12 @@ int main(int argc, char** argv) {
         ->check(writableFileInExistingFolder());
 
     addEventsCommand(cli, ctx);
+    addReportCommand(cli, ctx);
     addRefreshCommand(cli, ctx);
+    addAnalyticsOptions(cli, ctx);
     addConfigCommand(cli, ctx);
     addConfigService(cli, ctx);
+    addCollectCommand(cli, ctx);
     addAdsCommand(cli, ctx);
     addAutoplayOptions(cli, ctx);
     addWindowOptions(cli, ctx);
@@ -229,9 +234,14 @@ int main(int argc, char** argv) {
         fail("another ghost is running with the data folder " + options.app.dataDir.string());
         return EXIT_DATA_BUSY;
     case DataFolderLock::Result::Failed:
-        // Only a folder this run cannot write gets here; its stores say what that means.
-        Log::warning("data: cannot lock the data folder " + options.app.dataDir.string() + " (" + lockError +
-                     ")");
+        // Unlocked, a second game could play on the same progress and lose one run's coins.
+        fail("cannot lock the data folder " + options.app.dataDir.string() + " (" + lockError +
+             "); no game runs on it unlocked");
+        return EXIT_DATA_BUSY;
+    case DataFolderLock::Result::ReadOnly:
+        // Its stores say that this run's progress is not kept.
+        Log::warning("data: the data folder " + options.app.dataDir.string() +
+                     " cannot be written; playing without its lock");
         break;
     }
 
@@ -249,7 +259,10 @@ int main(int argc, char** argv) {
     if (auto* desktop = dynamic_cast<DesktopBridge*>(engine.bridge().find(DesktopBridge::CLASS_NAME)))
         desktop->eventStore();
     if (auto status = runScreenshot(ctx)) return *status;
-    if (auto status = runAutoplay(ctx)) return *status;
+    if (auto status = runAutoplay(ctx)) {
+        finishAnalytics(ctx);
+        return *status;
+    }
     if (!ctx.headless) {
         if (auto status = runWindowed(ctx)) return *status;
         fail("no display to open a window on; use --headless to run without one");
@@ -258,5 +271,6 @@ int main(int argc, char** argv) {
 
     engine.loadSceneNow(firstScene());
     runHeadless(engine, ctx);
+    finishAnalytics(ctx);
     return EXIT_OK;
 }

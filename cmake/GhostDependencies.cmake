@@ -3,6 +3,9 @@
 find_package(Threads REQUIRED)
 find_package(SQLite3 REQUIRED)
 find_package(CURL REQUIRED)
+# Gzip and HMAC-SHA256 of the analytics batches: made by the uploads, checked by the collector.
+find_package(ZLIB REQUIRED)
+find_package(OpenSSL REQUIRED COMPONENTS Crypto)
 find_package(nlohmann_json 3.10 REQUIRED CONFIG)
 find_package(CLI11 REQUIRED CONFIG)
 find_package(PkgConfig REQUIRED)
@@ -27,7 +30,7 @@ pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 if(GHOST_TOP_LEVEL AND (GHOST_BUILD_TESTS OR GHOST_BUILD_BENCH))
     find_package(GTest REQUIRED)
 endif()
-# The configuration service of `ghost config-service`, and the tests' local servers.
+# The collector's server, and local HTTP servers and clients of the tests, benchmarks and fuzz targets.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(GHOST_TOP_LEVEL AND GHOST_BUILD_BENCH)
     find_package(benchmark REQUIRED)

@@ -29,13 +29,6 @@ namespace ghost {
 
 namespace {
 
-#ifndef GHOST_APP_ID
-#define GHOST_APP_ID "com.moltrix.ghost"
-#endif
-#ifndef GHOST_APP_VERSION
-#define GHOST_APP_VERSION "0.0.0"
-#endif
-
 std::string lower(std::string_view text) {
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -54,13 +47,13 @@ std::filesystem::path homeDir() {
     return {};
 }
 
-std::filesystem::path defaultAssetsDir() {
+std::filesystem::path defaultAssetsDir(const std::string& name) {
     // Beside the program first (an installed tree, or a build tree, which links its
-    // share/ghost/assets to the sources), then the desktop's data folders.
+    // share/NAME/assets to the sources), then the desktop's data folders.
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "ghost" / "assets";
+        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / name / "assets";
         if (std::filesystem::is_directory(installed, ec)) return installed;
     }
     const char* dataDirs = envValue("XDG_DATA_DIRS");
@@ -71,7 +64,7 @@ std::filesystem::path defaultAssetsDir() {
         dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
         // XDG asks that relative entries be ignored.
         if (dir.empty() || dir.front() != '/') continue;
-        std::filesystem::path candidate = std::filesystem::path(dir) / "ghost" / "assets";
+        std::filesystem::path candidate = std::filesystem::path(dir) / name / "assets";
         if (std::filesystem::is_directory(candidate, ec)) return candidate;
     }
     return "assets";
@@ -106,11 +99,25 @@ bool staysInside(const std::filesystem::path& relative) {
     return true;
 }
 
-bool spawnOpener(const std::string& url, void* /*context*/) {
+/// The bytes an opener printed would reach the player's terminal; an unnamed file keeps them
+/// for the log instead. -1 when no such file can be made.
+int openerOutputFile() {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+    if (ec) folder = "/tmp";
+    std::string name = (folder / "ghost-opener-XXXXXX").string();
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(name.c_str());
+    return fd;
+}
+
+/// Starts xdg-open on url; its process id, or -1 (one error line) when it did not start.
+/// output takes the opener's standard output and error; -1 sends them nowhere.
+pid_t spawnOpener(const std::string& url, int output) {
     // An address that starts with '-' would be read as an option by the opener.
     if (url.empty() || url.front() == '-') {
         Log::error("platform: refusing to open address \"" + url + "\"");
-        return false;
+        return -1;
     }
     std::string program = "xdg-open";
     std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -118,20 +125,40 @@ bool spawnOpener(const std::string& url, void* /*context*/) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        if (output >= 0)
+            posix_spawn_file_actions_adddup2(&actions, output, fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+    }
     int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         Log::error("platform: could not start xdg-open: " +
                    std::error_code(rc, std::generic_category()).message());
-        return false;
+        return -1;
     }
-    // Reap the opener so it does not linger as a zombie.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
+    return pid;
+}
+
+/// What an opener printed, at most MAX_OPENER_OUTPUT bytes of it; the file is closed.
+std::string takeOpenerOutput(int fd) {
+    constexpr size_t MAX_OPENER_OUTPUT = 4096;
+    if (fd < 0) return {};
+    std::string text(MAX_OPENER_OUTPUT, '\0');
+    ssize_t n = 0;
+    do {
+        n = ::pread(fd, text.data(), text.size(), 0);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+}
+
+void waitForExit(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 std::string timestamp() {
@@ -199,26 +226,42 @@ SystemLanguage languageFromEnvironment() {
     return SystemLanguage::English;
 }
 
-ApplicationConfig ApplicationConfig::defaults() {
+std::string ProductIdentity::problem() const {
+    if (identifier.empty()) return "the program has no application identifier";
+    const bool folderName = !name.empty() && name != "." && name != ".." &&
+                            name.find_first_of("/\\") == std::string::npos && name.front() != '.';
+    if (!folderName) return "the program's name \"" + name + "\" cannot name its data folder";
+    return {};
+}
+
+ApplicationConfig ApplicationConfig::forProduct(const ProductIdentity& product) {
     ApplicationConfig c;
-    c.assetsDir = defaultAssetsDir();
+    c.assetsDir = defaultAssetsDir(product.name);
     c.resourcesDir = c.assetsDir;
     // XDG asks that a relative XDG_DATA_HOME be ignored.
     const char* xdg = envValue("XDG_DATA_HOME");
     if (xdg && std::filesystem::path(xdg).is_absolute())
-        c.dataDir = std::filesystem::path(xdg) / "ghost";
+        c.dataDir = std::filesystem::path(xdg) / product.name;
     else if (auto home = homeDir(); !home.empty())
-        c.dataDir = home / ".local" / "share" / "ghost";
+        c.dataDir = home / ".local" / "share" / product.name;
     else
-        c.dataDir = std::filesystem::current_path() / ".ghost-data";
-    c.identifier = GHOST_APP_ID;
-    c.version = GHOST_APP_VERSION;
+        c.dataDir = std::filesystem::current_path() / ("." + product.name + "-data");
+    c.identifier = product.identifier;
+    c.version = product.version;
     c.platform = Platform::Desktop;
     c.language = languageFromEnvironment();
     return c;
 }
 
 Application::Application(ApplicationConfig config) : m_config(std::move(config)) {}
+
+Application::~Application() {
+    for (const RunningOpener& opener : m_running) {
+        if (opener.output >= 0) ::close(opener.output);
+        // An opener may stay until the browser it started is closed; it must not linger as a zombie.
+        std::thread(waitForExit, opener.pid).detach();
+    }
+}
 
 const std::string& Application::deviceUniqueIdentifier() {
     if (!m_deviceId.empty()) return m_deviceId;
@@ -262,9 +305,54 @@ std::optional<std::string> Application::loadTextResource(std::string_view pathWi
 }
 
 bool Application::openURL(const std::string& url) {
-    const bool opened = m_opener ? m_opener(url, m_openerContext) : spawnOpener(url, nullptr);
+    bool opened = false;
+    if (m_opener) {
+        opened = m_opener(url, m_openerContext);
+    } else {
+        const int output = openerOutputFile();
+        const pid_t pid = spawnOpener(url, output);
+        opened = pid > 0;
+        if (opened)
+            m_running.push_back({pid, output, url});
+        else if (output >= 0)
+            ::close(output);
+    }
     if (!opened && m_openFailed) m_openFailed(url);
     return opened;
+}
+
+void Application::reapOpeners(bool wait) {
+    for (size_t i = 0; i < m_running.size();) {
+        int status = 0;
+        pid_t done = 0;
+        do {
+            done = waitpid(m_running[i].pid, &status, wait ? 0 : WNOHANG);
+        } while (done < 0 && errno == EINTR);
+        if (done == 0) {
+            ++i;
+            continue;
+        }
+        // Out of the list before anyone is told, so a listener may open another address.
+        const RunningOpener finished = std::move(m_running[i]);
+        m_running.erase(m_running.begin() + static_cast<std::ptrdiff_t>(i));
+        if (done < 0) {
+            if (finished.output >= 0) ::close(finished.output);
+            continue;
+        }
+        reportOpener(finished, status);
+    }
+}
+
+void Application::reportOpener(const RunningOpener& opener, int status) {
+    std::istringstream said(takeOpenerOutput(opener.output));
+    for (std::string line; std::getline(said, line);)
+        if (!line.empty()) Log::message("platform: xdg-open: " + line);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    const std::string how = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                              : "signal " + std::to_string(WTERMSIG(status));
+    // Like a missing opener: the player is offered the address another way.
+    Log::warning("platform: xdg-open could not open the address (" + how + ")");
+    if (m_openFailed) m_openFailed(opener.url);
 }
 
 void Application::setUrlOpener(UrlOpener opener, void* context) {
@@ -319,16 +407,21 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 }
 
 std::filesystem::path moveAsideDamaged(const std::filesystem::path& file) {
+    return moveAside(file, "corrupt");
+}
+
+std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& label) {
     std::error_code ec;
-    std::filesystem::path target = file.string() + ".corrupt-" + timestamp();
+    const std::string stem = file.string() + "." + label + "-";
+    std::filesystem::path target = stem + timestamp();
     for (int n = 1; std::filesystem::exists(target, ec); ++n)
-        target = file.string() + ".corrupt-" + timestamp() + "-" + std::to_string(n);
+        target = stem + timestamp() + "-" + std::to_string(n);
     std::filesystem::rename(file, target, ec);
     if (ec) {
         std::filesystem::remove_all(file, ec);
         target.clear();
     }
-    // The journal files belong to the broken store; a fresh store must not replay them.
+    // The journal files belong to the store moved aside; a fresh store must not replay them.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const std::filesystem::path side = file.string() + suffix;
         if (!std::filesystem::exists(side, ec)) continue;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ghost {
 
@@ -40,21 +41,35 @@ struct StorageLimits {
     static StorageLimits fromSettings(const std::filesystem::path& dataDir);
 };
 
+/// Who the running program is, as it names itself: its name (the folder of its installed
+/// assets and of its data: share/NAME/assets, $XDG_DATA_HOME/NAME), its application
+/// identifier (reverse domain, "com.example.game") and its version. Two programs with
+/// different names never share a data folder.
+struct ProductIdentity {
+    std::string name;
+    std::string identifier;
+    std::string version = "0.0.0";
+
+    /// Empty when an engine may run under this identity; else one line saying what is wrong.
+    std::string problem() const;
+};
+
 /// Facts about the running application and the paths it uses.
 struct ApplicationConfig {
     std::filesystem::path assetsDir;    ///< raw asset folder (gbcfg.json, adcfg.json)
     std::filesystem::path resourcesDir; ///< root of text resources (localizations/...)
     std::filesystem::path dataDir;      ///< persistent data folder
-    std::string identifier;             ///< application identifier, from the build by default
-    std::string version;                ///< application version, from the build by default
+    std::string identifier;             ///< application identifier, the program's own
+    std::string version;                ///< application version, the program's own
     Platform platform = Platform::Desktop;
     SystemLanguage language = SystemLanguage::English;
     StorageLimits storage;
 
-    /// Assets and resources from share/ghost/assets beside the program's folder, else from
-    /// ghost/assets in $XDG_DATA_DIRS, else "assets"; data under $XDG_DATA_HOME/ghost (or
-    /// ~/.local/share/ghost), the language from the locale environment.
-    static ApplicationConfig defaults();
+    /// The product's identifier and version; assets and resources from share/NAME/assets
+    /// beside the program's folder, else from NAME/assets in $XDG_DATA_DIRS, else "assets";
+    /// data under $XDG_DATA_HOME/NAME (or ~/.local/share/NAME); the language from the locale
+    /// environment.
+    static ApplicationConfig forProduct(const ProductIdentity& product);
 };
 
 /// Application services: paths, identity, language, the device identifier, opening an
@@ -62,6 +77,10 @@ struct ApplicationConfig {
 class Application {
 public:
     explicit Application(ApplicationConfig config);
+    /// Openers still running are reaped when they end; nobody is told of them.
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
 
     const std::filesystem::path& streamingAssetsPath() const { return m_config.assetsDir; }
     const std::filesystem::path& resourcesPath() const { return m_config.resourcesDir; }
@@ -82,22 +101,39 @@ public:
     /// no value when there is none.
     std::optional<std::string> loadTextResource(std::string_view pathWithoutExtension) const;
 
-    /// Opens an address with the system's handler (xdg-open), started without a shell.
-    /// Returns false when it could not be started. Tests replace the opener.
+    /// Opens an address with the system's handler (xdg-open), started without a shell, its
+    /// output kept for the log rather than the terminal. Returns false when it could not be
+    /// started; how it ended is known later (`pollOpeners`). Tests replace the opener.
     bool openURL(const std::string& url);
     using UrlOpener = bool (*)(const std::string& url, void* context);
     void setUrlOpener(UrlOpener opener, void* context);
-    /// Told of every address openURL could not hand to the system (no opener installed),
-    /// so the game can offer it another way; empty: nobody is told.
+    /// Told of every address the system could not open: no opener installed, or an opener
+    /// that ended in failure (no handler for the address). The game then offers the address
+    /// another way; empty: nobody is told. Main thread.
     using OpenFailedListener = std::function<void(const std::string& url)>;
     void setOpenFailedListener(OpenFailedListener listener) { m_openFailed = std::move(listener); }
+    /// For each opener that has ended: its output as info lines, and, when it failed, one
+    /// warning line and the listener. The engine calls it at the start of every frame.
+    void pollOpeners() { reapOpeners(false); }
+    /// Waits until every opener started so far has ended, then reports each as pollOpeners
+    /// does; for a caller that must know the outcome before it goes on.
+    void waitForOpeners() { reapOpeners(true); }
 
 private:
+    struct RunningOpener {
+        int pid = -1;
+        int output = -1; ///< unnamed file with what the opener printed; -1: none
+        std::string url;
+    };
+    void reapOpeners(bool wait);
+    void reportOpener(const RunningOpener& opener, int status);
+
     ApplicationConfig m_config;
     std::string m_deviceId;
     UrlOpener m_opener = nullptr;
     void* m_openerContext = nullptr;
     OpenFailedListener m_openFailed;
+    std::vector<RunningOpener> m_running;
 };
 
 /// Largest configuration or data file read [Units: bytes]; the shipped ones are under 2 KB.
@@ -110,9 +146,11 @@ std::optional<std::string> readTextFile(const std::filesystem::path& file,
 /// Writes to a temporary file beside the target, then renames it over the target, so no
 /// reader ever sees half a file. False (target untouched) on failure.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
-/// Renames a store file that cannot be read to file + ".corrupt-" + local time (its journal
-/// files follow it), so a fresh store can take its place and the old bytes stay for a person
-/// to look at. Returns the new name; empty when it could not be moved (it is removed then).
+/// Renames a store file to file + "." + label + "-" + local time (its journal files follow
+/// it), so a fresh store can take its place and the old bytes stay for a person to look at.
+/// Returns the new name; empty when it could not be moved (it is removed then).
+std::filesystem::path moveAside(const std::filesystem::path& file, const std::string& label);
+/// moveAside for a store file that cannot be read: file + ".corrupt-" + local time.
 std::filesystem::path moveAsideDamaged(const std::filesystem::path& file);
 
 } // namespace ghost

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 namespace ghost {
 
@@ -87,6 +88,25 @@ int DateTime::second() const {
 
 DateTime DateTime::addSeconds(double seconds) const {
     return DateTime{ticks + std::llround(seconds * static_cast<double>(TICKS_PER_SECOND))};
+}
+
+int64_t DateTime::toUnixMillis() const {
+    std::tm local{};
+    local.tm_year = year() - 1900;
+    local.tm_mon = month() - 1;
+    local.tm_mday = day();
+    local.tm_hour = hour();
+    local.tm_min = minute();
+    local.tm_sec = second();
+    local.tm_isdst = -1;
+    std::time_t seconds = std::mktime(&local);
+    if (seconds == static_cast<std::time_t>(-1)) {
+        // Outside what the zone can convert: read the fields as UTC rather than give nothing.
+        local.tm_isdst = 0;
+        seconds = timegm(&local);
+    }
+    const int64_t fraction = ticks % TICKS_PER_SECOND;
+    return static_cast<int64_t>(seconds) * 1000 + fraction / (TICKS_PER_SECOND / 1000);
 }
 
 std::string DateTime::toString() const {

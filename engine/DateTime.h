@@ -29,6 +29,10 @@ struct DateTime {
     }
     DateTime addSeconds(double seconds) const;
 
+    /// This local time as UTC milliseconds since 1970-01-01, through the machine's time zone
+    /// (in an hour that a clock change repeats, the zone's first reading).
+    int64_t toUnixMillis() const;
+
     /// "2026-01-01 12:00:00"
     std::string toString() const;
 

@@ -68,6 +68,11 @@ Engine::Impl::Impl(EngineOptions&& opts)
       app(options.app), http(options.http, clock.get()), random(seedFrom(options.randomSeed)) {}
 
 Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
+    if (m_impl->app.identifier().empty()) {
+        Log::error("engine: the program has no application identifier; it names itself "
+                   "(ApplicationConfig::forProduct) before it starts an engine");
+        assert(false && "an engine runs under the program's own application identifier");
+    }
     m_impl->input = std::make_unique<Input>();
     m_impl->navigation = std::make_unique<NavigationSystem>();
     m_impl->physics = std::make_unique<PhysicsSystem>();
@@ -117,6 +122,7 @@ void Engine::runFrame() {
     Impl& d = *m_impl;
     d.inFrame = true;
     d.queue.drain();
+    d.app.pollOpeners();
     advanceTime();
     d.http.poll();
     // Before anything looks at the pointer: a tap the UI takes never reaches the level.
@@ -404,6 +410,12 @@ BridgeRegistry& Engine::bridge() {
 }
 Random& Engine::random() {
     return m_impl->random;
+}
+FigureSets& Engine::figures() {
+    return m_impl->figures;
+}
+const FigureSets& Engine::figures() const {
+    return m_impl->figures;
 }
 
 void Engine::removeDestroyed() {

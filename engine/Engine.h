@@ -32,7 +32,9 @@ struct FrameTime {
 };
 
 struct EngineOptions {
-    ApplicationConfig app = ApplicationConfig::defaults();
+    /// Who the program is and where it keeps its things, the program's to say
+    /// (ApplicationConfig::forProduct). An engine needs an application identifier.
+    ApplicationConfig app;
     /// Null: the system clock.
     std::shared_ptr<Clock> clock;
     /// Seconds per frame when > 0 (headless runs, tests): frame time then advances by this
@@ -42,6 +44,7 @@ struct EngineOptions {
     uint64_t randomSeed = 0; ///< 0: seeded from the system
 };
 
+class FigureSets;
 class Input;
 class NavigationSystem;
 class PhysicsSystem;
@@ -64,7 +67,8 @@ using SceneBuilder = std::function<void(Engine&)>;
 /// queue and the platform services. One engine is current per process (current()); the SDK
 /// and the game reach the services through it.
 ///
-/// One frame, as runFrame() lists its stages: drain the main-thread queue; advance time;
+/// One frame, as runFrame() lists its stages: drain the main-thread queue; report the
+/// system openers that ended (`Application::pollOpeners`); advance time;
 /// poll HTTP; input (the frame's events, then the UI takes its taps); frame hooks; start
 /// pending components; update components; navigation (agents walk); physics (contacts);
 /// added systems; resume tasks; remove destroyed objects; load a requested scene; write the
@@ -160,6 +164,10 @@ public:
     HttpClient& http();
     BridgeRegistry& bridge();
     Random& random();
+
+    /// What the scene's figures are drawn with: the sets the game registers.
+    FigureSets& figures();
+    const FigureSets& figures() const;
 
     struct Impl;
 

@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/TaskScheduler.h"
+#include "engine/render/FigureSet.h"
 
 namespace ghost {
 
@@ -23,6 +24,7 @@ struct Engine::Impl {
     HttpClient http;
     BridgeRegistry bridge;
     Random random;
+    FigureSets figures;
     MainThreadQueue queue;
 
     FrameTime time;

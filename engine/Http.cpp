@@ -26,6 +26,8 @@ struct Transfer {
     std::string url; ///< where this leg of the request goes (a redirect changes it)
     std::string body;
     std::optional<std::string> postFields;
+    std::vector<std::string> headers; ///< "Name: value" lines sent with the body
+    curl_slist* headerList = nullptr;
     bool allowFiles = false;
     long redirects = 0;
     size_t maxBody = 0;
@@ -33,6 +35,11 @@ struct Transfer {
     double startSeconds = 0; ///< the clock's time when this leg started
     bool overflow = false;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() { curl_slist_free_all(headerList); }
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
@@ -96,7 +103,8 @@ struct HttpClient::Impl {
         r.m_error = std::move(error);
     }
 
-    HttpRequestPtr start(const std::string& url, const std::string* form, bool allowFiles) {
+    HttpRequestPtr start(const std::string& url, const std::string* form, bool allowFiles,
+                         std::vector<std::string> headers = {}) {
         auto request = std::make_shared<HttpRequest>();
         request->m_url = url;
         auto transfer = std::make_unique<Transfer>();
@@ -104,6 +112,7 @@ struct HttpClient::Impl {
         transfer->url = url;
         transfer->allowFiles = allowFiles;
         if (form) transfer->postFields = *form;
+        transfer->headers = std::move(headers);
         launch(std::move(transfer));
         return request;
     }
@@ -144,6 +153,13 @@ struct HttpClient::Impl {
             curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(transfer->postFields->size()));
         }
+        curl_slist_free_all(transfer->headerList);
+        transfer->headerList = nullptr;
+        for (const auto& header : transfer->headers)
+            transfer->headerList = curl_slist_append(transfer->headerList, header.c_str());
+        // libcurl would otherwise wait for a "100 Continue" before sending a larger body.
+        if (transfer->postFields) transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             curl_easy_cleanup(easy);
             fail(*transfer->request, "could not start the request");
@@ -223,7 +239,10 @@ struct HttpClient::Impl {
         transfer->url = next;
         // As browsers do: 307 and 308 repeat the request with its form, the others fetch the
         // new location.
-        if (status != 307 && status != 308) transfer->postFields.reset();
+        if (status != 307 && status != 308) {
+            transfer->postFields.reset();
+            transfer->headers.clear();
+        }
         transfer->allowFiles = false;
         launch(std::move(transfer));
     }
@@ -261,6 +280,16 @@ HttpRequestPtr HttpClient::getAsset(const std::string& url) {
 HttpRequestPtr HttpClient::postForm(const std::string& url, const FormFields& fields) {
     const std::string form = encodeForm(fields);
     return m_impl->start(url, &form, false);
+}
+
+HttpRequestPtr HttpClient::post(const std::string& url, const std::string& body,
+                                std::vector<std::string> headers) {
+    return m_impl->start(url, &body, false, std::move(headers));
+}
+
+void HttpClient::wait(int maxMs) {
+    if (!m_impl->multi || m_impl->transfers.empty() || maxMs <= 0) return;
+    curl_multi_poll(m_impl->multi, nullptr, 0, maxMs, nullptr);
 }
 
 void HttpClient::poll() {

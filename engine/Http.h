@@ -68,6 +68,11 @@ public:
     HttpRequestPtr getAsset(const std::string& url);
     /// Fields are encoded in the order given.
     HttpRequestPtr postForm(const std::string& url, const FormFields& fields);
+    /// A body sent as it is, with "Name: value" header lines (a Content-Type among them).
+    HttpRequestPtr post(const std::string& url, const std::string& body, std::vector<std::string> headers);
+    /// Blocks until a transfer has something to do or maxMs passed; for a client on a thread of
+    /// its own, never on the frame thread. Returns at once with nothing in flight.
+    void wait(int maxMs);
     /// Non-blocking; completes finished requests.
     void poll();
     size_t inFlight() const;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "engine/TerminalText.h"
+
 namespace ghost {
 
 namespace {
@@ -63,7 +65,8 @@ std::string_view severityName(Severity severity) {
 }
 
 void ConsoleSink::write(Severity severity, std::string_view line) {
-    writeAll(STDERR_FILENO, formatLine(severity, line));
+    // Lines carry text from configurations and answers; a terminal would obey their controls.
+    writeAll(STDERR_FILENO, formatLine(severity, terminalSafe(line)));
 }
 
 struct FileSink::Impl {

@@ -23,7 +23,7 @@ public:
     virtual void write(Severity severity, std::string_view line) = 0;
 };
 
-/// Writes "[warning] line" to stderr.
+/// Writes "[warning] line" to stderr, with the line's control characters escaped (`terminalSafe`).
 class ConsoleSink final : public LogSink {
 public:
     void write(Severity severity, std::string_view line) override;

@@ -8,6 +8,7 @@
 #include "engine/Application.h"
 #include "engine/Http.h"
 #include "engine/Log.h"
+#include "engine/StoreFile.h"
 
 namespace ghost {
 
@@ -30,6 +31,45 @@ bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+using Values = std::map<std::string, Value, std::less<>>;
+
+/// Reads every value of db's prefs table into out; false (SQLite's reason in error) when the
+/// table cannot be read to its end. Values of other kinds than ours are left out.
+bool readTable(sqlite3* db, Values& out, std::string& error) {
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        if (!k) continue;
+        std::string key(k, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        switch (sqlite3_column_type(select, 1)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(select, 1);
+            if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
+                out[key] = static_cast<int32_t>(v);
+            break;
+        }
+        case SQLITE_TEXT: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+            out[key] = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct PreferenceStore::Impl {
@@ -37,7 +77,7 @@ struct PreferenceStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     sqlite3_stmt* remove = nullptr;
-    std::map<std::string, Value, std::less<>> values;
+    Values values;
     /// Changes not yet written; no value means the key was deleted.
     std::map<std::string, std::optional<Value>, std::less<>> pending;
     bool clearPending = false;
@@ -54,10 +94,16 @@ struct PreferenceStore::Impl {
     bool readOnly = false;
     /// Why the last write failed, read before the rollback resets the connection's message.
     std::string writeError;
+    int writeCode = SQLITE_OK;
+    /// What the quick check at the open found wrong with the file; empty when it is sound.
+    std::string damageFinding;
+    /// Which file the store opened, to notice another program deleting or replacing it.
+    StoreFile identity;
 
     ~Impl() { close(); }
 
     void close() {
+        identity.stopLog();
         sqlite3_finalize(upsert);
         sqlite3_finalize(remove);
         upsert = remove = nullptr;
@@ -87,8 +133,12 @@ struct PreferenceStore::Impl {
             return false;
         }
         if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-        const bool fresh = path != ":memory:" &&
-                           (!std::filesystem::exists(path, ec) || std::filesystem::file_size(path, ec) == 0);
+        const bool existing = path != ":memory:" && std::filesystem::exists(path, ec);
+        const bool empty = existing && std::filesystem::file_size(path, ec) == 0;
+        if (empty)
+            Log::error("preferences: the store " + path.string() +
+                       " is empty; earlier progress is gone, starting a fresh store");
+        const bool fresh = path != ":memory:" && (!existing || empty);
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
             SQLITE_OK) {
             fail(error);
@@ -101,6 +151,7 @@ struct PreferenceStore::Impl {
         // first flush then also syncs the main file, so that flushed values never sit in a log
         // whose database a power cut could leave empty.
         if ((fresh && !exec(db, "PRAGMA synchronous=OFF")) || !exec(db, "PRAGMA journal_mode=WAL") ||
+            !identity.boundLog(db, path) ||
             !exec(db, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)") ||
             !exec(db, "PRAGMA synchronous=NORMAL")) {
             fail(error);
@@ -111,6 +162,13 @@ struct PreferenceStore::Impl {
         // SQLite opens a file it may not write for reading without a word.
         readOnly = sqlite3_db_readonly(db, "main") == 1;
         if (readOnly) error = "attempt to write a readonly database";
+        identity.forget();
+        damageFinding.clear();
+        if (!readOnly && path != ":memory:") {
+            // A damaged index still reads its table whole, yet fails every write.
+            damageFinding = StoreFile::damage(db);
+            identity.remember(path);
+        }
         return true;
     }
 
@@ -134,38 +192,9 @@ struct PreferenceStore::Impl {
     }
 
     bool readValues(std::string& error) {
-        sqlite3_stmt* select = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &select, nullptr) != SQLITE_OK) {
-            fail(error);
-            return false;
-        }
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-            if (!k) continue;
-            std::string key(k, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
-            switch (sqlite3_column_type(select, 1)) {
-            case SQLITE_INTEGER: {
-                sqlite3_int64 v = sqlite3_column_int64(select, 1);
-                if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-                    values[key] = static_cast<int32_t>(v);
-                break;
-            }
-            case SQLITE_TEXT: {
-                const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
-                values[key] = std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)));
-                break;
-            }
-            default:
-                break;
-            }
-        }
-        sqlite3_finalize(select);
-        if (rc != SQLITE_DONE) {
-            fail(error);
-            return false;
-        }
-        return true;
+        if (readTable(db, values, error)) return true;
+        fail(error);
+        return false;
     }
 
     bool prepareWrites(std::string& error) {
@@ -185,18 +214,25 @@ struct PreferenceStore::Impl {
             clearPending = false;
             return true;
         }
+        const bool ok = commit(durable);
+        if (!ok && StoreFile::isDamage(writeCode)) return renew("is damaged (" + writeError + ")", "corrupt");
+        if (!durable) return ok;
+        const char* label = "replaced";
+        const std::string why = changedFile(ok, label);
+        return why.empty() ? ok : renew(why, label);
+    }
+
+    bool commit(bool durable) {
         if (!clearPending && pending.empty()) {
             if (!durable || !(unsynced || mainUnsynced) || !db) return true;
             // Nothing new, but earlier frames are not on the disk yet: a checkpoint syncs them.
-            if (!exec(db, "PRAGMA wal_checkpoint(FULL)")) {
-                writeError = lastError();
-                return false;
-            }
+            if (!checkpoint()) return false;
             unsynced = mainUnsynced = false;
             return true;
         }
         if (!db) {
             writeError = "the store is not open";
+            writeCode = SQLITE_MISUSE;
             return false;
         }
         if (durable) exec(db, "PRAGMA synchronous=FULL");
@@ -205,11 +241,79 @@ struct PreferenceStore::Impl {
         if (ok) unsynced = !durable;
         if (ok && durable && mainUnsynced) {
             // The checkpoint copies the log into the new file and syncs it.
-            ok = exec(db, "PRAGMA wal_checkpoint(FULL)");
-            if (!ok) writeError = lastError();
+            ok = checkpoint();
             mainUnsynced = !ok;
         }
         return ok;
+    }
+
+    bool checkpoint() {
+        if (exec(db, "PRAGMA wal_checkpoint(FULL)")) return true;
+        writeError = lastError();
+        writeCode = sqlite3_extended_errcode(db);
+        return false;
+    }
+
+    /// Empty while the file at the path is the store this run opened and holds what the run
+    /// wrote (written: nothing is pending); else what became of it, with the label of the
+    /// name it is moved aside under.
+    std::string changedFile(bool written, const char*& label) const {
+        if (!db || !identity.remembered()) return {};
+        if (std::string moved = identity.changed(); !moved.empty()) return moved;
+        if (!written) return {};
+        // A connection of its own reads the file afresh, past this connection's page cache.
+        sqlite3* check = nullptr;
+        std::string why;
+        if (sqlite3_open_v2(file.c_str(), &check, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            why = "can no longer be read";
+        } else {
+            sqlite3_busy_timeout(check, 2000);
+            Values stored;
+            std::string error;
+            if (const std::string finding = StoreFile::damage(check); !finding.empty()) {
+                why = "is damaged (" + finding + ")";
+                label = "corrupt";
+            } else if (!readTable(check, stored, error)) {
+                const int code = sqlite3_errcode(check);
+                // Another program holding the file for a moment has not changed it.
+                if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+                    why = "can no longer be read (" + error + ")";
+            } else if (stored != values) {
+                why = "was rewritten by another program";
+            }
+        }
+        sqlite3_close_v2(check);
+        return why;
+    }
+
+    /// Moves the file at the path aside and writes every value this run holds to a fresh
+    /// store there, with one line; values last for this run only when no store can be made.
+    bool renew(const std::string& why, const char* label) {
+        const Values held = values;
+        close();
+        const std::filesystem::path aside = moveAside(file, label);
+        const std::string kept =
+            aside.empty() ? std::string() : " (the old file is kept as " + aside.filename().string() + ")";
+        std::string error;
+        if (open(file, error) && !readOnly) {
+            values = held;
+            pending.clear();
+            for (const auto& [key, value] : values)
+                pending[key] = value;
+            clearPending = true;
+            Log::error("preferences: the store " + file.string() + " " + why + kept +
+                       "; what this run holds is written to a fresh store");
+            // A write the disk refuses now stays pending and is tried again each frame.
+            return commit(true);
+        }
+        Log::error("preferences: the store " + file.string() + " " + why + kept +
+                   "; no fresh store can be made there (" + error + "), values last for this run only");
+        close();
+        open(":memory:", error);
+        values = held;
+        pending.clear();
+        clearPending = false;
+        return true;
     }
 
     void report(bool ok) {
@@ -226,6 +330,7 @@ struct PreferenceStore::Impl {
     bool commitPending() {
         if (!exec(db, "BEGIN IMMEDIATE")) {
             writeError = lastError();
+            writeCode = sqlite3_extended_errcode(db);
             return false;
         }
         bool ok = true;
@@ -247,6 +352,7 @@ struct PreferenceStore::Impl {
         if (ok) ok = exec(db, "COMMIT");
         if (!ok) {
             writeError = lastError();
+            writeCode = sqlite3_extended_errcode(db);
             exec(db, "ROLLBACK");
             return false;
         }
@@ -260,7 +366,11 @@ PreferenceStore::PreferenceStore(std::filesystem::path file) : m_impl(std::make_
     m_impl->file = std::move(file);
     std::string error;
     const bool opened = m_impl->open(m_impl->file, error);
-    if (opened && !m_impl->readOnly) return;
+    if (opened && !m_impl->readOnly) {
+        if (!m_impl->damageFinding.empty())
+            m_impl->renew("is damaged (" + m_impl->damageFinding + ")", "corrupt");
+        return;
+    }
     if (!opened && !m_impl->damaged) {
         std::string readError;
         // A store another program holds is not read past its lock.

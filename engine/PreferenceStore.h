@@ -13,8 +13,9 @@ namespace ghost {
 /// Persistent string and 32-bit integer values by key, kept in SQLite in the persistent
 /// data folder. A value set is visible at once and reaches the disk at the end of the frame
 /// in which it was set (endFrame); flush() makes it durable at once. A store file that cannot
-/// be opened or read is moved aside (one error line) and replaced by a fresh store.
-/// Main thread only.
+/// be opened or read is moved aside (one error line) and replaced by a fresh store; one found
+/// damaged, or deleted or replaced by another program (checked at each flush), is replaced by
+/// a fresh store holding every value of the run. Main thread only.
 class PreferenceStore {
 public:
     explicit PreferenceStore(std::filesystem::path file);

@@ -3,7 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/anim/Animator.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Shape.h"
 
 namespace ghost::game {
@@ -18,14 +18,14 @@ void AnimatorPose::update() {
         else if (animator->getBool("isRunning"))
             pose = "run";
         for (auto* child : gameObject().children())
-            if (auto* look = child->getComponent<Look>()) look->pose = pose;
+            if (auto* look = child->getComponent<Figure>()) look->pose = pose;
     } else {
         bool seen = animator->getBool("isSeen");
         if (animator->getBool("Death"))
             pose = "spooked";
         else if (seen)
             pose = "seen";
-        if (auto* look = gameObject().getComponent<Look>()) look->pose = pose;
+        if (auto* look = gameObject().getComponent<Figure>()) look->pose = pose;
         if (auto* radar = gameObject().child(0))
             if (auto* shape = radar->getComponent<Shape>()) shape->flash = seen;
     }
@@ -33,7 +33,7 @@ void AnimatorPose::update() {
 
 void BlastFade::update() {
     m_age += engine().time().deltaTime;
-    if (auto* look = gameObject().getComponent<Look>())
+    if (auto* look = gameObject().getComponent<Figure>())
         look->opacity = static_cast<float>(m_age >= SECONDS ? 0.0 : 1.0 - m_age / SECONDS);
     if (m_age >= SECONDS && !gameObject().destroyPending()) engine().destroy(gameObject());
 }

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/Engine.h"
-#include "engine/kit/CoinWallet.h"
+#include "game/CoinWallet.h"
 
 namespace ghost::game {
 

@@ -5,10 +5,10 @@
 
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/kit/CoinWallet.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "game/Character.h"
 #include "game/CharacterManager.h"
+#include "game/CoinWallet.h"
 
 namespace ghost::game {
 
@@ -244,7 +244,7 @@ Character* CharacterScroller::characterOf(const ObjectRef& model) {
 }
 
 void CharacterScroller::setModelColor(GameObject& model, Color color) {
-    if (auto* look = model.getComponentInChildren<Look>()) look->tint = color;
+    if (auto* look = model.getComponentInChildren<Figure>()) look->tint = color;
 }
 
 void CharacterScroller::show(const ObjectRef& object, bool on) {

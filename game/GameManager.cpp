@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
-#include "engine/kit/CoinWallet.h"
+#include "game/CoinWallet.h"
 #include "game/DayTitle.h"
 #include "game/LevelBuilder.h"
 #include "game/SurvivingInstance.h"

@@ -1,11 +1,11 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameManager.h"
+#include "game/GameSounds.h"
 #include "game/Hints.h"
 #include "game/Hud.h"
 #include "game/LevelBuilder.h"
@@ -80,9 +80,9 @@ void buildGame(Engine& engine) {
     manager.m_overmenu = refOf(*over.second);
     manager.TotalCoin = refOf(*hud.coins);
     manager.Fx = refOf(fx);
-    manager.boo = ClipSynth::boo();
-    manager.OhNo = ClipSynth::ohNo();
-    manager.CollectSound = ClipSynth::coinDing();
+    manager.boo = GameSounds::boo();
+    manager.OhNo = GameSounds::ohNo();
+    manager.CollectSound = GameSounds::coinDing();
     manager.meshSurface = refOf(surface);
     bind(*win.firstButton, manager, &GameManager::Restart);
     bind(*win.secondButton, manager, &GameManager::Menu);

@@ -4,13 +4,13 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/Animator.h"
-#include "engine/kit/SoundSwitch.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiRect.h"
 #include "game/Looks.h"
 #include "game/PauseMenu.h"
 #include "game/Scenes.h"
+#include "game/SoundSwitch.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {
@@ -56,7 +56,7 @@ GameObject& buildPausePanel(Engine& engine, GameObject& canvas, PauseMenu& menu)
     auto showSound = [weakSwitch] {
         if (auto s = weakSwitch.lock()) {
             auto& sw = static_cast<SoundSwitch&>(*s);
-            sw.gameObject().getComponent<UiRect>()->lookId = sw.isOn() ? "sound_on" : "sound_off";
+            sw.gameObject().getComponent<UiRect>()->figureId = sw.isOn() ? "sound_on" : "sound_off";
         }
     };
     sound.getComponent<Button>()->addClickHandler(showSound);
@@ -95,7 +95,7 @@ HudParts buildHud(Engine& engine, GameObject& canvas) {
     looks::portrait(hunters, UiLayout::at({0.0f, 0.0f}, {140, 60}, {24, 96}, {0, 0}));
     auto& huntersIcon = engine.createObject("Hunters Icon", &hunters);
     looks::panel(huntersIcon, UiLayout::at({0.0f, 0.5f}, {30, 30}, {14, 4}, {0, 0.5f}), Color::clear())
-        .lookId = "hunter";
+        .figureId = "hunter";
     auto& huntersCount = engine.createObject("Hunters Count", &hunters);
     auto& huntersLabel =
         looks::label(huntersCount, "", UiLayout::at({0.0f, 0.5f}, {88, 60}, {52, 0}, {0, 0.5f}), 36.0f);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/anim/Animator.h"
-#include "engine/kit/WaypointWalker.h"
+#include "engine/movement/WaypointWalker.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/physics/Collider.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +12,7 @@
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/navigation/NavMesh.h"
 
 namespace ghost::game {
 
@@ -19,8 +22,9 @@ using Json = nlohmann::ordered_json;
 
 bool readNumber(const Json& node, float& out) {
     if (!node.is_number()) return false;
-    double value = node.get<double>();
-    if (!std::isfinite(value)) return false;
+    const double value = node.get<double>();
+    // Checked in the range of the float it lands in: a larger double would become infinity.
+    if (!std::isfinite(value) || std::abs(value) > std::numeric_limits<float>::max()) return false;
     out = static_cast<float>(value);
     return true;
 }
@@ -50,6 +54,30 @@ bool readPoints(const Json& parent, const char* key, std::vector<Vec2>& out, std
 
 bool onGround(const LevelDef& level, Vec2 p) {
     return std::abs(p.x) <= level.groundSize.x * 0.5f && std::abs(p.y) <= level.groundSize.y * 0.5f;
+}
+
+std::string metres(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+/// Empty when the navigation can build the level's ground and obstacles, else why not.
+std::string navigationRefusal(const LevelDef& level) {
+    double minX = -0.5 * level.groundSize.x, maxX = -minX;
+    double minZ = -0.5 * level.groundSize.y, maxZ = -minZ;
+    for (const ObstacleDef& o : level.obstacles) {
+        minX = std::min(minX, double{o.position.x} - 0.5 * o.size.x);
+        maxX = std::max(maxX, double{o.position.x} + 0.5 * o.size.x);
+        minZ = std::min(minZ, double{o.position.y} - 0.5 * o.size.y);
+        maxZ = std::max(maxZ, double{o.position.y} + 0.5 * o.size.y);
+    }
+    const NavBuildSettings settings;
+    if (NavMesh::fits(maxX - minX, maxZ - minZ, settings)) return {};
+    return "the level spans " + metres(maxX - minX) + " x " + metres(maxZ - minZ) +
+           " m, more than its navigation can be built for (at most " +
+           std::to_string(NavMesh::maxGridCells()) + " cells of " + metres(settings.cellSize) + " m, a " +
+           metres(NavMesh::largestSquare(settings)) + " m square)";
 }
 
 bool readHunter(const Json& node, HunterDef& hunter, std::string& error) {
@@ -164,6 +192,8 @@ std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::s
             return std::nullopt;
         }
     }
+    // Refused here, before it is a day to play, rather than lost to a build that cannot run.
+    if (error = navigationRefusal(level); !error.empty()) return std::nullopt;
     return level;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/Engine.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Shape.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
@@ -65,7 +65,7 @@ void obstacle(GameObject& object, Vec2 size) {
 }
 
 void hunter(GameObject& object) {
-    auto& look = object.addComponent<Look>("hunter", 0.9f);
+    auto& look = object.addComponent<Figure>("hunter", 0.9f);
     look.layer = 12;
 }
 
@@ -77,23 +77,23 @@ Shape& radar(GameObject& object, float radius, float angleDegrees) {
 }
 
 void coin(GameObject& object) {
-    object.addComponent<Look>("coin", 0.6f).layer = 5;
+    object.addComponent<Figure>("coin", 0.6f).layer = 5;
 }
 
 void tripod(GameObject& object) {
-    object.addComponent<Look>("tripod", 1.0f).layer = 6;
+    object.addComponent<Figure>("tripod", 1.0f).layer = 6;
 }
 
 void marker(GameObject& object) {
-    object.addComponent<Look>("marker", 0.6f).layer = 4;
+    object.addComponent<Figure>("marker", 0.6f).layer = 4;
 }
 
 void blast(GameObject& object) {
-    object.addComponent<Look>("blast", 1.0f).layer = 20;
+    object.addComponent<Figure>("blast", 1.0f).layer = 20;
 }
 
 void character(GameObject& object, const CharacterDef& def, bool upright) {
-    auto& look = object.addComponent<Look>(def.look.empty() ? std::string("ghost") : def.look, 0.9f);
+    auto& look = object.addComponent<Figure>(def.look.empty() ? std::string("ghost") : def.look, 0.9f);
     look.bodyColor = parseColor(def.color);
     look.upright = upright;
     look.layer = 15;
@@ -122,7 +122,8 @@ TextLabel& label(GameObject& object, const std::string& text, UiLayout layout, f
 TextLabel& coinCounter(GameObject& object, UiLayout layout, float fontSize) {
     TextLabel& text = label(object, "", layout, fontSize);
     auto* rect = object.getComponent<UiRect>();
-    rect->lookId = "coin_icon";
+    rect->figureId = "coin_icon";
+    rect->counter = true;
     rect->align = TextAlign::Left;
     return text;
 }

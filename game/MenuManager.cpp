@@ -2,7 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/kit/CoinWallet.h"
+#include "game/CoinWallet.h"
 #include "game/DayTitle.h"
 #include "game/GameManager.h"
 #include "sdk/TARNLocalization.h"

@@ -1,4 +1,3 @@
-#include "engine/kit/SoundSwitch.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
@@ -8,6 +7,7 @@
 #include "game/MenuManager.h"
 #include "game/SceneData.h"
 #include "game/Scenes.h"
+#include "game/SoundSwitch.h"
 #include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TarnAbout.h"
@@ -88,7 +88,7 @@ void buildMenu(Engine& engine) {
     auto soundSwitch = refOf(sound.addComponent<SoundSwitch>());
     auto showSound = [soundSwitch] {
         if (auto* s = soundSwitch.get())
-            s->gameObject().getComponent<UiRect>()->lookId = s->isOn() ? "sound_on" : "sound_off";
+            s->gameObject().getComponent<UiRect>()->figureId = s->isOn() ? "sound_on" : "sound_off";
     };
 
     GameObject& about = buildAbout(engine, canvas, data);

@@ -5,10 +5,10 @@
 #include "engine/camera/Camera.h"
 #include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
-#include "engine/kit/CoinWallet.h"
-#include "engine/kit/WaypointWalker.h"
+#include "engine/movement/WaypointWalker.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "game/CoinWallet.h"
 #include "game/DestroyEnemy.h"
 #include "game/GameManager.h"
 

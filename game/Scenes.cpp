@@ -3,10 +3,11 @@
 #include <algorithm>
 
 #include "engine/audio/Audio.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/camera/Camera.h"
 #include "engine/ui/UiSystem.h"
+#include "game/GameSounds.h"
 #include "game/OpenFallback.h"
+#include "game/figures/GameFigures.h"
 
 namespace ghost::game {
 
@@ -14,7 +15,7 @@ namespace {
 
 /// Made once per process: the loop is the longest thing the game synthesises.
 const AudioClipPtr& nightMusic() {
-    static const AudioClipPtr clip = ClipSynth::nightLoop();
+    static const AudioClipPtr clip = GameSounds::nightLoop();
     return clip;
 }
 
@@ -25,6 +26,7 @@ constexpr float MUSIC_VOLUME = 0.35f;
 void registerScenes(Engine& engine) {
     UiSystem::install(engine);
     OpenFallback::install(engine);
+    registerFigures(engine);
     Audio::playMusic(nightMusic(), MUSIC_VOLUME);
     engine.registerScene("Splash", buildSplash);
     engine.registerScene("Menu", buildMenu);

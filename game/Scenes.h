@@ -11,8 +11,8 @@
 
 namespace ghost::game {
 
-/// Registers the game's four scenes, "Splash", "Menu", "Game" and "Shop", and the UI input
-/// that turns taps on buttons into clicks.
+/// Registers the game's four scenes, "Splash", "Menu", "Game" and "Shop", the figures they
+/// draw (registerFigures), and the UI input that turns taps on buttons into clicks.
 void registerScenes(Engine& engine);
 /// The scene a launch starts with.
 std::string firstScene();

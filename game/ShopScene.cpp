@@ -65,7 +65,7 @@ void buildShop(Engine& engine) {
     looks::portrait(price, UiLayout::at({0.5f, 1.0f}, {120, 56}, {-8, -290}, {0, 1}));
     auto& priceIcon = engine.createObject("Price Icon", &canvas);
     looks::panel(priceIcon, UiLayout::at({0.5f, 1.0f}, {48, 48}, {-40, -154}, {0.5f, 1}), Color::clear())
-        .lookId = "coin_icon";
+        .figureId = "coin_icon";
     looks::portrait(priceIcon, UiLayout::at({0.5f, 1.0f}, {48, 48}, {-40, -294}, {0.5f, 1}));
 
     const UiLayout choiceLandscape = UiLayout::at({0.5f, 1.0f}, {300, 76}, {0, -56}, {0.5f, 1});

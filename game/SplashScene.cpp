@@ -21,7 +21,7 @@ void buildSplash(Engine& engine) {
     looks::label(title, Tarn::TARNLocalization::getString("appname"), UiLayout::at({0.5f, 0.45f}, {600, 120}),
                  72.0f);
     auto& logo = engine.createObject("Logo", &background);
-    looks::panel(logo, UiLayout::at({0.5f, 0.25f}, {160, 160}), Color::clear()).lookId = "ghost";
+    looks::panel(logo, UiLayout::at({0.5f, 0.25f}, {160, 160}), Color::clear()).figureId = "ghost";
 
     background.addComponent<Splash>().delayTime = data.getInt("delayTime", 2);
 }

@@ -1,5 +1,6 @@
 #include "sdk/ConfigLogText.h"
 
+#include <cctype>
 #include <vector>
 
 #include "engine/Json.h"
@@ -13,8 +14,10 @@ namespace {
 
 using advertisement::AdvertManager;
 
+/// The secret part of a TopOn app id: the key after "|", or the whole id when it has no "|".
 std::string topOnKeyOf(const std::string& appId) {
-    return advertisement::TopOnAppId::split(appId).key;
+    const auto parts = advertisement::TopOnAppId::split(appId);
+    return parts.hasKey ? parts.key : appId;
 }
 
 /// The app keys of every TopOn vendor of an advertising configuration.
@@ -29,7 +32,7 @@ std::vector<std::string> topOnKeys(const Json& config) {
         const auto appid = vendor.find(AdvertManager::CFG_TAG_APPID);
         if (name == vendor.end() || appid == vendor.end() || !name->is_string() || !appid->is_string())
             continue;
-        if (*name != AdvertManager::ADSOURCE_TOPON) continue;
+        if (!isTopOnName(name->get<std::string>())) continue;
         std::string key = topOnKeyOf(appid->get<std::string>());
         if (!key.empty()) keys.push_back(std::move(key));
     }
@@ -68,9 +71,18 @@ std::string maskSecret(const std::string& secret) {
     return secret.size() > 4 ? "****" + secret.substr(secret.size() - 4) : std::string("****");
 }
 
+bool isTopOnName(std::string_view name) {
+    std::string folded;
+    for (const char c : name) {
+        if (c == ' ' || c == '\t' || c == '-' || c == '_') continue;
+        folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return folded == "topon";
+}
+
 std::string maskTopOnAppId(const std::string& appId) {
     const auto parts = advertisement::TopOnAppId::split(appId);
-    if (!parts.hasKey) return appId;
+    if (!parts.hasKey) return appId.empty() ? appId : maskSecret(appId);
     return parts.id + "|" + maskSecret(parts.key) + appId.substr(parts.id.size() + 1 + parts.key.size());
 }
 

@@ -21,6 +21,11 @@ struct SettingsState {
     std::string feedbackEmail = SdkSettings::DEFAULT_FEEDBACK_EMAIL;
     std::optional<std::string> overrideConfigService;
     std::optional<std::string> overrideFeedbackEmail;
+    /// Set once a local source named a collector: its address, or empty when refused.
+    std::optional<std::string> analyticsService;
+    std::string analyticsKey;
+    std::optional<std::string> overrideAnalyticsService;
+    std::optional<std::string> overrideAnalyticsKey;
 };
 
 SettingsState& state() {
@@ -47,6 +52,20 @@ void applyService(SettingsState& s, const std::string& value, const std::string&
     }
     s.configService.clear();
     logError("config service from " + source + " refused: " + fault + "; nothing will be sent");
+}
+
+void applyAnalyticsService(SettingsState& s, const std::string& value, const std::string& source) {
+    const std::string fault = SdkSettings::serviceAddressFault(value);
+    if (fault.empty()) {
+        s.analyticsService = *SdkSettings::normalizeServiceAddress(value);
+        return;
+    }
+    s.analyticsService = std::string();
+    logError("analytics service from " + source + " refused: " + fault + "; no event will be uploaded");
+}
+
+void applyAnalyticsKey(SettingsState& s, const std::string& value) {
+    if (!value.empty()) s.analyticsKey = value;
 }
 
 void applyFeedback(SettingsState& s, const std::string& value) {
@@ -76,6 +95,9 @@ void readFile(SettingsState& s, const std::filesystem::path& dataDir) {
     };
     if (auto v = readString(SdkSettings::KEY_CONFIG_SERVICE)) applyService(s, *v, SdkSettings::FILE_NAME);
     if (auto v = readString(SdkSettings::KEY_FEEDBACK_EMAIL)) applyFeedback(s, *v);
+    if (auto v = readString(SdkSettings::KEY_ANALYTICS_SERVICE))
+        applyAnalyticsService(s, *v, SdkSettings::FILE_NAME);
+    if (auto v = readString(SdkSettings::KEY_ANALYTICS_KEY)) applyAnalyticsKey(s, *v);
 }
 
 std::optional<std::string> environment(const char* name) {
@@ -168,15 +190,29 @@ void SdkSettings::setOverrides(std::optional<std::string> configService,
     s.loaded = false;
 }
 
+void SdkSettings::setAnalyticsOverrides(std::optional<std::string> service, std::optional<std::string> key) {
+    auto& s = state();
+    s.overrideAnalyticsService = std::move(service);
+    s.overrideAnalyticsKey = std::move(key);
+    s.loaded = false;
+}
+
 void SdkSettings::load(const std::filesystem::path& dataDir) {
     auto& s = state();
     s.configService = DEFAULT_CONFIG_SERVICE;
     s.feedbackEmail = DEFAULT_FEEDBACK_EMAIL;
+    s.analyticsService.reset();
+    s.analyticsKey.clear();
     if (!dataDir.empty()) readFile(s, dataDir);
     if (auto v = environment(ENV_CONFIG_SERVICE)) applyService(s, *v, ENV_CONFIG_SERVICE);
     if (auto v = environment(ENV_FEEDBACK_EMAIL)) applyFeedback(s, *v);
+    if (auto v = environment(ENV_ANALYTICS_SERVICE)) applyAnalyticsService(s, *v, ENV_ANALYTICS_SERVICE);
+    if (auto v = environment(ENV_ANALYTICS_KEY)) applyAnalyticsKey(s, *v);
     if (s.overrideConfigService) applyService(s, *s.overrideConfigService, "--config-service");
     if (s.overrideFeedbackEmail) applyFeedback(s, *s.overrideFeedbackEmail);
+    if (s.overrideAnalyticsService)
+        applyAnalyticsService(s, *s.overrideAnalyticsService, "--analytics-service");
+    if (s.overrideAnalyticsKey) applyAnalyticsKey(s, *s.overrideAnalyticsKey);
     s.loaded = true;
 }
 
@@ -189,6 +225,24 @@ void SdkSettings::ensureLoaded() {
 const std::string& SdkSettings::configService() {
     ensureLoaded();
     return state().configService;
+}
+
+std::string SdkSettings::analyticsService(const std::optional<std::string>& publisherValue) {
+    ensureLoaded();
+    if (const auto& local = state().analyticsService) return *local;
+    if (!publisherValue || publisherValue->empty()) return {};
+    const std::string fault = serviceAddressFault(*publisherValue);
+    if (!fault.empty()) {
+        logError(std::string("analytics service from the global configuration refused: ") + fault +
+                 "; no event will be uploaded");
+        return {};
+    }
+    return *normalizeServiceAddress(*publisherValue);
+}
+
+const std::string& SdkSettings::analyticsKey() {
+    ensureLoaded();
+    return state().analyticsKey;
 }
 
 const std::string& SdkSettings::feedbackEmail() {

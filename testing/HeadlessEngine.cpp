@@ -30,6 +30,8 @@ HeadlessEngine::HeadlessEngine(HeadlessOptions options)
     engineOptions.app.assetsDir = m_options.assetsDir.value_or(sourceAssetsDir());
     engineOptions.app.resourcesDir = engineOptions.app.assetsDir;
     engineOptions.app.dataDir = m_data.path();
+    engineOptions.app.identifier = m_options.identifier;
+    engineOptions.app.version = m_options.version;
     engineOptions.app.platform = m_options.platform;
     engineOptions.app.language = m_options.language;
     engineOptions.clock = m_clock;

@@ -13,6 +13,10 @@
 namespace ghost::testing {
 
 struct HeadlessOptions {
+    /// The application identifier and version the engine reports; a studio's tests give
+    /// their game's own. The data folder is always a fresh temporary one.
+    std::string identifier = "com.example.headless";
+    std::string version = "1.0.0";
     /// Raw assets and text resources; sourceAssetsDir() by default.
     std::optional<std::filesystem::path> assetsDir;
     SystemLanguage language = SystemLanguage::English;

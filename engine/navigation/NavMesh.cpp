@@ -41,6 +41,9 @@ constexpr int MIN_REGION_AREA = 8 * 8;
 /// Regions smaller than this merge into a neighbour. [Limit: >= 0] [Units: vx] Fewer, larger
 /// polygons: shorter corridors to search.
 constexpr int MERGE_REGION_AREA = 20 * 20;
+/// Largest coordinate a loaded mesh may hold. [Limit: > 0] [Units: m] Far beyond any level
+/// the build allows, near enough that distances between points stay finite.
+constexpr float MAX_COORDINATE = 1.0e6f;
 /// Corners of a polygon. [Limit: >= 3, <= DT_VERTS_PER_POLYGON (6)] [Units: vertices]
 constexpr int MAX_VERTS_PER_POLY = 6;
 /// Spacing of the height samples inside polygons. [Limit: >= 0.9] [Units: cells] Six cells
@@ -285,6 +288,119 @@ NavStatus detourData(const NavBuildSettings& s, const rcConfig& cfg, const rcPol
     return NavStatus::success();
 }
 
+size_t align4(uint64_t bytes) {
+    return static_cast<size_t>((bytes + 3) & ~uint64_t{3});
+}
+
+/// Detour takes a tile's counts and indices on trust: it lays its arrays out by the header's
+/// counts and follows polygon vertices, neighbours, detail triangles and tree leaves without
+/// a bound. Empty when all of them stay inside the bytes given, else what does not.
+std::string tileProblem(const std::vector<unsigned char>& data) {
+    dtMeshHeader h{};
+    std::memcpy(&h, data.data(), sizeof h);
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return "not a mesh of this format";
+    if (h.x != 0 || h.y != 0 || h.layer != 0) return "not a single tile at the origin";
+    // Larger counts cannot be ours: a polygon's vertex number is 16 bits wide.
+    constexpr int MAX_COUNT = 1 << 24;
+    for (int count : {h.polyCount, h.vertCount, h.maxLinkCount, h.detailMeshCount, h.detailVertCount,
+                      h.detailTriCount, h.bvNodeCount, h.offMeshConCount})
+        if (count < 0 || count > MAX_COUNT) return "a count in the header is out of range";
+    const size_t expected =
+        align4(sizeof(dtMeshHeader)) + align4(sizeof(float) * 3ULL * h.vertCount) +
+        align4(sizeof(dtPoly) * uint64_t(h.polyCount)) + align4(sizeof(dtLink) * uint64_t(h.maxLinkCount)) +
+        align4(sizeof(dtPolyDetail) * uint64_t(h.detailMeshCount)) +
+        align4(sizeof(float) * 3ULL * h.detailVertCount) + align4(4ULL * h.detailTriCount) +
+        align4(sizeof(dtBVNode) * uint64_t(h.bvNodeCount)) +
+        align4(sizeof(dtOffMeshConnection) * uint64_t(h.offMeshConCount));
+    if (expected != data.size()) return "the header's counts do not describe the bytes present";
+    if (h.offMeshBase < 0 || h.offMeshBase > h.polyCount || h.offMeshConCount != h.polyCount - h.offMeshBase)
+        return "the off-mesh links do not match the polygons";
+    // The queries divide by the tile's width and depth and scale by the tree's quantization.
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(h.bmin[i]) <= MAX_COORDINATE && std::fabs(h.bmax[i]) <= MAX_COORDINATE) ||
+            h.bmin[i] > h.bmax[i] || (i != 1 && h.bmin[i] == h.bmax[i]))
+            return "the bounds are not a finite box";
+    if (!std::isfinite(h.bvQuantFactor) || h.bvQuantFactor <= 0.0f)
+        return "the search tree's scale is not finite";
+
+    // The arrays in Detour's order; the sizes above say each lies wholly inside the data.
+    const unsigned char* at = data.data() + align4(sizeof(dtMeshHeader));
+    auto next = [&at](uint64_t bytes) {
+        const unsigned char* here = at;
+        at += align4(bytes);
+        return here;
+    };
+    const unsigned char* verts = next(sizeof(float) * 3ULL * h.vertCount);
+    const unsigned char* polys = next(sizeof(dtPoly) * uint64_t(h.polyCount));
+    next(sizeof(dtLink) * uint64_t(h.maxLinkCount));
+    const unsigned char* details = next(sizeof(dtPolyDetail) * uint64_t(h.detailMeshCount));
+    const unsigned char* detailVerts = next(sizeof(float) * 3ULL * h.detailVertCount);
+    const unsigned char* tris = next(4ULL * h.detailTriCount);
+    const unsigned char* nodes = next(sizeof(dtBVNode) * uint64_t(h.bvNodeCount));
+    const unsigned char* links = next(sizeof(dtOffMeshConnection) * uint64_t(h.offMeshConCount));
+
+    // Distances between points far outside the tile overflow, and the nearest-edge search
+    // then finds no edge at all; every point stays near the bounds.
+    auto nearBounds = [&h](const unsigned char* points, int count) {
+        for (int v = 0; v < count; ++v) {
+            float p[3];
+            std::memcpy(p, points + sizeof p * size_t(v), sizeof p);
+            for (int i = 0; i < 3; ++i) {
+                const float slack = 1.0f + (h.bmax[i] - h.bmin[i]);
+                if (!(p[i] >= h.bmin[i] - slack && p[i] <= h.bmax[i] + slack)) return false;
+            }
+        }
+        return true;
+    };
+    if (!nearBounds(verts, h.vertCount) || !nearBounds(detailVerts, h.detailVertCount))
+        return "a vertex lies outside the bounds";
+    for (int p = 0; p < h.polyCount; ++p) {
+        dtPoly poly{};
+        std::memcpy(&poly, polys + sizeof(dtPoly) * size_t(p), sizeof poly);
+        const bool offMesh = p >= h.offMeshBase;
+        if (poly.getType() != (offMesh ? DT_POLYTYPE_OFFMESH_CONNECTION : DT_POLYTYPE_GROUND))
+            return "a polygon has the wrong type";
+        if (offMesh ? poly.vertCount != 2 : (poly.vertCount < 3 || poly.vertCount > DT_VERTS_PER_POLYGON))
+            return "a polygon has a wrong number of corners";
+        for (int v = 0; v < poly.vertCount; ++v) {
+            if (poly.verts[v] >= h.vertCount) return "a polygon names a vertex that is not there";
+            const unsigned short nei = poly.neis[v];
+            if (!(nei & DT_EXT_LINK) && nei != 0 && nei - 1 >= h.polyCount)
+                return "a polygon names a neighbour that is not there";
+        }
+        if (offMesh) continue;
+        if (p >= h.detailMeshCount) return "a polygon has no detail mesh";
+        dtPolyDetail detail{};
+        std::memcpy(&detail, details + sizeof(dtPolyDetail) * size_t(p), sizeof detail);
+        if (uint64_t{detail.vertBase} + detail.vertCount > uint64_t(h.detailVertCount) ||
+            uint64_t{detail.triBase} + detail.triCount > uint64_t(h.detailTriCount))
+            return "a detail mesh lies outside its arrays";
+        // A point beside the polygon is moved to the nearest edge of its outline; without
+        // one, the library's search comes back empty-handed and reads through a null pointer.
+        bool outlined = false;
+        for (unsigned t = 0; t < detail.triCount; ++t) {
+            const unsigned char* tri = tris + 4 * (size_t{detail.triBase} + t);
+            for (int k = 0; k < 3; ++k) {
+                if (tri[k] >= poly.vertCount + detail.vertCount)
+                    return "a detail triangle names a missing vertex";
+                outlined = outlined || (dtGetDetailTriEdgeFlags(tri[3], k) & DT_DETAIL_EDGE_BOUNDARY) != 0;
+            }
+        }
+        if (!outlined) return "a detail mesh has no outline";
+    }
+    for (int n = 0; n < h.bvNodeCount; ++n) {
+        dtBVNode node{};
+        std::memcpy(&node, nodes + sizeof(dtBVNode) * size_t(n), sizeof node);
+        if (node.i >= h.polyCount) return "the search tree names a polygon that is not there";
+    }
+    for (int c = 0; c < h.offMeshConCount; ++c) {
+        dtOffMeshConnection link{};
+        std::memcpy(&link, links + sizeof(dtOffMeshConnection) * size_t(c), sizeof link);
+        if (link.poly >= h.polyCount) return "an off-mesh link names a polygon that is not there";
+    }
+    return {};
+}
+
 } // namespace
 
 struct NavMesh::Impl {
@@ -332,7 +448,7 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
     }
     const Geometry geometry = triangulate(boxes);
     const rcConfig cfg = configFor(s, geometry);
-    if (static_cast<long long>(cfg.width) * cfg.height > MAX_GRID_CELLS) {
+    if (!fits(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2], s)) {
         status = fail(NavResult::BuildFailed, "level too large for the cell size");
         return nullptr;
     }
@@ -356,11 +472,30 @@ std::unique_ptr<NavMesh> NavMesh::build(const std::vector<NavBox>& boxes, const 
     return fromData(data, s, status);
 }
 
+bool NavMesh::fits(double width, double depth, const NavBuildSettings& s) {
+    if (!(width >= 0.0 && depth >= 0.0 && s.cellSize > 0.0f)) return false;
+    // Rounded as the grid's own size is, so a level passes here exactly when its build can.
+    const double cells = std::floor(width / s.cellSize + 0.5) * std::floor(depth / s.cellSize + 0.5);
+    return cells <= static_cast<double>(MAX_GRID_CELLS);
+}
+
+double NavMesh::largestSquare(const NavBuildSettings& s) {
+    return std::sqrt(static_cast<double>(MAX_GRID_CELLS)) * s.cellSize;
+}
+
+long long NavMesh::maxGridCells() {
+    return MAX_GRID_CELLS;
+}
+
 std::unique_ptr<NavMesh> NavMesh::fromData(const std::vector<unsigned char>& data, const NavBuildSettings& s,
                                            NavStatus& status) {
     status = NavStatus::success();
     if (data.size() < sizeof(dtMeshHeader) || data.size() > static_cast<size_t>(INT_MAX)) {
         status = fail(NavResult::BuildFailed, "the navigation mesh data is truncated");
+        return nullptr;
+    }
+    if (const std::string problem = tileProblem(data); !problem.empty()) {
+        status = fail(NavResult::BuildFailed, "the navigation mesh data is inconsistent: " + problem);
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();

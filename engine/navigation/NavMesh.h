@@ -45,6 +45,14 @@ public:
     /// Null (and status set) when nothing walkable came out of the geometry.
     static std::unique_ptr<NavMesh> build(const std::vector<NavBox>& boxes, const NavBuildSettings& settings,
                                           NavStatus& status);
+    /// Whether geometry spanning width by depth metres (x by z) fits the voxel grid a build
+    /// allows at these settings; build() refuses anything larger.
+    static bool fits(double width, double depth, const NavBuildSettings& settings);
+    /// The side of the largest square that fits(). [Units: m]
+    static double largestSquare(const NavBuildSettings& settings);
+    /// Cells of the largest voxel grid a build allows. [Units: vx]
+    static long long maxGridCells();
+
     /// A mesh from the bytes data() gave, built with settings. Null (and status set) when
     /// the mesh library refuses the bytes; it checks their layout, not their meaning.
     static std::unique_ptr<NavMesh> fromData(const std::vector<unsigned char>& data,

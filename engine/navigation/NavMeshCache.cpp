@@ -150,25 +150,43 @@ std::shared_ptr<const NavMesh> NavMeshCache::load(const std::filesystem::path& f
     std::ifstream in(file, std::ios::binary);
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) return corrupt("unreadable");
 
+    std::string why;
+    std::shared_ptr<const NavMesh> mesh = readBytes(bytes, key, settings, why);
+    return mesh ? mesh : corrupt(why);
+}
+
+std::shared_ptr<const NavMesh> NavMeshCache::fromFileBytes(const std::string& bytes,
+                                                           const std::vector<NavBox>& boxes,
+                                                           const NavBuildSettings& settings,
+                                                           std::string& why) {
+    return readBytes(bytes, keyOf(boxes, settings), settings, why);
+}
+
+std::shared_ptr<const NavMesh> NavMeshCache::readBytes(const std::string& bytes, const std::string& key,
+                                                       const NavBuildSettings& settings, std::string& why) {
+    auto refuse = [&why](std::string reason) -> std::shared_ptr<const NavMesh> {
+        why = std::move(reason);
+        return nullptr;
+    };
     size_t pos = 0;
     char magic[sizeof MAGIC];
     uint32_t keySize = 0;
     if (!take(bytes, pos, magic) || std::memcmp(magic, MAGIC, sizeof MAGIC) != 0 ||
         !take(bytes, pos, keySize) || bytes.size() - pos < keySize)
-        return corrupt("not a mesh file");
+        return refuse("not a mesh file");
     // Another level or build revision with the same file name: a stale file, not an error.
-    if (bytes.compare(pos, keySize, key) != 0) return corrupt("made from other geometry or settings");
+    if (bytes.compare(pos, keySize, key) != 0) return refuse("made from other geometry or settings");
     pos += keySize;
     uint64_t dataSize = 0, checksum = 0;
     if (!take(bytes, pos, dataSize) || !take(bytes, pos, checksum) || bytes.size() - pos != dataSize)
-        return corrupt("truncated");
+        return refuse("truncated");
     if (fnv1a(bytes.data() + pos, static_cast<size_t>(dataSize)) != checksum)
-        return corrupt("checksum mismatch");
+        return refuse("checksum mismatch");
 
     std::vector<unsigned char> data(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end());
     NavStatus status;
     std::shared_ptr<const NavMesh> mesh = NavMesh::fromData(data, settings, status);
-    if (!mesh) return corrupt(status.message);
+    if (!mesh) return refuse(status.message);
     return mesh;
 }
 

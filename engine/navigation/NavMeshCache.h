@@ -30,6 +30,12 @@ public:
     /// The file that holds the mesh of this geometry and these settings.
     std::filesystem::path fileFor(const std::vector<NavBox>& boxes, const NavBuildSettings& settings) const;
 
+    /// The mesh in a kept file's bytes, made from these boxes and settings. Null, with why
+    /// set, when the bytes are not such a file or hold a mesh the library must not be given.
+    static std::shared_ptr<const NavMesh> fromFileBytes(const std::string& bytes,
+                                                        const std::vector<NavBox>& boxes,
+                                                        const NavBuildSettings& settings, std::string& why);
+
     /// Forgets the meshes kept in memory (the files stay).
     static void clearMemory();
     /// Meshes built (not loaded) in this process so far; for tests and benchmarks.
@@ -38,6 +44,8 @@ public:
 private:
     std::shared_ptr<const NavMesh> load(const std::filesystem::path& file, const std::string& key,
                                         const NavBuildSettings& settings) const;
+    static std::shared_ptr<const NavMesh> readBytes(const std::string& bytes, const std::string& key,
+                                                    const NavBuildSettings& settings, std::string& why);
     void store(const std::filesystem::path& file, const std::string& key, const NavMesh& mesh) const;
 
     std::filesystem::path m_folder;

@@ -87,7 +87,7 @@ private:
     Vec3 m_size;
 };
 
-/// A flat sector on the ground plane (x-z), a radar: radius metres (scaled by the larger of
+/// A flat sector on the ground plane (x-z), a field of view: radius metres (scaled by the larger of
 /// the world x and z scale), opening angle in degrees (0..360, centred on the object's world
 /// forward), turning with the object's world yaw. Overlaps ignore height; a ray meets it in
 /// the horizontal plane at its centre's height.

@@ -113,8 +113,9 @@ bool heardOn(const GameObject& object) {
 }
 
 // The pairs as the scene lists their colliders (objects as allObjects() gives them, then
-// their components), each pair's earlier collider first: handlers rely on it, as the ghost
-// meets a hunter before the hunter's radar. Only frames with new contacts pay for the walk.
+// their components), each pair's earlier collider first: handlers rely on it, as a body
+// meets a carrier before the carrier's sensor on a child object. Only frames with new
+// contacts pay for the walk.
 std::vector<std::pair<std::shared_ptr<Collider>, std::shared_ptr<Collider>>>
 inSceneOrder(const Engine& engine, const std::vector<std::pair<Collider*, Collider*>>& pairs) {
     std::unordered_map<const Component*, size_t> rank;
@@ -223,8 +224,8 @@ void PhysicsSystem::update(Engine& engine) {
     std::vector<std::pair<std::shared_ptr<Collider>, std::shared_ptr<Collider>>> ordered =
         inSceneOrder(engine, entered);
     for (auto& [a, b] : ordered) {
-        // An earlier handler of this frame may have switched one side off (a spooked
-        // hunter's radar); a volume that is gone no longer touches anything.
+        // An earlier handler of this frame may have switched one side off (a sensor whose
+        // carrier was beaten); a volume that is gone no longer touches anything.
         if (!a->isActive() || !b->isActive()) continue;
         deliver(a->gameObject(), *b);
         deliver(b->gameObject(), *a);

@@ -17,8 +17,8 @@ namespace ghost {
 /// and calls onTriggerEnter on every enabled component of both objects when the pair
 /// starts overlapping: once per contact, again only after they separated. Events of one
 /// frame come in scene order (objects as allObjects() lists them, then their components).
-/// A collider never touches its own object, its ancestors or its descendants (a hunter's
-/// radar does not trigger on its hunter). Spheres and boxes meet in 3D; a sector meets
+/// A collider never touches its own object, its ancestors or its descendants (a sensor on
+/// a child object does not trigger on its carrier). Spheres and boxes meet in 3D; a sector meets
 /// anything on the ground plane. Colliders register themselves when they wake and leave
 /// when destroyed; a sweep along x leaves out pairs that are apart. The engine owns it and
 /// runs it as its physics stage, after the navigation stage.

@@ -36,7 +36,7 @@ public:
     Color fill = Color::white();    ///< alpha 0: no fill
     Color outline = Color::clear(); ///< alpha 0: no outline
     int layer = 0;
-    /// Blinks between its colours and a bright warning tone (a radar that caught the ghost).
+    /// Blinks between its colours and a bright warning tone (a field of view that caught someone).
     bool flash = false;
 
     /// Boxes only: a drawing (assets/art/NAME.svg) over the box in place of the flat fill,

@@ -5,7 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/camera/Camera.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Shape.h"
 
 namespace ghost {
@@ -55,7 +55,7 @@ std::vector<WorldDrawable> collectWorldDrawables(const Engine& engine) {
             if (!c->enabled()) continue;
             if (auto* s = dynamic_cast<const Shape*>(c.get()))
                 out.push_back({s, nullptr, s->layer});
-            else if (auto* l = dynamic_cast<const Look*>(c.get()))
+            else if (auto* l = dynamic_cast<const Figure*>(c.get()))
                 out.push_back({nullptr, l, l->layer});
         }
     }

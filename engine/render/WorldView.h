@@ -8,7 +8,7 @@ namespace ghost {
 
 class Camera;
 class Engine;
-class Look;
+class Figure;
 class Shape;
 
 /// How the level maps to the screen: through the main camera, or, when the scene has none,
@@ -36,14 +36,14 @@ private:
     float m_scale = 1.0f;
 };
 
-/// Something drawn in the level: a shape or a look, with its place in the drawing order.
+/// Something drawn in the level: a shape or a figure, with its place in the drawing order.
 struct WorldDrawable {
     const Shape* shape = nullptr;
-    const Look* look = nullptr;
+    const Figure* figure = nullptr;
     int layer = 0;
 };
 
-/// The shapes and looks of active objects, sorted by layer, then scene order (stable).
+/// The shapes and figures of active objects, sorted by layer, then scene order (stable).
 std::vector<WorldDrawable> collectWorldDrawables(const Engine& engine);
 
 } // namespace ghost

@@ -93,14 +93,14 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
         return nullptr;
     }
     fe->m_audio = SdlAudio::open();
-    if (fe->m_audio) Audio::setBackend(fe->m_audio);
+    fe->m_platform.audio = fe->m_audio;
     fe->m_haptics = std::make_shared<SdlHaptics>();
-    Haptics::setBackend(fe->m_haptics);
-    Clipboard::setWriter([](const std::string& text) {
+    fe->m_platform.haptics = fe->m_haptics;
+    fe->m_platform.clipboard = [](const std::string& text) {
         if (SDL_SetClipboardText(text.c_str()) == 0) return true;
         Log::warning(std::string("window: cannot use the clipboard (") + SDL_GetError() + ")");
         return false;
-    });
+    };
     fe->finishSetup();
     return fe;
 }
@@ -130,21 +130,20 @@ void FrontEnd::finishSetup() {
     m_art = std::make_unique<ArtCache>(m_renderer, m_engine.app().streamingAssetsPath() / "art");
     m_scene = std::make_unique<SceneRenderer>(*m_painter, *m_text, m_art.get());
     m_ads = std::make_shared<SdlAdSurface>(m_options.adCloseDelay);
-    ads::setCurrentSurface(m_ads);
+    m_platform.ads = m_ads;
+    m_platform.install();
     // The ads keep the engine's frame time, however the frames are driven.
     m_adClockHook = m_engine.addFrameHook([this] { m_ads->tick(m_engine.time().time); });
-    // Motion runs on the engine's frames, drawn or not, so every run of the same frames looks the same.
-    m_motionHook = m_engine.addFrameHook([this] { m_scene->observe(m_engine, screenSize()); });
+    // The screen effects run on the engine's frames, drawn or not, so every run of the same frames looks the
+    // same.
+    m_effectsHook = m_engine.addFrameHook([this] { m_scene->observe(m_engine, screenSize()); });
     resized();
 }
 
 FrontEnd::~FrontEnd() {
     if (m_adClockHook >= 0) m_engine.removeFrameHook(m_adClockHook);
-    if (m_motionHook >= 0) m_engine.removeFrameHook(m_motionHook);
-    if (m_ads) ads::setCurrentSurface(nullptr);
-    if (m_audio) Audio::setBackend(nullptr);
-    if (m_haptics) Haptics::setBackend(nullptr);
-    if (m_window != nullptr) Clipboard::setWriter(nullptr);
+    if (m_effectsHook >= 0) m_engine.removeFrameHook(m_effectsHook);
+    m_platform.uninstall();
     m_audio.reset();
     m_haptics.reset();
     m_scene.reset();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/PlatformServices.h"
 #include "engine/sdl/WindowSettings.h"
 
 struct SDL_KeyboardEvent;
@@ -36,7 +37,8 @@ struct FrontEndOptions {
     int height = 720;
     /// Face for text; none: GHOST_FONT, then the system's face.
     std::optional<std::filesystem::path> font;
-    std::string title = "ghost";
+    /// The window's title, the program's own.
+    std::string title;
     bool vsync = true;
     /// Seconds an interstitial's close button stays inactive.
     double adCloseDelay = 2.0;
@@ -46,9 +48,11 @@ struct FrontEndOptions {
 };
 
 /// The desktop front end of one engine: draws its scenes, turns mouse, touch and keys into
-/// its input, puts sandbox ads on screen (as the current ad surface) and, in a window,
-/// plays its sounds and rumbles. Off screen it draws with the software renderer into a
-/// picture and needs no display. One at a time; main thread only.
+/// its input, and serves the platform (PlatformServices): in a window all of it (audio
+/// through SdlAudio when a device opens, haptics through SdlHaptics, the window's
+/// clipboard, sandbox ads through SdlAdSurface); off screen the ads only, the rest staying
+/// headless. Off screen it draws with the software renderer into a picture and needs no
+/// display. One at a time; main thread only.
 class FrontEnd {
 public:
     /// A window; null (one error line) when no display can be opened.
@@ -113,7 +117,7 @@ private:
     bool m_videoInit = false;
     bool m_pointerToAd = false;
     int m_adClockHook = -1;
-    int m_motionHook = -1;
+    int m_effectsHook = -1;
     Vec2 m_windowToPixels{1.0f, 1.0f};
     WindowSettings m_settings;
     std::unique_ptr<Painter> m_painter;
@@ -124,6 +128,7 @@ private:
     std::shared_ptr<SdlAudio> m_audio;
     std::shared_ptr<SdlHaptics> m_haptics;
     std::unique_ptr<TextPanelOverlay> m_overlay;
+    PlatformServices m_platform; ///< what it serves, put in force at set-up, taken back at the end
 };
 
 } // namespace ghost::sdl

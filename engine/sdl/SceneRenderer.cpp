@@ -3,7 +3,8 @@
 #include <SDL.h>
 
 #include "engine/Engine.h"
-#include "engine/render/Look.h"
+#include "engine/Log.h"
+#include "engine/render/Figure.h"
 #include "engine/render/WorldView.h"
 #include "engine/sdl/ArtCache.h"
 #include "engine/sdl/Painter.h"
@@ -14,7 +15,7 @@
 namespace ghost::sdl {
 
 SceneRenderer::SceneRenderer(Painter& painter, TextRenderer& text, ArtCache* art)
-    : m_painter(painter), m_text(text), m_art(art), m_looks(art) {}
+    : m_painter(painter), m_text(text), m_art(art), m_canvas(painter, text, art) {}
 
 SceneRenderer::~SceneRenderer() {
     invalidate();
@@ -28,7 +29,7 @@ void SceneRenderer::invalidate() {
 }
 
 void SceneRenderer::setPointer(bool held, Vec2 position) {
-    if (held && !m_pointerHeld) m_motion.tap(position, UiRect::scaleFor(m_screen));
+    if (held && !m_pointerHeld) m_effects.tap(position, UiRect::scaleFor(m_screen));
     m_pointerHeld = held;
     m_pointer = position;
 }
@@ -36,31 +37,35 @@ void SceneRenderer::setPointer(bool held, Vec2 position) {
 void SceneRenderer::observe(const Engine& engine, Vec2 screenSize) {
     // The interface moves on while the game is paused, so its motion runs on the time that
     // includes pauses: the pause panel rises into place over the held level.
-    m_motion.beginFrame(engine.time().realTime, engine.activeSceneName());
+    m_figures = &engine.figures();
+    m_effects.setFigures(m_figures);
+    m_effects.beginFrame(engine.time().realTime, engine.activeSceneName());
     WorldView view = WorldView::current(screenSize);
     for (const auto& d : collectWorldDrawables(engine)) {
-        if (d.look == nullptr) continue;
-        const Vec3 p = d.look->gameObject().transform().position();
-        m_motion.notePose(d.look, d.look->lookId, d.look->pose, view.toScreen(p),
-                          d.look->size * std::abs(d.look->gameObject().transform().lossyScale().x) *
-                              view.pixelsPerMetre(p));
+        if (d.figure == nullptr) continue;
+        const Vec3 p = d.figure->gameObject().transform().position();
+        m_effects.notePose(d.figure, d.figure->figureId, d.figure->pose, view.toScreen(p),
+                           d.figure->size * std::abs(d.figure->gameObject().transform().lossyScale().x) *
+                               view.pixelsPerMetre(p));
     }
-    m_motion.endLooks();
+    m_effects.endFigures();
     for (UiRect* r : UiSystem::drawOrder(engine))
-        if (r->gameObject().activeInHierarchy()) m_motion.noteShown(r);
+        if (r->gameObject().activeInHierarchy()) m_effects.noteShown(r);
 }
 
 void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     const double time = engine.time().time;
+    m_figures = &engine.figures();
     if (screenSize.x != m_screen.x || screenSize.y != m_screen.y) {
         // Art is rendered at the size it is shown at: a new window size makes new textures.
         invalidate();
         if (m_art != nullptr) m_art->clear();
     }
     m_screen = screenSize;
+    noteTextRects(engine, screenSize);
     WorldView view = WorldView::current(screenSize);
     const float scale = UiRect::scaleFor(screenSize);
-    const Vec2 shake = m_motion.shake() * scale;
+    const Vec2 shake = m_effects.shake() * scale;
     // The shake moves the whole level through the viewport, so nothing below needs to know.
     SDL_Rect viewport{static_cast<int>(std::lround(shake.x)), static_cast<int>(std::lround(shake.y)),
                       static_cast<int>(screenSize.x), static_cast<int>(screenSize.y)};
@@ -70,17 +75,25 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     if (shaking) SDL_RenderSetViewport(m_painter.renderer(), &viewport);
     drawWorld(collectWorldDrawables(engine), view, time);
     drawWorldLabels(engine, view);
-    m_motion.drawWorldParticles(m_painter, m_text, scale);
+    m_effects.drawWorldParticles(m_canvas, scale);
     m_painter.flush();
     if (shaking) SDL_RenderSetViewport(m_painter.renderer(), nullptr);
     drawUi(engine, screenSize, engine.time().realTime);
-    m_motion.drawFlyers(m_painter, m_art != nullptr ? m_art->texture("coin", static_cast<int>(40 * scale),
-                                                                     static_cast<int>(40 * scale))
-                                                    : nullptr);
-    if (float f = m_motion.fade(); f > 0.0f)
+    m_effects.drawFlyers(m_canvas, scale);
+    if (float f = m_effects.fade(); f > 0.0f)
         m_painter.fillRect({0, 0, screenSize.x, screenSize.y},
                            background.withAlpha(static_cast<uint8_t>(255.0f * f)));
     m_painter.flush();
+}
+
+void SceneRenderer::drawFigure(const FigureDraw& figure) {
+    if (FigureSet* set = m_figures != nullptr ? m_figures->find(figure.id) : nullptr) {
+        set->draw(m_canvas, figure);
+        return;
+    }
+    if (figure.diameter <= 0.5f || figure.opacity <= 0.0f) return;
+    if (m_warned.insert(figure.id).second) Log::warning("render: no drawing for look \"" + figure.id + "\"");
+    m_painter.fillCircle(figure.centre, figure.diameter * 0.5f, figure.paint(Color::white()));
 }
 
 } // namespace ghost::sdl

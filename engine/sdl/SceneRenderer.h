@@ -1,22 +1,25 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/Math.h"
 #include "engine/render/Color.h"
-#include "engine/sdl/LookPainter.h"
-#include "engine/sdl/Motion.h"
+#include "engine/render/FigureSet.h"
+#include "engine/sdl/ScreenEffects.h"
+#include "engine/sdl/SdlCanvas.h"
 #include "engine/ui/UiRect.h"
 
 struct SDL_Texture;
 
 namespace ghost {
 class Engine;
+class FigureSets;
 class GameObject;
 class Shape;
-class Look;
+class Figure;
 class UiRect;
 class WorldView;
 struct WorldDrawable;
@@ -29,10 +32,11 @@ class Painter;
 class TextRenderer;
 
 /// Draws one frame of whatever the engine's scene holds, in three passes a new widget or an
-/// overlay can join: the level (shapes and looks through the main camera; the leading boxes
+/// overlay can join: the level (shapes and figures through the main camera; the leading boxes
 /// with art are baked into one picture while they stay put), the particles, then every
 /// screen rect with its label, button state and icon. It knows the engine's components only,
-/// never the game. Main thread only.
+/// never the game: every figure and icon is drawn by the figure set the engine has for its id
+/// (Engine::figures()), on a canvas. Main thread only.
 class SceneRenderer {
 public:
     /// art may be null: everything is drawn with shapes.
@@ -51,7 +55,9 @@ public:
     void setPointer(bool held, Vec2 position);
     /// Forgets the baked level picture (the window's size changed).
     void invalidate();
-    const Motion& motion() const { return m_motion; }
+    const ScreenEffects& effects() const { return m_effects; }
+    /// The canvas the figures are drawn on, for tests and tools.
+    Canvas& canvas() { return m_canvas; }
 
 private:
     // The level (SceneRendererWorld.cpp)
@@ -64,9 +70,14 @@ private:
     /// Art repeated along the long side of r in pieces about pieceLength long (0: square).
     void drawPieces(const std::string& art, const ScreenRect& r, float pieceLength);
     void drawShape(const Shape& shape, const WorldView& view, double time);
-    void drawLook(const Look& look, const WorldView& view, double time);
+    void drawFigureOf(const Figure& figure, const WorldView& view, double time);
+    /// Through the figure set for its id; a plain disc in its tint when none draws it.
+    void drawFigure(const FigureDraw& figure);
     void drawWorldLabels(const Engine& engine, const WorldView& view);
     // The interface (SceneRendererUi.cpp)
+    /// The rects with text this frame, which the sky's stars keep out of (a star never
+    /// twinkles inside a title); before anything is drawn, as the level may draw the sky.
+    void noteTextRects(const Engine& engine, Vec2 screenSize);
     void drawUi(const Engine& engine, Vec2 screenSize, double time);
     void drawRect(const UiRect& rect, Vec2 screenSize, double time);
     void drawSky(const ScreenRect& box, double time);
@@ -76,8 +87,11 @@ private:
     Painter& m_painter;
     TextRenderer& m_text;
     ArtCache* m_art;
-    LookPainter m_looks;
-    Motion m_motion;
+    SdlCanvas m_canvas;
+    ScreenEffects m_effects;
+    const FigureSets* m_figures = nullptr;
+    std::set<std::string> m_warned;      ///< figure ids without a set, warned about once
+    std::vector<ScreenRect> m_textRects; ///< this frame's rects with text, kept clear of stars
     bool m_pointerHeld = false;
     Vec2 m_pointer;
     Vec2 m_screen{1280.0f, 720.0f};

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/render/DrawHelpers.h"
 #include "engine/sdl/ArtCache.h"
-#include "engine/sdl/LookParts.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/TextRenderer.h"
@@ -19,7 +19,7 @@
 
 namespace ghost::sdl {
 
-using namespace parts;
+using namespace draw;
 
 namespace {
 
@@ -55,7 +55,32 @@ ScreenRect moved(ScreenRect r, Vec2 by) {
     return {r.x + by.x, r.y + by.y, r.w, r.h};
 }
 
+bool overlaps(const ScreenRect& a, const ScreenRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool showsText(const GameObject& g) {
+    const auto* label = g.getComponent<TextLabel>();
+    return label != nullptr && label->enabled() && !label->text().empty();
+}
+
+/// Whether rect puts text on screen: its own label, or a label below it with no rect of its own.
+bool hasCaption(const GameObject& o, bool self) {
+    if (!self && (!o.activeSelf() || o.getComponent<UiRect>() != nullptr)) return false;
+    if (showsText(o)) return true;
+    for (const GameObject* child : o.children())
+        if (hasCaption(*child, false)) return true;
+    return false;
+}
+
 } // namespace
+
+void SceneRenderer::noteTextRects(const Engine& engine, Vec2 screenSize) {
+    m_textRects.clear();
+    for (const UiRect* r : UiSystem::drawOrder(engine))
+        if (r->gameObject().activeInHierarchy() && hasCaption(r->gameObject(), true))
+            m_textRects.push_back(moved(r->screenRect(screenSize), slideOf(*r, screenSize)));
+}
 
 void SceneRenderer::drawUi(const Engine& engine, Vec2 screenSize, double time) {
     for (UiRect* r : UiSystem::drawOrder(engine)) {
@@ -69,7 +94,7 @@ Vec2 SceneRenderer::slideOf(const UiRect& rect, Vec2 screen) {
     for (const GameObject* o = &rect.gameObject(); o != nullptr; o = o->parent()) {
         const auto* r = o->getComponent<UiRect>();
         if (r == nullptr || !r->blocksPointer || coversScreen(r->screenRect(screen), screen)) continue;
-        const float t = static_cast<float>(m_motion.shownFor(r) / PANEL_IN);
+        const float t = static_cast<float>(m_effects.shownFor(r) / PANEL_IN);
         if (t >= 1.0f) return {};
         return {0.0f, (1.0f - easeOutBack(t)) * 70.0f * UiRect::scaleFor(screen)};
     }
@@ -120,7 +145,11 @@ void SceneRenderer::drawSky(const ScreenRect& box, double time) {
             0.5f + 0.5f * std::sin(static_cast<float>(time) * (1.3f + fx) + static_cast<float>(i));
         const Vec2 c{box.x + fx * box.w, box.y + fy * box.h};
         const float rad = (1.2f + 1.6f * std::fmod(fx * 7.0f, 1.0f)) * s;
-        glint(m_painter, c, rad * (2.0f + tw), Color::hex(0xF6E7B0, static_cast<uint8_t>(90 + 140 * tw)));
+        const ScreenRect reach{c.x - rad * 3.0f, c.y - rad * 3.0f, rad * 6.0f, rad * 6.0f};
+        if (std::any_of(m_textRects.begin(), m_textRects.end(),
+                        [&](const ScreenRect& t) { return overlaps(reach, t); }))
+            continue;
+        glint(m_canvas, c, rad * (2.0f + tw), Color::hex(0xF6E7B0, static_cast<uint8_t>(90 + 140 * tw)));
     }
 }
 
@@ -139,14 +168,14 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
             if (const auto* pr = parent->getComponent<UiRect>()) {
                 const bool held =
                     m_pointerHeld && moved(pr->screenRect(screen), slideOf(*pr, screen)).contains(m_pointer);
-                shift.y += m_motion.pressed(pr, held) * SIDE * s;
+                shift.y += m_effects.pressed(pr, held) * SIDE * s;
             }
     if (fill.a == 255 && button == nullptr && coversScreen(box, screen)) {
         drawSky(box, time);
     } else if (button != nullptr && fill.visible()) {
         // A chunky button: a face over a darker side; pressed, the face sinks onto its side.
         const bool held = m_pointerHeld && box.contains(m_pointer) && button->interactable();
-        const float push = m_motion.pressed(&r, held);
+        const float push = m_effects.pressed(&r, held);
         const float side = SIDE * s;
         if (!button->interactable())
             fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(static_cast<float>(fill.a) * 0.8f));
@@ -165,7 +194,7 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
         shift = {slide.x, slide.y + push * side};
     } else if (r.blocksPointer && fill.visible() && !coversScreen(box, screen)) {
         // A panel over the game: the game dims behind it, and it is opaque so no text shows through.
-        const float in = std::clamp(static_cast<float>(m_motion.shownFor(&r) / PANEL_IN), 0.0f, 1.0f);
+        const float in = std::clamp(static_cast<float>(m_effects.shownFor(&r) / PANEL_IN), 0.0f, 1.0f);
         m_painter.fillRect({0, 0, screen.x, screen.y}, Color::hex(0x0B0D1E, static_cast<uint8_t>(120 * in)));
         const Color face = fill.withAlpha(255);
         const float under = std::min(box.h, 2.0f * radius + 8.0f * s);
@@ -191,22 +220,22 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
     bool hasText = captioned(o);
     for (const GameObject* child : o.children())
         hasText = hasText || (child->activeSelf() && captioned(*child));
-    if (!r.lookId.empty()) {
+    if (!r.figureId.empty()) {
         const ScreenRect b = moved(box, shift - slide);
         float d = std::min(b.w, b.h) * 0.8f;
         Vec2 c = hasText ? Vec2{b.x + b.h * 0.5f, b.y + b.h * 0.5f} : b.center();
-        if (r.lookId == "coin_icon") {
-            m_motion.setCounter(c, d);
-            d *= m_motion.counterPop();
+        if (r.counter) {
+            m_effects.setCounter(c, d);
+            d *= m_effects.counterPop();
         }
-        LookDraw look;
-        look.lookId = r.lookId;
-        look.centre = c;
-        look.diameter = d;
-        look.upright = true;
-        look.time = time;
-        look.bodyColor = r.textColor;
-        m_looks.draw(m_painter, look);
+        FigureDraw icon;
+        icon.id = r.figureId;
+        icon.centre = c;
+        icon.diameter = d;
+        icon.upright = true;
+        icon.time = time;
+        icon.bodyColor = r.textColor;
+        drawFigure(icon);
     }
     drawLabels(o, r, screen, true, shift);
 }
@@ -219,13 +248,12 @@ void SceneRenderer::drawLabels(const GameObject& object, const UiRect& rect, Vec
         ScreenRect box = moved(rect.screenRect(screen), shift);
         float pad = std::min(box.w, box.h) * 0.08f;
         ScreenRect inner{box.x + pad, box.y + pad * 0.5f, box.w - 2.0f * pad, box.h - pad};
-        if (!rect.lookId.empty()) {
+        if (!rect.figureId.empty()) {
             inner.x += box.h * 0.85f;
             inner.w -= box.h * 0.85f;
         }
         std::string text = label->text();
-        if (rect.lookId == "coin_icon" && isCount(text))
-            text = std::to_string(m_motion.rolled(label, std::stoll(text)));
+        if (rect.counter && isCount(text)) text = std::to_string(m_effects.rolled(label, std::stoll(text)));
         const float px = rect.fontPixels(screen);
         // Text straight over the level gets a shadow to stand out of the art. It is drawn
         // opaque: a copy at part opacity leaves the software renderer's fast blend.

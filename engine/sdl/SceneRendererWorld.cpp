@@ -1,4 +1,4 @@
-// The level: the baked ground and scenery, shapes and looks through the main camera.
+// The level: the baked ground and scenery, shapes and figures through the main camera.
 #include <SDL.h>
 
 #include <algorithm>
@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/render/Look.h"
+#include "engine/render/DrawHelpers.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Shape.h"
 #include "engine/render/WorldView.h"
 #include "engine/sdl/ArtCache.h"
-#include "engine/sdl/LookParts.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/TextRenderer.h"
@@ -20,7 +20,7 @@
 
 namespace ghost::sdl {
 
-using namespace parts;
+using namespace draw;
 
 namespace {
 
@@ -91,7 +91,7 @@ void SceneRenderer::drawWorld(const std::vector<WorldDrawable>& drawables, const
         if (d.shape != nullptr)
             drawShape(*d.shape, view, time);
         else
-            drawLook(*d.look, view, time);
+            drawFigureOf(*d.figure, view, time);
     }
 }
 
@@ -331,24 +331,10 @@ void SceneRenderer::drawShape(const Shape& s, const WorldView& view, double time
     }
 }
 
-void SceneRenderer::drawLook(const Look& l, const WorldView& view, double time) {
-    const GameObject& o = l.gameObject();
-    const Transform& t = o.transform();
-    Vec3 p = t.position();
-    LookDraw d;
-    d.lookId = l.lookId;
-    d.pose = l.pose;
-    d.tint = l.tint;
-    d.bodyColor = l.bodyColor;
-    d.opacity = std::clamp(l.opacity, 0.0f, 1.0f);
-    d.centre = view.toScreen(p);
-    d.diameter = l.size * std::abs(t.lossyScale().x) * view.pixelsPerMetre(p);
-    d.facing = view.screenAngle(p, t.forward());
-    d.upright = l.upright;
-    d.turn = t.eulerAngles().y * DEG_TO_RAD;
-    d.time = time;
-    d.poseAge = m_motion.poseAge(&l);
-    m_looks.draw(m_painter, d);
+void SceneRenderer::drawFigureOf(const Figure& l, const WorldView& view, double time) {
+    FigureDraw d = FigureDraw::of(l, view, time);
+    d.poseAge = m_effects.poseAge(&l);
+    drawFigure(d);
 }
 
 void SceneRenderer::drawWorldLabels(const Engine& engine, const WorldView& view) {

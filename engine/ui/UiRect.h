@@ -43,7 +43,7 @@ enum class TextAlign { Left, Center, Right };
 
 /// Puts its object on screen as a rectangle: a panel (fill, border), the hit area of a
 /// Button on the same object, the box of a TextLabel on the same object, or an icon
-/// (lookId). Drawn and hit-tested while the object is active in the hierarchy; children
+/// (figureId). Drawn and hit-tested while the object is active in the hierarchy; children
 /// are drawn above their parents, higher layers above lower ones.
 class UiRect : public Component {
 public:
@@ -61,8 +61,11 @@ public:
     Color textColor = Color::white();
     float fontSize = 28.0f; ///< pixels at the reference size
     TextAlign align = TextAlign::Center;
-    /// Icon drawn inside the rect (see Look for the ids); empty: none.
-    std::string lookId;
+    /// Icon drawn inside the rect, a figure id (see Figure); empty: none.
+    std::string figureId;
+    /// A counter: its icon is where figures sent to the counter fly, and pops when one lands;
+    /// a whole number in its label rolls up to a new value.
+    bool counter = false;
     /// Draw order among UI rects of the same parent level; children still draw above parents.
     int layer = 0;
     /// Takes every pointer press inside it, so nothing below (nor the level) gets it; for

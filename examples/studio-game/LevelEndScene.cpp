@@ -1,7 +1,11 @@
 #include "LevelEndScene.h"
 
+#include <memory>
+
+#include "FlagFigures.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/render/Figure.h"
 #include "engine/ui/Button.h"
 #include "sdk/TARNManager.h"
 
@@ -29,7 +33,9 @@ void LevelEndPanel::onAdFinished(int32_t /*type*/, const std::string& /*position
 }
 
 void registerScenes(ghost::Engine& engine) {
+    engine.figures().add(std::make_shared<FlagFigures>());
     engine.registerScene(LEVEL_END_SCENE, [](ghost::Engine& e) {
+        e.createObject("Finish Flag").addComponent<ghost::Figure>(FlagFigures::FLAG, 2.0f);
         auto& root = e.createObject("Level End");
         auto& panel = root.addComponent<LevelEndPanel>();
         auto& button = e.createObject("Continue Button", &root);

@@ -29,7 +29,8 @@ private:
 
 inline constexpr const char* LEVEL_END_SCENE = "LevelEnd";
 
-/// Registers the one scene of the game.
+/// Registers the one scene of the game (a finish flag and the level-end panel) and the
+/// figures it draws.
 void registerScenes(ghost::Engine& engine);
 
 } // namespace studio

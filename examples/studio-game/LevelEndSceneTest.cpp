@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "FlagFigures.h"
 #include "LevelEndScene.h"
 #include "engine/ui/Button.h"
 #include "sdk/TARNManager.h"
 #include "testing/HeadlessEngine.h"
+#include "testing/RecordingCanvas.h"
 
 namespace {
 
@@ -24,8 +26,8 @@ protected:
         return m_headless.engine().findObject("Continue Button")->getComponent<ghost::Button>()->click();
     }
 
-    ghost::testing::HeadlessEngine m_headless{
-        ghost::testing::HeadlessOptions{.assetsDir = STUDIO_ASSETS_DIR}};
+    ghost::testing::HeadlessEngine m_headless{ghost::testing::HeadlessOptions{
+        .identifier = "com.example.studiogame", .assetsDir = STUDIO_ASSETS_DIR}};
 };
 
 TEST_F(LevelEndSceneTest, ContinueShowsTheLevelEndInterstitialOnceItFilled) {
@@ -40,6 +42,15 @@ TEST_F(LevelEndSceneTest, ContinueBeforeAnyFillShowsNothing) {
     pressContinue();
     m_headless.step();
     EXPECT_EQ(panel().adsShown(), 0);
+}
+
+TEST_F(LevelEndSceneTest, TheStudiosOwnFigureIsDrawnThroughTheEnginesFigureSets) {
+    ghost::testing::RecordingCanvas canvas;
+    const auto undrawn = ghost::testing::drawFigures(m_headless.engine(), canvas, {1280.0f, 720.0f});
+    EXPECT_TRUE(undrawn.empty()) << undrawn.front();
+    EXPECT_EQ(canvas.count("line"), 1u) << "the pole";
+    EXPECT_EQ(canvas.count("fillConvex"), 1u) << "the pennant";
+    EXPECT_EQ(m_headless.engine().app().identifier(), "com.example.studiogame");
 }
 
 } // namespace

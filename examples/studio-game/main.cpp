@@ -1,4 +1,5 @@
 #include <iostream>
+#include <string>
 
 #include "LevelEndScene.h"
 #include "engine/Engine.h"
@@ -7,7 +8,14 @@
 // Plays the scene headless: waits for the interstitial to fill, presses Continue, and lets
 // the ad run to its end.
 int main() {
+    // The studio's game is its own program, with its own identifier and data folder.
+    const ghost::ProductIdentity product{"studio-game", "com.example.studiogame", "1.0.0"};
+    if (const std::string why = product.problem(); !why.empty()) {
+        std::cerr << "studio-game: refusing to start: " << why << "\n";
+        return 2;
+    }
     ghost::EngineOptions options;
+    options.app = ghost::ApplicationConfig::forProduct(product);
     options.fixedDeltaTime = 1.0 / 60.0;
     ghost::Engine engine(std::move(options));
     studio::registerScenes(engine);

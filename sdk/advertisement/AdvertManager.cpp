@@ -260,8 +260,9 @@ std::string AdvertManager::getAdTtypeString(int32_t adtype) {
 
 void AdvertManager::initVendorByAppID(const OptString& source, const OptString& appId, bool notinit) {
     const bool isTopOn = source && *source == ADSOURCE_TOPON;
-    const std::string shownId =
-        isTopOn ? maskTopOnAppId(appId.value_or(std::string())) : appId.value_or(std::string());
+    // Masked under any spelling of the name: a misspelt vendor still carries the real key.
+    const std::string shownId = source && isTopOnName(*source) ? maskTopOnAppId(appId.value_or(std::string()))
+                                                               : appId.value_or(std::string());
     log(TARNUtil::LOG_TYPE_DEBUG, "initVendor source " + source.value_or(std::string()) + " appId " +
                                       shownId + " notinit " + boolText(notinit));
     if (TARNUtil::isNullorEmptyString(source)) {

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "sdk/ConfigCheck.h"
+#include "sdk/ConfigLogText.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -91,9 +92,9 @@ PacingInspection inspectPacing(const std::string& placement, const ghost::DateTi
 
 } // namespace
 
-std::string maskAppKey(const std::string& appId) {
+std::string maskAppKey(const std::string& vendor, const std::string& appId) {
     const size_t bar = appId.find('|');
-    if (bar == std::string::npos) return appId;
+    if (bar == std::string::npos) return isTopOnName(vendor) ? std::string(appId.size(), '*') : appId;
     return appId.substr(0, bar + 1) + std::string(appId.size() - bar - 1, '*');
 }
 
@@ -107,7 +108,7 @@ AdvertInspection AdvertManager::inspect() {
     if (manager == nullptr) return out;
     out.ready = true;
     for (const auto& [name, appId] : manager->m_vendorList)
-        out.vendors.push_back({name, maskAppKey(appId.value_or(std::string()))});
+        out.vendors.push_back({name, maskAppKey(name, appId.value_or(std::string()))});
     for (const auto& [name, placement] : manager->m_placementList) {
         PlacementInspection p;
         p.name = name;

@@ -65,7 +65,8 @@ struct AdvertInspection {
     PacingInspection pacing;
 };
 
-/// "APPID|APPKEY" with the key replaced by asterisks; other ids unchanged.
-std::string maskAppKey(const std::string& appId);
+/// "APPID|APPKEY" with the key replaced by asterisks; a TopOn vendor's id without "|" (it may
+/// be the key alone) wholly; other ids unchanged.
+std::string maskAppKey(const std::string& vendor, const std::string& appId);
 
 } // namespace Tarn::advertisement

@@ -5,7 +5,13 @@
 
 #include "engine/Engine.h"
 #include "engine/Http.h"
+#include "engine/Json.h"
 #include "engine/Log.h"
+#include "sdk/ConfigLogText.h"
+#include "sdk/SdkSettings.h"
+#include "sdk/TARNManager.h"
+#include "sdk/TARNUtil.h"
+#include "sdk/bridge/InstallId.h"
 
 namespace Tarn::bridge {
 
@@ -29,7 +35,10 @@ void logLine(ghost::Severity severity, const std::string& message) {
 } // namespace
 
 DesktopBridge::DesktopBridge() = default;
-DesktopBridge::~DesktopBridge() = default;
+DesktopBridge::~DesktopBridge() {
+    // The thread reads the store this object owns, so it ends first.
+    m_uploader.reset();
+}
 
 EventStore& DesktopBridge::eventStore() {
     if (!m_store) {
@@ -54,6 +63,7 @@ void DesktopBridge::callStatic(std::string_view method, const ghost::BridgeArgs&
         openMail(address, textArg(args, 2), textArg(args, 3));
     } else if (method == "setGBConfig") {
         m_gbConfig = textArg(args, 1);
+        if (m_uploadsChecked) startUploads();
     } else if (method == "Quit") {
         ghost::Engine::current().quit();
     } else if (method == "setAppRunCount") {
@@ -71,7 +81,70 @@ void DesktopBridge::reportEvent(const ghost::BridgeArgs& args) {
     logLine(ghost::Severity::Message,
             "reportEvent " + orEmpty(vendor) + " " + orEmpty(name) + " " + orEmpty(params));
     EventStore& store = eventStore();
-    if (store.isOpen()) store.append(ghost::Engine::current().now().toString(), vendor, name, params);
+    if (!store.isOpen()) return;
+    auto& engine = ghost::Engine::current();
+    const ghost::DateTime now = engine.now();
+    const EventStore::Stamp stamp{now.toUnixMillis(), TARNUtil::AppRunCount(), engine.app().version()};
+    if (!store.append(now.toString(), vendor, name, params, stamp)) return;
+    if (!m_uploadsChecked) startUploads();
+    if (m_uploader) m_uploader->wake();
+}
+
+void DesktopBridge::startUploads() {
+    m_uploadsChecked = true;
+    // The newest global configuration the bridge was handed, else the one the SDK applied.
+    std::optional<std::string> publisher;
+    if (m_gbConfig) {
+        const Json json = ghost::parseJsonChecked(*m_gbConfig).value;
+        const auto it = json.is_object() ? json.find(SdkSettings::GBCFG_ANALYTICS_SERVICE) : json.end();
+        if (it != json.end() && it->is_string()) publisher = it->get<std::string>();
+    } else {
+        publisher = TARNManager::getGBConfigString(SdkSettings::GBCFG_ANALYTICS_SERVICE);
+    }
+    const std::string service = SdkSettings::analyticsService(publisher);
+    if (m_uploader && service == m_uploadService) return;
+    m_uploader.reset();
+    m_uploadService = service;
+    if (service.empty()) return;
+    const std::string& key = SdkSettings::analyticsKey();
+    if (key.empty()) {
+        logLine(ghost::Severity::Error,
+                "analytics service set but no write key (analytics_key); events stay local");
+        return;
+    }
+    EventStore& store = eventStore();
+    if (!store.isOpen()) return;
+    auto& app = ghost::Engine::current().app();
+    EventUploader::Options options;
+    options.storeFile = store.file();
+    options.service = service;
+    options.key = key;
+    options.sender = {InstallId::load(app.persistentDataPath()), app.identifier(), app.version()};
+    options.uploadsAllowed = m_uploadsAllowed;
+    logLine(ghost::Severity::Message,
+            "analytics uploads to " + service + " with write key " + maskSecret(key));
+    m_uploader = std::make_unique<EventUploader>(std::move(options), std::make_unique<HttpUploadTransport>());
+    m_uploader->start();
+}
+
+void DesktopBridge::setUploadsAllowed(std::function<bool()> allowed) {
+    m_uploadsAllowed = std::move(allowed);
+    // The running uploader keeps the callable it was given, so it starts again with this one.
+    if (m_uploader) {
+        m_uploader.reset();
+        m_uploadService.clear();
+        startUploads();
+    }
+}
+
+bool DesktopBridge::finishUploads(double drainSeconds) {
+    if (!m_uploader) return true;
+    const bool drained = m_uploader->stop(drainSeconds);
+    m_uploader.reset();
+    m_uploadService.clear();
+    if (!drained)
+        logLine(ghost::Severity::Warning, "some events are still waiting to be uploaded; they go next run");
+    return drained;
 }
 
 void DesktopBridge::openMail(const OptString& address, const OptString& subject, const OptString& body) {

@@ -47,6 +47,15 @@ TEST_F(GhostRun, BadArgumentsExitWithTheUsageStatusAndOneLine) {
         {"--lang", "fr"},
         {"--assets", "/nonexistent/assets/folder"},
         {"--autoplay", "--levels", "1"},
+        {"--headless", "--frames", "0", "--seed", "-1"},
+        {"--headless", "--frames", "0", "--feedback-email", "help@ghost.example\nBcc: all@ghost.example"},
+        {"events", "--since", "2000-13-45"},
+        {"events", "--since", "2001-02-29"},
+        {"events", "--since", "2000-01-01 24:00"},
+        {"events", "--since", "2000-01-01 12:60:00"},
+        {"config-service"},
+        {"config-service", "--root", ""},
+        {"config-service", "--root", "/nonexistent/configurations"},
     };
     for (const auto& args : cases) {
         std::vector<std::string> full = args;
@@ -158,6 +167,16 @@ TEST_F(GhostRun, ASecondRunOnTheSameDataFolderIsRefusedWhileEventsStillRead) {
 
     ::close(fd);
     EXPECT_EQ(run({"--headless", "--frames", "1", "--data-dir", dataDir()}).status, 0);
+}
+
+TEST_F(GhostRun, ADataFolderThatCannotBeLockedIsRefusedLikeAHeldOne) {
+    // Something that is not a lock file stands where the lock goes: no run can hold the folder.
+    fs::create_directories(fs::path(dataDir()) / "ghost.lock" / "inside");
+    const RunResult refused = run({"--headless", "--frames", "1", "--data-dir", dataDir()});
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(lineCount(refused.err), 1u) << refused.err;
+    EXPECT_NE(refused.err.find("cannot lock the data folder"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(fs::path(dataDir()) / "prefs.db"));
 }
 
 TEST_F(GhostRun, FailedRunsEndThroughTheEngineShutdownWithTheirStatus) {

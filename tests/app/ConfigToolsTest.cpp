@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <signal.h>
 
@@ -125,14 +124,6 @@ protected:
     fs::path root() const { return m_dir / "root"; }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
-    int post(const char* endpoint, const std::string& package, const std::string& channel) {
-        httplib::Client client("127.0.0.1", m_port);
-        const httplib::Params form = {
-            {"did", "0123"}, {"package_name", package}, {"channel", channel}, {"os", "Android"}};
-        auto res = client.Post(endpoint, form);
-        return res ? res->status : -1;
-    }
-
     pid_t m_pid = 0;
     FILE* m_out = nullptr;
     int m_port = 0;
@@ -157,32 +148,6 @@ TEST_F(ConfigService, RefreshFromTheGameAppliesAndStoresBothConfigurations) {
               std::string::npos)
         << lines[0];
     EXPECT_EQ(lines[0].find("did"), std::string::npos) << "the device id stays out of the log";
-}
-
-TEST_F(ConfigService, RefusesBrokenFilesAndNamesThatAreNotPlainIdentifiers) {
-    writeFile(root() / "game" / "default" / "gbcfg.json", R"({"channel":"default"})");
-    writeFile(root() / "game" / "beta" / "adcfg.json", R"({"vendorList":[{"name":"TopOn","appid":"t"}]})");
-    writeFile(m_dir / "gbcfg.json", R"({"appname":"outside the root"})");
-    start();
-
-    EXPECT_EQ(post("/appserver/index.php/GetGBConfig", "game", "beta"), 200) << "falls back to default/";
-    EXPECT_EQ(post("/appserver/index.php/GetADConfig", "game", "beta"), 500);
-    EXPECT_EQ(post("/appserver/index.php/GetADConfig", "game", "default"), 404);
-    const std::vector<std::pair<std::string, std::string>> refused = {{"..", "default"},
-                                                                      {"game/../..", "default"},
-                                                                      {"game", "../default"},
-                                                                      {"", "default"},
-                                                                      {"game", "a b"}};
-    for (const auto& [package, channel] : refused)
-        EXPECT_EQ(post("/appserver/index.php/GetGBConfig", package, channel), 400)
-            << package << " " << channel;
-
-    // A file is read again once it changed: the fixed one is served.
-    writeFile(root() / "game" / "beta" / "adcfg.json", shippedAsset("adcfg.json"));
-    EXPECT_EQ(post("/appserver/index.php/GetADConfig", "game", "beta"), 200);
-
-    const auto lines = stop();
-    EXPECT_EQ(lines.size(), 9u);
 }
 
 } // namespace

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "sdk/bridge/EventStore.h"
 #include "tests/app/GhostProcess.h"
 
 namespace {
@@ -46,6 +52,72 @@ TEST_F(EventsExport, FiltersByNameAndTimeAndExportsJsonLines) {
     RunResult bad = run({"--data-dir", dataDir(), "events", "--since", "yesterday"});
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(lineCount(bad.err), 1u) << bad.err;
+}
+
+// What a configuration can carry into an event: a terminal title set by ESC ] ... BEL, a screen
+// clear, a C1 control, and a byte that is not UTF-8 (the store takes any text).
+TEST_F(EventsExport, TextFromTheStoreReachesTheTerminalEscapedAndJsonStaysValid) {
+    using Tarn::bridge::EventStore;
+    std::filesystem::create_directories(dataDir());
+    {
+        EventStore store(std::filesystem::path(dataDir()) / EventStore::FILE_NAME);
+        ASSERT_TRUE(store.isOpen());
+        ASSERT_TRUE(store.append("2026-01-01 12:00:00", std::string("umeng"),
+                                 std::string("level0_success\x1b]0;owned\x07"),
+                                 std::string("a\x1b[2J\xc2\x9b"
+                                             "b\nc\xff")));
+    }
+
+    RunResult text = run({"--data-dir", dataDir(), "events"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "2026-01-01 12:00:00 umeng level0_success\\x1b]0;owned\\x07 "
+                        "a\\x1b[2J\\u009bb\\x0ac\\xff\n");
+
+    RunResult json = run({"--data-dir", dataDir(), "events", "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    const auto events = jsonLines(json.out);
+    ASSERT_EQ(events.size(), 1u) << json.out;
+    EXPECT_EQ(events[0]["name"], "level0_success\x1b]0;owned\x07");
+    EXPECT_EQ(events[0]["params"], "a\x1b[2J\xc2\x9b"
+                                   "b\nc\xef\xbf\xbd")
+        << "an invalid byte is replaced";
+    EXPECT_EQ(json.out.find('\x1b'), std::string::npos) << "JSON escapes every control character";
+}
+
+TEST_F(EventsExport, AHeadlessRunWithACollectorLeavesNothingWaiting) {
+    httplib::Server collector;
+    std::atomic<int> received{0};
+    collector.Post("/v1/batch", [&](const httplib::Request& req, httplib::Response& res) {
+        // The server has already unpacked the gzip body.
+        const auto body = nlohmann::json::parse(req.body, nullptr, false);
+        if (body.is_object()) received += static_cast<int>(body["events"].size());
+        res.set_content(R"({"accepted":1,"duplicates":0})", "application/json");
+    });
+    const int port = collector.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { collector.listen_after_bind(); });
+    while (!collector.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    const RunResult played = run({"--headless", "--autoplay", "--levels", "1", "--data-dir", dataDir(),
+                                  "--analytics-service", url, "--analytics-key", "k3y-for-tests"});
+    collector.stop();
+    serving.join();
+    ASSERT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.err.find("k3y-for-tests"), std::string::npos);
+
+    const RunResult stats = run({"--data-dir", dataDir(), "events", "--stats", "--json"});
+    ASSERT_EQ(stats.status, 0) << stats.err;
+    const auto counts = nlohmann::json::parse(stats.out, nullptr, false);
+    ASSERT_TRUE(counts.is_object()) << stats.out;
+    EXPECT_EQ(counts["waiting"], 0);
+    EXPECT_GT(counts["sent"].get<int>(), 0);
+    EXPECT_EQ(counts["sent"].get<int>(), received.load());
+    EXPECT_EQ(counts["kept_aside"], 0);
+    EXPECT_EQ(counts["pruned"], 0);
+
+    const RunResult plain = run({"--data-dir", dataDir(), "events", "--stats"});
+    EXPECT_NE(plain.out.find("waiting 0\n"), std::string::npos) << plain.out;
 }
 
 } // namespace

@@ -27,3 +27,19 @@ TEST_F(ServiceAddressFlag, ABadAddressIsOneLineAndANonZeroExitBeforeAnythingIsSe
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ServiceAddressFlag, ABadAnalyticsAddressIsRefusedTheSameWayWithoutRepeatingIt) {
+    for (const std::string address : {"ftp://x", "http://user:secret@127.0.0.1:1", "http://h/?q=secret"}) {
+        SCOPED_TRACE(address);
+        const auto outcome =
+            run({"--headless", "--frames", "1", "--analytics-service", address, "--data-dir", dataDir()});
+        EXPECT_EQ(outcome.status, 2);
+        EXPECT_EQ(lineCount(outcome.err), 1u) << outcome.err;
+        EXPECT_NE(outcome.err.find("--analytics-service"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("secret"), std::string::npos) << outcome.err;
+    }
+}
+
+} // namespace

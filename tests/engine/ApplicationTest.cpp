@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/Application.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/engine/FakeOpener.h"
 
 namespace {
 
@@ -36,6 +40,40 @@ TEST(Application, LanguageFromLocaleNamesAndFlags) {
     }};
     for (const auto& row : rows)
         EXPECT_EQ(ghost::parseLanguage(row.text), row.language) << row.text;
+}
+
+// "xdg-open" exits 3 with "no method available" where nothing handles the address.
+TEST(SystemOpener, AnOpenerThatFailsIsToldLikeAMissingOneAndWhatItSaysGoesToTheLogOnly) {
+    struct Row {
+        int status;
+        bool told;
+    };
+    for (const Row row : {Row{3, true}, Row{0, false}}) {
+        SCOPED_TRACE(row.status);
+        ghost::testing::HeadlessEngine h;
+        const std::string said = "xdg-open: no method available for opening 'mailto:help@ghost.example'";
+        ghost::testing::FakeOpener opener(h.dataDir() / "bin", row.status, said);
+        std::vector<std::string> told;
+        ghost::Application& app = h.engine().app();
+        app.setOpenFailedListener([&told](const std::string& url) { told.push_back(url); });
+        {
+            ghost::testing::StderrToFile terminal(h.dataDir() / "stderr.txt");
+            EXPECT_TRUE(app.openURL("mailto:help@ghost.example"));
+            EXPECT_TRUE(told.empty()) << "it is told once the opener has ended";
+            app.waitForOpeners();
+        }
+        EXPECT_EQ(told, row.told ? std::vector<std::string>{"mailto:help@ghost.example"}
+                                 : std::vector<std::string>{});
+        EXPECT_EQ(ghost::readTextFile(h.dataDir() / "stderr.txt"), "") << "nothing reaches the terminal";
+        const auto lines = h.log().entries();
+        const auto saidLine = std::find_if(lines.begin(), lines.end(), [&](const auto& e) {
+            return e.text == "platform: xdg-open: " + said;
+        });
+        ASSERT_NE(saidLine, lines.end());
+        EXPECT_EQ(saidLine->severity, ghost::Severity::Message);
+        EXPECT_EQ(h.log().count("platform: xdg-open could not open the address (exit status 3)"),
+                  row.told ? 1u : 0u);
+    }
 }
 
 TEST(Application, DeviceIdentifierIsMadeOnceAndKept) {
@@ -137,23 +175,43 @@ TEST(Application, OpenUrlGoesThroughTheReplaceableOpener) {
     EXPECT_EQ(h.log().count("refusing to open address"), 2u);
 }
 
-TEST(Application, DefaultsFollowTheEnvironment) {
+TEST(Application, AProductsFoldersAreNamedForItAndFollowTheEnvironment) {
     const char* oldXdg = std::getenv("XDG_DATA_HOME");
     const std::string saved = oldXdg ? oldXdg : "";
+    const ghost::ProductIdentity studio{"studio-game", "com.example.studio", "2.1.0"};
     ::setenv("XDG_DATA_HOME", "/data-home", 1);
-    EXPECT_EQ(ghost::ApplicationConfig::defaults().dataDir, fs::path("/data-home/ghost"));
+    EXPECT_EQ(ghost::ApplicationConfig::forProduct(studio).dataDir, fs::path("/data-home/studio-game"));
+    EXPECT_EQ(ghost::ApplicationConfig::forProduct({"ghost", "com.moltrix.ghost"}).dataDir,
+              fs::path("/data-home/ghost"));
     // A relative XDG_DATA_HOME is ignored.
     ::setenv("XDG_DATA_HOME", "relative", 1);
-    EXPECT_EQ(ghost::ApplicationConfig::defaults().dataDir.filename(), "ghost");
-    EXPECT_TRUE(ghost::ApplicationConfig::defaults().dataDir.is_absolute());
+    EXPECT_EQ(ghost::ApplicationConfig::forProduct(studio).dataDir.filename(), "studio-game");
+    EXPECT_TRUE(ghost::ApplicationConfig::forProduct(studio).dataDir.is_absolute());
     if (oldXdg)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
-    const auto d = ghost::ApplicationConfig::defaults();
-    EXPECT_FALSE(d.identifier.empty());
-    EXPECT_FALSE(d.version.empty());
+    const auto d = ghost::ApplicationConfig::forProduct(studio);
+    EXPECT_EQ(d.identifier, "com.example.studio");
+    EXPECT_EQ(d.version, "2.1.0");
     EXPECT_EQ(d.assetsDir, d.resourcesDir);
+}
+
+TEST(Application, AProgramWithoutAnIdentifierOrAFolderNameIsRefusedInOneLine) {
+    struct Row {
+        ghost::ProductIdentity product;
+        bool fine;
+    };
+    const Row rows[] = {
+        {{"studio-game", "com.example.studio"}, true}, {{"studio-game", ""}, false},
+        {{"", "com.example.studio"}, false},           {{"..", "com.example.studio"}, false},
+        {{".hidden", "com.example.studio"}, false},    {{"a/b", "com.example.studio"}, false},
+    };
+    for (const Row& row : rows) {
+        const std::string why = row.product.problem();
+        EXPECT_EQ(why.empty(), row.fine) << row.product.name << " " << row.product.identifier;
+        EXPECT_EQ(why.find('\n'), std::string::npos);
+    }
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
+#include "engine/TerminalText.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/engine/FakeOpener.h"
 
 namespace {
 
@@ -50,6 +53,48 @@ TEST(FileLog, WithoutACapLinesAreAppendedWholeAndAMissingFolderIsNotMade) {
     FileSink nowhere(h.dataDir() / "missing" / "x.log");
     EXPECT_FALSE(nowhere.isOpen());
     EXPECT_FALSE(fs::exists(h.dataDir() / "missing"));
+}
+
+TEST(TerminalText, ControlCharactersAndBytesThatAreNotUtf8AreEscapedAndTheRestStays) {
+    struct Row {
+        std::string text;
+        std::string shown;
+        std::string shownOneLine; ///< with line breaks escaped
+    };
+    const std::array<Row, 8> rows{{
+        {"plain text, 天, \xf0\x9f\x91\xbb and a\ttab", "plain text, 天, \xf0\x9f\x91\xbb and a\ttab",
+         "plain text, 天, \xf0\x9f\x91\xbb and a\ttab"},
+        {"title\x1b]0;owned\x07", "title\\x1b]0;owned\\x07", "title\\x1b]0;owned\\x07"},
+        {"two\nlines\r", "two\nlines\\x0d", "two\\x0alines\\x0d"},
+        {std::string("nul\0del\x7f", 8), "nul\\x00del\\x7f", "nul\\x00del\\x7f"},
+        {"c1 \xc2\x9b"
+         "2J",
+         "c1 \\u009b2J", "c1 \\u009b2J"},
+        {"bad \xff\xc3", "bad \\xff\\xc3", "bad \\xff\\xc3"},
+        {"overlong \xc0\xaf surrogate \xed\xa0\x80", "overlong \\xc0\\xaf surrogate \\xed\\xa0\\x80",
+         "overlong \\xc0\\xaf surrogate \\xed\\xa0\\x80"},
+        {"", "", ""},
+    }};
+    for (const auto& row : rows) {
+        EXPECT_EQ(ghost::terminalSafe(row.text), row.shown) << row.text;
+        EXPECT_EQ(ghost::terminalSafe(row.text, ghost::LineBreaks::Escape), row.shownOneLine) << row.text;
+    }
+}
+
+TEST(ConsoleLog, TheConsoleShowsControlCharactersEscapedWhileTheFileKeepsThem) {
+    ghost::testing::HeadlessEngine h;
+    const std::string line = "TARNMSG AdvertManager read \x1b]0;owned\x07 \x1b[2J";
+    const fs::path console = h.dataDir() / "stderr.txt";
+    {
+        ghost::testing::StderrToFile capture(console);
+        ASSERT_TRUE(capture.ok());
+        ghost::ConsoleSink().write(Severity::Warning, line);
+    }
+    FileSink(h.dataDir() / "run.log").write(Severity::Warning, line);
+
+    EXPECT_EQ(ghost::readTextFile(console),
+              "[warning] TARNMSG AdvertManager read \\x1b]0;owned\\x07 \\x1b[2J\n");
+    EXPECT_EQ(ghost::readTextFile(h.dataDir() / "run.log"), "[warning] " + line + "\n");
 }
 
 } // namespace

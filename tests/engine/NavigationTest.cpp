@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -249,6 +250,48 @@ TEST_F(NavigationTest, LevelMeshIsBuiltOnceThenLoadedFromTheDataFolderWithTheSam
     EXPECT_NE(pathAcross(*surface->navMesh()), built);
 }
 
+uint64_t fnv1a(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+/// A kept mesh file whose mesh bytes were changed by edit, with its size and checksum made to
+/// match, so only the mesh library's own layout can tell.
+std::string withMeshEdited(const std::string& file, const std::function<void(std::string&)>& edit) {
+    uint32_t keySize = 0;
+    std::memcpy(&keySize, file.data() + 8, sizeof keySize);
+    const size_t dataAt = 8 + 4 + keySize + 16;
+    std::string mesh = file.substr(dataAt);
+    edit(mesh);
+    std::string out = file.substr(0, 8 + 4 + keySize);
+    const uint64_t size = mesh.size(), checksum = fnv1a(mesh);
+    out.append(reinterpret_cast<const char*>(&size), sizeof size);
+    out.append(reinterpret_cast<const char*>(&checksum), sizeof checksum);
+    return out + mesh;
+}
+
+/// Fields of the mesh library's tile header (format version 7), by byte offset.
+constexpr size_t POLY_COUNT_AT = 24, VERT_COUNT_AT = 28, LINK_COUNT_AT = 32, DETAIL_MESH_COUNT_AT = 36,
+                 DETAIL_VERT_COUNT_AT = 40, DETAIL_TRI_COUNT_AT = 44;
+constexpr size_t HEADER_BYTES = 100, POLY_BYTES = 32, LINK_BYTES = 12;
+
+int32_t field(const std::string& mesh, size_t at) {
+    int32_t value = 0;
+    std::memcpy(&value, mesh.data() + at, sizeof value);
+    return value;
+}
+
+void addTo(std::string& mesh, size_t at, int32_t delta) {
+    int32_t value = 0;
+    std::memcpy(&value, mesh.data() + at, sizeof value);
+    value += delta;
+    std::memcpy(mesh.data() + at, &value, sizeof value);
+}
+
 TEST_F(NavigationTest, UnusableKeptMeshIsOneWarningAndARebuildThatReplacesIt) {
     ASSERT_TRUE(surface->buildNavMesh().ok());
     const std::vector<Vec3> built = pathAcross(*surface->navMesh());
@@ -268,12 +311,41 @@ TEST_F(NavigationTest, UnusableKeptMeshIsOneWarningAndARebuildThatReplacesIt) {
     flipped[flipped.size() - 40] = static_cast<char>(flipped[flipped.size() - 40] ^ 0x5A);
     std::string otherKey = good;
     otherKey[20] = static_cast<char>(otherKey[20] ^ 0x01);
+    const std::string morePolygons =
+        withMeshEdited(good, [](std::string& mesh) { addTo(mesh, POLY_COUNT_AT, 40); });
+    const std::string fewerVertices =
+        withMeshEdited(good, [](std::string& mesh) { addTo(mesh, VERT_COUNT_AT, -1); });
+    // Three more detail vertices and nine fewer triangle bytes: the same size, yet polygons
+    // now name triangles past the end.
+    const std::string sameSizeOtherCounts = withMeshEdited(good, [](std::string& mesh) {
+        addTo(mesh, DETAIL_VERT_COUNT_AT, 3);
+        addTo(mesh, DETAIL_TRI_COUNT_AT, -9);
+    });
+    const std::string vertexPastTheEnd = withMeshEdited(good, [](std::string& mesh) {
+        const size_t firstCorner = HEADER_BYTES + 12 * static_cast<size_t>(field(mesh, VERT_COUNT_AT)) + 4;
+        const uint16_t far = 0x7FF0;
+        std::memcpy(mesh.data() + firstCorner, &far, sizeof far);
+    });
+    const std::string detailsWithoutOutline = withMeshEdited(good, [](std::string& mesh) {
+        const size_t details = HEADER_BYTES + 12 * static_cast<size_t>(field(mesh, VERT_COUNT_AT)) +
+                               POLY_BYTES * static_cast<size_t>(field(mesh, POLY_COUNT_AT)) +
+                               LINK_BYTES * static_cast<size_t>(field(mesh, LINK_COUNT_AT));
+        const size_t triangles = details + 12 * static_cast<size_t>(field(mesh, DETAIL_MESH_COUNT_AT)) +
+                                 12 * static_cast<size_t>(field(mesh, DETAIL_VERT_COUNT_AT));
+        for (int t = 0; t < field(mesh, DETAIL_TRI_COUNT_AT); ++t)
+            mesh[triangles + 4 * static_cast<size_t>(t) + 3] = 0; // no edge on a polygon's border
+    });
     const Case cases[] = {{"empty", ""},
                           {"not ours", "{\"mesh\": true}"},
                           {"truncated", good.substr(0, good.size() / 2)},
                           {"a byte flipped in the mesh", flipped},
                           {"made from other geometry", otherKey},
-                          {"longer than written", good + "tail"}};
+                          {"longer than written", good + "tail"},
+                          {"more polygons counted than present", morePolygons},
+                          {"fewer vertices counted than present", fewerVertices},
+                          {"counts traded at the same size", sameSizeOtherCounts},
+                          {"a corner past the vertices", vertexPastTheEnd},
+                          {"detail triangles without the polygons' outline", detailsWithoutOutline}};
     for (const Case& c : cases) {
         {
             std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -33,11 +34,37 @@ int inChildWithoutRoot(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::vector<fs::path> movedAside(const fs::path& dir) {
+std::vector<fs::path> movedAside(const fs::path& dir, const std::string& label = "corrupt") {
     std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0) out.push_back(e.path());
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        const bool sideFile = name.ends_with("-wal") || name.ends_with("-shm") || name.ends_with("-journal");
+        if (name.rfind("prefs.db." + label + "-", 0) == 0 && !sideFile) out.push_back(e.path());
+    }
     return out;
+}
+
+/// Fills the page of the key index with bytes no page has, leaving the table's pages sound;
+/// another connection's write first makes an open store read its pages from the disk again.
+void damageKeyIndex(const fs::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(
+                  db, "SELECT rootpage FROM sqlite_master WHERE type = 'index' AND tbl_name = 'prefs'", -1,
+                  &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    const int page = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE IF NOT EXISTS other (x); PRAGMA wal_checkpoint(TRUNCATE);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+    bytes.seekp(static_cast<std::streamoff>(page - 1) * 4096);
+    const std::string garbage(4096, '\xFF');
+    bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
 }
 
 TEST(PreferenceStore, ValuesByKeyWithDefaultsAndTypes) {
@@ -160,6 +187,130 @@ TEST(PreferenceStore, CorruptFileIsMovedAsideAndAFreshStoreWorks) {
     }
 }
 
+TEST(PreferenceStore, DamageFoundAtTheOpenOrByAWriteKeepsWhatTheRunHoldsInAFreshStore) {
+    for (const bool whileRunning : {false, true}) {
+        SCOPED_TRACE(whileRunning ? "found by a write" : "found at the open");
+        HeadlessEngine h;
+        const fs::path dir = h.dataDir() / "store";
+        const fs::path file = dir / "prefs.db";
+        {
+            PreferenceStore store(file);
+            store.setInt("Level", 300);
+            store.setInt("COINS", 6000);
+        }
+        std::optional<PreferenceStore> store;
+        if (whileRunning) store.emplace(file);
+        damageKeyIndex(file);
+        if (!whileRunning) store.emplace(file);
+        EXPECT_EQ(store->getInt("Level", 0), 300);
+        store->setInt("COINS", 6010);
+        store->endFrame();
+        store->flush();
+        store.reset();
+        EXPECT_EQ(h.log().count("preferences: "), 1u);
+        EXPECT_EQ(h.log().count("is damaged"), 1u);
+        EXPECT_EQ(movedAside(dir).size(), 1u);
+        PreferenceStore again(file);
+        EXPECT_EQ(again.getInt("Level", 0), 300);
+        EXPECT_EQ(again.getInt("COINS", 0), 6010);
+        again.setInt("COINS", 6020);
+        again.flush();
+        EXPECT_EQ(h.log().count("preferences: "), 1u) << "the fresh store takes writes";
+    }
+}
+
+/// What another program does to prefs.db while a run has it open.
+struct Change {
+    const char* name;
+    void (*make)(const fs::path&);
+    const char* aside; ///< the label of the name the changed file is kept under; none: nothing is left
+};
+
+TEST(PreferenceStore, AFileDeletedOrReplacedUnderTheRunGetsWhatTheRunHoldsAtTheNextFlush) {
+    const std::array<Change, 4> changes{{
+        {"deleted",
+         [](const fs::path& f) {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 fs::remove(f.string() + suffix);
+         },
+         nullptr},
+        {"replaced by an older copy",
+         [](const fs::path& f) {
+             const fs::path older = f.parent_path() / "older.db";
+             {
+                 PreferenceStore copy(older);
+                 copy.setInt("Level", 1);
+             }
+             fs::rename(older, f);
+         },
+         "replaced"},
+        {"truncated", [](const fs::path& f) { fs::resize_file(f, 0); }, "replaced"},
+        {"overwritten",
+         [](const fs::path& f) {
+             std::fstream bytes(f, std::ios::in | std::ios::out | std::ios::binary);
+             const std::string garbage(8192, '\x5A');
+             bytes.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+         },
+         "replaced"},
+    }};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        HeadlessEngine h;
+        const fs::path dir = h.dataDir() / "store";
+        const fs::path file = dir / "prefs.db";
+        {
+            PreferenceStore store(file);
+            store.setInt("Level", 300);
+            store.setInt("COINS", 6000);
+            store.flush();
+            change.make(file);
+            store.setInt("COINS", 6010);
+            store.endFrame();
+            store.flush();
+            store.setInt("Level", 301);
+        }
+        EXPECT_EQ(h.log().count("preferences: "), 1u);
+        EXPECT_EQ(h.log().count("is written to a fresh store"), 1u);
+        if (change.aside) {
+            EXPECT_EQ(movedAside(dir, change.aside).size(), 1u);
+        }
+        PreferenceStore again(file);
+        EXPECT_EQ(again.getInt("Level", 0), 301);
+        EXPECT_EQ(again.getInt("COINS", 0), 6010);
+        EXPECT_EQ(h.log().count("preferences: "), 1u);
+    }
+}
+
+TEST(PreferenceStore, AnEmptyStoreFileSaysThatTheProgressIsGone) {
+    HeadlessEngine h;
+    const fs::path file = h.dataDir() / "emptied" / "prefs.db";
+    fs::create_directories(file.parent_path());
+    std::ofstream(file).close();
+    PreferenceStore store(file);
+    const auto lines = h.log().linesContaining("preferences: ");
+    ASSERT_EQ(lines.size(), 1u) << lines.back();
+    EXPECT_NE(lines[0].find("is empty"), std::string::npos) << lines[0];
+    store.setInt("Level", 2);
+    store.flush();
+    EXPECT_EQ(PreferenceStore(file).getInt("Level", 0), 2);
+}
+
+TEST(PreferenceStore, TheWriteAheadLogStaysSmallOverALongRun) {
+    HeadlessEngine h;
+    PreferenceStore& p = h.engine().preferences();
+    const fs::path wal = p.file().string() + "-wal";
+    uintmax_t largest = 0;
+    for (int frame = 0; frame < 1500; ++frame) {
+        p.setString("gbconfig", std::string(3000, static_cast<char>('a' + frame % 26)));
+        p.setInt("Level", frame);
+        h.step();
+        std::error_code ec;
+        largest = std::max(largest, fs::file_size(wal, ec));
+    }
+    EXPECT_LE(largest, 768u * 1024) << "a store of a few pages keeps a log of at most a few hundred";
+    EXPECT_EQ(PreferenceStore(p.file()).getInt("Level", 0), 1499);
+}
+
 TEST(PreferenceStore, StoreLockedByAnotherProgramIsLeftAlone) {
     HeadlessEngine h;
     const fs::path file = h.dataDir() / "locked" / "prefs.db";
@@ -218,6 +369,14 @@ TEST(PreferenceStore, AFailedWriteNamesItsReasonOnce) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("the disk refused"), std::string::npos) << lines[0];
     EXPECT_EQ(p.getInt("COINS", 0), 40);
+
+    // Once the disk takes writes again, what waited is written.
+    ASSERT_EQ(sqlite3_open(p.file().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "DROP TRIGGER refuse", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    h.step();
+    EXPECT_EQ(p.pendingChanges(), 0u);
+    EXPECT_EQ(PreferenceStore(p.file()).getInt("COINS", 0), 40);
 }
 
 /// How the store was made unwritable: the file itself, or the folder it lies in.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/GameObject.h"
-#include "engine/kit/WaypointWalker.h"
+#include "engine/movement/WaypointWalker.h"
 #include "testing/HeadlessEngine.h"
 
 namespace ghost {

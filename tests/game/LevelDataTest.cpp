@@ -57,6 +57,30 @@ TEST(LevelDataTest, BrokenLevelsAreRefusedWithAReason) {
     }
 }
 
+TEST(LevelDataTest, NumbersBeyondTheFloatRangeAndGroundsTheNavigationCannotBuildAreRefused) {
+    struct Case {
+        const char* text;
+        const char* reason; ///< part of the error
+    };
+    const std::array<Case, 5> cases{{
+        {R"({"ground": {"size": [1e39, 10]}, "ghost": {"start": [0, 0]}})", "positive \"size\""},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, -1e300]}})", "\"ghost\""},
+        {R"({"ground": {"size": [100000, 100000]}, "ghost": {"start": [0, 0]}})", "409.6"},
+        {R"({"ground": {"size": [500, 400]}, "ghost": {"start": [0, 0]}})", "409.6"},
+        {R"({"ground": {"size": [10, 10]}, "obstacles": [{"position": [900, 900], "size": [1, 1]}],
+            "ghost": {"start": [0, 0]}})",
+         "409.6"},
+    }};
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(parseLevel(c.text, "bad", error)) << c.text;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(parseLevel(R"({"ground": {"size": [400, 400]}, "ghost": {"start": [0, 0]}})", "large", error))
+        << error;
+}
+
 class LevelFolderTest : public testsupport::GameTest {};
 
 TEST_F(LevelFolderTest, BrokenFileIsSkippedWithOneErrorLineAndTheRestStaysInOrder) {

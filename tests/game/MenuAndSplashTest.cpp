@@ -6,14 +6,14 @@
 
 #include "GameTestSupport.h"
 #include "engine/input/Input.h"
-#include "engine/kit/CoinWallet.h"
-#include "engine/kit/SoundSwitch.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
 #include "game/Adcontrol.h"
 #include "game/CharacterManager.h"
+#include "game/CoinWallet.h"
 #include "game/MenuManager.h"
+#include "game/SoundSwitch.h"
 #include "game/Splash.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/TarnAbout.h"
@@ -91,7 +91,7 @@ TEST_F(MenuTest, SoundButtonIconShowsTheStoredStateAfterEveryPress) {
     openMenu();
     auto* sound = engine().findObject("Sound");
     ASSERT_TRUE(sound);
-    const auto icon = [&] { return sound->getComponent<UiRect>()->lookId; };
+    const auto icon = [&] { return sound->getComponent<UiRect>()->figureId; };
     const auto stored = [&] {
         return engine().preferences().getInt(SoundSwitch::PREFERENCE_KEY, -1) == 1 ? "sound_on" : "sound_off";
     };

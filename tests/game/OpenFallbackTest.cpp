@@ -15,6 +15,7 @@
 #include "sdk/TARNManager.h"
 #include "sdk/TarnAbout.h"
 #include "testing/HeadlessEngine.h"
+#include "tests/engine/FakeOpener.h"
 
 namespace ghost::game {
 namespace {
@@ -113,6 +114,25 @@ TEST_F(DesktopOpenFallback, FeedbackAndShareWithoutAMailProgramLeaveTheirTextOnT
     EXPECT_TRUE(m_headless->log().contains("mailString subject Feedback")) << "the SDK's own line stays";
 
     Tarn::TARNManager::shareString(std::string("Ghost"), std::string("Spook them all"));
+    EXPECT_EQ(Clipboard::lastText(), "Ghost\nSpook them all");
+    EXPECT_EQ(Toast::current(engine)->text(), "Nothing to share with. The text is on the clipboard");
+}
+
+TEST_F(DesktopOpenFallback, FeedbackAndShareWithAnOpenerThatFailsLeaveTheirTextOnTheClipboard) {
+    Engine& engine = m_headless->engine();
+    engine.app().setUrlOpener(nullptr, nullptr);
+    ghost::testing::FakeOpener opener(m_headless->dataDir() / "bin", 3,
+                                      "xdg-open: no method available for opening 'mailto:'");
+
+    Tarn::TARNManager::mailString(std::string("ghost.help@example.org"), std::string("Feedback"),
+                                  std::nullopt);
+    engine.app().waitForOpeners();
+    EXPECT_EQ(Clipboard::lastText(), "ghost.help@example.org");
+    ASSERT_TRUE(Toast::current(engine));
+    EXPECT_EQ(Toast::current(engine)->text(), "No mail program found. The address is on the clipboard");
+
+    Tarn::TARNManager::shareString(std::string("Ghost"), std::string("Spook them all"));
+    engine.app().waitForOpeners();
     EXPECT_EQ(Clipboard::lastText(), "Ghost\nSpook them all");
     EXPECT_EQ(Toast::current(engine)->text(), "Nothing to share with. The text is on the clipboard");
 }

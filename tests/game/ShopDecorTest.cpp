@@ -7,13 +7,13 @@
 
 #include "GameTestSupport.h"
 #include "engine/input/Input.h"
-#include "engine/kit/CoinWallet.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Character.h"
 #include "game/CharacterManager.h"
 #include "game/CharacterScroller.h"
+#include "game/CoinWallet.h"
 #include "game/Hints.h"
 #include "game/ShopDecor.h"
 

@@ -8,14 +8,14 @@
 
 #include "GameTestSupport.h"
 #include "engine/input/Input.h"
-#include "engine/kit/CoinWallet.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Character.h"
 #include "game/CharacterManager.h"
 #include "game/CharacterScroller.h"
+#include "game/CoinWallet.h"
 
 namespace ghost::game {
 namespace {
@@ -91,7 +91,7 @@ TEST_F(ShopTest, UnlockWithExactlyThePriceEmptiesTheWalletAndKeepsTheUpperCaseKe
     EXPECT_TRUE(mist.IsUnlocked());
     EXPECT_TRUE(shown("Select"));
     EXPECT_FALSE(shown("Unlock"));
-    EXPECT_EQ(mist.gameObject().getComponent<Look>()->tint, Color::white());
+    EXPECT_EQ(mist.gameObject().getComponent<Figure>()->tint, Color::white());
 }
 
 TEST_F(ShopTest, TooFewCoinsShowTheLockAndUnlockChangesNothing) {
@@ -101,7 +101,7 @@ TEST_F(ShopTest, TooFewCoinsShowTheLockAndUnlockChangesNothing) {
     EXPECT_FALSE(current(shop).Unlock());
     EXPECT_EQ(CoinWallet::count(), 99);
     EXPECT_EQ(engine().preferences().getInt("PUMPKIN", 0), 0);
-    EXPECT_EQ(current(shop).gameObject().getComponent<Look>()->tint.a, 0);
+    EXPECT_EQ(current(shop).gameObject().getComponent<Figure>()->tint.a, 0);
 }
 
 TEST_F(ShopTest, SwipeSnapsTheNearestCharacterExactlyOntoTheCentreWithoutOvershooting) {

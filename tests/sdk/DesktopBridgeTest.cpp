@@ -231,6 +231,70 @@ INSTANTIATE_TEST_SUITE_P(
                }}),
     [](const ::testing::TestParamInfo<Damage>& row) { return std::string(row.param.name); });
 
+TEST(EventStoreFile, AFileDeletedOrReplacedUnderTheRunIsStoredAfreshWithOneLine) {
+    struct Change {
+        const char* name;
+        void (*make)(const std::filesystem::path&);
+        bool eventsReadable; ///< the run's connection still reads the old events
+    };
+    const std::array<Change, 3> changes{{
+        {"deleted",
+         [](const std::filesystem::path& f) {
+             for (const char* suffix : {"", "-wal", "-shm"})
+                 std::filesystem::remove(f.string() + suffix);
+         },
+         true},
+        {"replaced",
+         [](const std::filesystem::path& f) {
+             const auto other = f.parent_path() / "other.db";
+             EventStore(other).append("t0", "umeng", "restored", std::nullopt);
+             std::filesystem::rename(other, f);
+         },
+         true},
+        {"truncated", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 0); }, false},
+    }};
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        coretest::CoreEngine core;
+        coretest::TempDir dir;
+        const auto file = dir.path() / "events.db";
+        {
+            EventStore store(file);
+            for (int i = 0; i < 30; ++i)
+                ASSERT_TRUE(store.append("t", "umeng", "before" + std::to_string(i), std::string(100, 'p')));
+            change.make(file);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_TRUE(store.append("t", "umeng", "after" + std::to_string(i), std::nullopt));
+        }
+        EXPECT_EQ(core.log().count("EventStore"), 1u);
+        EXPECT_EQ(core.log().count("fresh store"), 1u);
+        EventStore next(file);
+        const auto events = next.newest(100);
+        ASSERT_GE(events.size(), 5u);
+        EXPECT_EQ(events.back().name, "after4");
+        if (change.eventsReadable) {
+            ASSERT_EQ(events.size(), 35u);
+            EXPECT_EQ(events.front().name, "before0");
+        }
+        EXPECT_EQ(core.log().count("EventStore"), 1u);
+    }
+}
+
+TEST(EventStoreFile, TheWriteAheadLogStaysSmallOverALongRun) {
+    coretest::CoreEngine core;
+    coretest::TempDir dir;
+    const auto file = dir.path() / "events.db";
+    EventStore store(file);
+    uintmax_t largest = 0;
+    for (int i = 0; i < 3000; ++i) {
+        store.append("2026-01-01 12:00:00", "umeng", "level" + std::to_string(i), std::string(300, 'p'));
+        std::error_code ec;
+        largest = std::max(largest, std::filesystem::file_size(file.string() + "-wal", ec));
+    }
+    EXPECT_LE(largest, 768u * 1024);
+    EXPECT_EQ(store.newest(1).front().name, "level2999");
+}
+
 TEST(EventStoreFile, KeepsOnlyTheNewestEventsAtOpenAndDuringARun) {
     coretest::CoreEngine core;
     coretest::TempDir dir;

@@ -221,11 +221,46 @@ TEST(SecretInTheLog, ATextThatIsNotJsonIsLoggedBySizeAlone) {
     EXPECT_EQ(log.count(TOPON_KEY), 0u);
 }
 
+// A TopOn app id may be pasted without its "|" (the key alone, or id and key run together),
+// and the vendor's name may be spelt in another case: the id is still a secret.
+TEST(SecretInTheLog, ATopOnAppIdIsMaskedWhateverItsShapeAndTheVendorsSpelling) {
+    struct Row {
+        const char* vendor;
+        std::string appid;
+        std::string secret; ///< what no line may hold
+    };
+    const std::array<Row, 5> rows{{
+        {"TopOn", TOPON_KEY, TOPON_KEY},
+        {"topon", "a62b|" + TOPON_KEY, TOPON_KEY},
+        {"TOPON", TOPON_KEY, TOPON_KEY},
+        {" Top-On ", "a62b|" + TOPON_KEY + "|extra", TOPON_KEY},
+        {"topon", "a62b" + TOPON_KEY, "a62b" + TOPON_KEY},
+    }};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.vendor) + " " + row.appid);
+        const std::string adcfg = R"({"vendorList":[{"name":")" + std::string(row.vendor) + R"(","appid":")" +
+                                  row.appid +
+                                  R"("}],)"
+                                  R"("placeList":[]})";
+        FlowWorld world(PACKAGED, adcfg);
+        ASSERT_TRUE(TARNManager::init());
+
+        auto& log = world.headless().log();
+        EXPECT_EQ(log.count("TARNMSG AdvertManager Init config by {"), 1u);
+        EXPECT_EQ(log.count("initVendor source "), 1u);
+        EXPECT_EQ(log.count(row.secret), 0u);
+        EXPECT_EQ(log.count(row.secret.substr(0, row.secret.size() - 4)), 0u) << "only the last four show";
+        // "TopOn" without "|" is refused and not listed; every other spelling is recorded.
+        for (const auto& vendor : Tarn::advertisement::AdvertManager::inspect().vendors)
+            EXPECT_EQ(vendor.appId.find(row.secret.substr(0, 8)), std::string::npos) << vendor.appId;
+    }
+}
+
 TEST(SecretInTheLog, ATextWithoutAKeyIsLoggedAsWritten) {
     const std::array<std::string, 3> texts{
         "",
         R"({ "vendorList": [ { "name": "Unity", "appid": "a|b\u0063" } ], "x": "TopOn" })",
-        R"({"vendorList":[{"name":"TopOn","appid":"no bar"}]})",
+        R"({"vendorList":[{"name":"TopOn","appid":"id|"}]})",
     };
     for (const auto& text : texts)
         EXPECT_EQ(Tarn::configLogText(text), text);

@@ -10,9 +10,10 @@
 #include "engine/Log.h"
 #include "engine/sdl/ArtCache.h"
 #include "engine/sdl/FrontEnd.h"
-#include "engine/sdl/LookPainter.h"
 #include "engine/sdl/Painter.h"
+#include "engine/sdl/SceneRenderer.h"
 #include "game/Scenes.h"
+#include "game/figures/GameFigures.h"
 #include "testing/HeadlessEngine.h"
 #include "tests/sdl/SceneFixture.h"
 
@@ -134,14 +135,14 @@ TEST_F(ArtTest, EveryFigureInEveryPoseAndFacingIsDrawnFromItsArt) {
     ghost::testing::HeadlessEngine h;
     auto fe = FrontEnd::openOffscreen(h.engine(), sized(200, 200));
     ASSERT_NE(fe, nullptr);
-    LookPainter looks(&fe->art());
+    game::GameFigures looks;
     for (const char* id : {"ghost", "ghost.hat", "ghost.crown", "ghost.bow", "ghost.horns", "ghost.glasses",
                            "ghost.halo", "ghost.cape", "hunter", "coin", "coin_icon", "tripod"})
         for (const char* pose : {"idle", "run", "dead", "spooked", "seen"})
             for (float facing : {0.0f, 3.1f})
                 for (bool upright : {false, true}) {
-                    LookDraw d;
-                    d.lookId = id;
+                    FigureDraw d;
+                    d.id = id;
                     d.pose = pose;
                     d.centre = {100.0f, 100.0f};
                     d.diameter = 36.0f;
@@ -150,7 +151,7 @@ TEST_F(ArtTest, EveryFigureInEveryPoseAndFacingIsDrawnFromItsArt) {
                     d.turn = facing;
                     d.bodyColor = Color::hex(0x7FE3D4);
                     d.poseAge = 0.2;
-                    EXPECT_TRUE(looks.draw(fe->painter(), d))
+                    EXPECT_TRUE(looks.draw(fe->scene().canvas(), d))
                         << id << " " << pose << " " << facing << upright;
                 }
     fe->painter().flush();

@@ -5,8 +5,8 @@
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/ClipSynth.h"
 #include "engine/sdl/SdlAudio.h"
+#include "game/GameSounds.h"
 #include "testing/HeadlessEngine.h"
 
 namespace ghost::sdl {
@@ -38,8 +38,8 @@ TEST_F(SdlAudioTest, ProgramMadeClipsPlayAndAreConvertedOncePerClip) {
     auto audio = SdlAudio::open();
     ASSERT_NE(audio, nullptr);
     Audio::setBackend(audio);
-    auto boo = ClipSynth::boo();
-    auto ding = ClipSynth::coinDing();
+    auto boo = game::GameSounds::boo();
+    auto ding = game::GameSounds::coinDing();
     Audio::play(boo, 1.0f);
     Audio::play(boo, 0.5f);
     Audio::play(ding, 1.0f);

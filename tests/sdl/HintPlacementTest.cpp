@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Shape.h"
 #include "engine/render/WorldView.h"
 #include "engine/sdl/FrontEnd.h"
@@ -66,11 +66,11 @@ TEST_P(HintPlacement, TheFirstHintCoversNoGroundAndNoCharacter) {
             const float hw = (d.shape->size.x * 0.5f + 0.5f) * ppm,
                         hh = (d.shape->size.y * 0.5f + 0.5f) * ppm;
             covered = {c.x - hw, c.y - hh, 2.0f * hw, 2.0f * hh};
-        } else if (d.look != nullptr && d.look->lookId.rfind("ghost", 0) == 0) {
+        } else if (d.figure != nullptr && d.figure->figureId.rfind("ghost", 0) == 0) {
             // The body spans the figure's size across; a hat or a halo rises above it.
-            const Vec3 at = d.look->gameObject().transform().position();
+            const Vec3 at = d.figure->gameObject().transform().position();
             const Vec2 c = view.toScreen(at);
-            const float size = d.look->size * std::abs(d.look->gameObject().transform().lossyScale().x) *
+            const float size = d.figure->size * std::abs(d.figure->gameObject().transform().lossyScale().x) *
                                view.pixelsPerMetre(at);
             covered = {c.x - size * 0.6f, c.y - size * 1.05f, 1.2f * size, size * 1.9f};
         } else {
@@ -79,7 +79,7 @@ TEST_P(HintPlacement, TheFirstHintCoversNoGroundAndNoCharacter) {
         if (!overlap(covered, {0, 0, screen.x, screen.y})) continue;
         ++checked;
         EXPECT_FALSE(overlap(hint, covered))
-            << (d.shape != nullptr ? d.shape->gameObject().name() : d.look->gameObject().name());
+            << (d.shape != nullptr ? d.shape->gameObject().name() : d.figure->gameObject().name());
     }
     EXPECT_GT(checked, 0);
 }

@@ -4,12 +4,12 @@
 
 #include "engine/Log.h"
 #include "engine/ads/AdSurface.h"
-#include "engine/kit/CoinWallet.h"
 #include "engine/sdl/FrontEnd.h"
 #include "engine/sdl/SdlAdSurface.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
 #include "game/AutoPlayer.h"
+#include "game/CoinWallet.h"
 #include "game/Scenes.h"
 #include "testing/HeadlessEngine.h"
 #include "tests/sdl/SceneFixture.h"
@@ -77,7 +77,7 @@ TEST_P(PlayerJourney, WinsSeesAnInterstitialClosesItThenBuysAndSelectsACharacter
     EXPECT_FALSE(ads::fullScreenAdShowing());
 
     // The shop: one swipe left brings the next character to the centre; unlock, select.
-    CoinWallet::add(1000);
+    game::CoinWallet::add(1000);
     h.engine().loadScene("Shop");
     h.step(3);
     Vec2 screen = fe->screenSize();

@@ -11,7 +11,7 @@
 
 #include "engine/Engine.h"
 #include "engine/camera/Camera.h"
-#include "engine/render/Look.h"
+#include "engine/render/Figure.h"
 #include "engine/render/Shape.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
@@ -58,18 +58,18 @@ struct SmallScene {
         auto& hunter = engine.createObject("Hunter");
         hunter.transform().setPosition({-3.0f, 0.0f, 2.0f});
         hunter.transform().setLocalEulerAngles({0.0f, 135.0f, 0.0f});
-        hunter.addComponent<Look>("hunter", 1.0f);
+        hunter.addComponent<Figure>("hunter", 1.0f);
         auto& radarObj = engine.createObject("Radar", &hunter);
         radar = &Shape::sector(radarObj, 4.0f, 60.0f, Color::hex(0xFFE066, 90), 2);
         radar->outline = Color::hex(0xFFE066, 200);
 
         auto& ghost = engine.createObject("Ghost");
         ghost.transform().setPosition({3.0f, 0.0f, -2.0f});
-        auto& look = ghost.addComponent<Look>("ghost.hat", 1.2f);
+        auto& look = ghost.addComponent<Figure>("ghost.hat", 1.2f);
         look.pose = "run";
         auto& coin = engine.createObject("Coin");
         coin.transform().setPosition({0.0f, 0.0f, -3.0f});
-        coin.addComponent<Look>("coin", 0.6f);
+        coin.addComponent<Figure>("coin", 0.6f);
         auto& path = engine.createObject("Path");
         Shape::polyline(path, {{3, 0, -2}, {0, 0, -3}, {-2, 0, -4}}, Color::white().withAlpha(90), 0.1f, 3)
             .worldPoints = true;

@@ -47,6 +47,7 @@ int bake(const std::filesystem::path& assets, const std::filesystem::path& out) 
         options.app.assetsDir = assets;
         options.app.resourcesDir = assets;
         options.app.dataDir = scratch;
+        options.app.identifier = "com.moltrix.ghost.navbake";
         options.fixedDeltaTime = 1.0 / 60.0;
         Engine engine(std::move(options));
         game::registerScenes(engine);

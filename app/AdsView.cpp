@@ -62,7 +62,9 @@ nlohmann::ordered_json controllerJson(const ControllerInspection& c) {
             {"showTimesLimit", c.showTimesLimit},
             {"paidEvents", c.paidEvents},
             {"revenueMicros", c.revenueMicros},
-            {"currency", c.currency}};
+            {"currency", c.currency},
+            {"retryFailures", c.retryFailures},
+            {"retryInSeconds", secondsJson(c.retryInSeconds)}};
 }
 
 /// Micros as currency units with four decimals ("0.0123"); "-" before any paid event.
@@ -136,6 +138,30 @@ std::vector<std::string> revenueLines(const AdvertInspection& inspection) {
     return out;
 }
 
+/// One line per unit whose retry waits, and one per placement with a cap (opt-in keys only).
+std::vector<std::string> retryAndCapLines(const AdvertInspection& inspection) {
+    std::vector<std::string> out;
+    for (const auto& p : inspection.placements) {
+        for (size_t i = 0; i < p.controllers.size(); ++i) {
+            const auto& c = p.controllers[i];
+            if (c.retryInSeconds < 0) continue;
+            out.push_back("retry " + p.name + " #" + std::to_string(i) + " " + c.network + ": next try in " +
+                          seconds(c.retryInSeconds) + " s (failure " + std::to_string(c.retryFailures) + ")");
+        }
+        if (p.capSession < 0 && p.capDay < 0) continue;
+        std::string line = "caps " + p.name + ":";
+        if (p.capSession >= 0)
+            line += " session " + std::to_string(p.sessionShows) + " of " + std::to_string(p.capSession);
+        if (p.capDay >= 0)
+            line += std::string(p.capSession >= 0 ? "," : "") + " day " + std::to_string(p.dayShows) + " of " +
+                    std::to_string(p.capDay);
+        line += p.capHeld.empty() ? ", none holds" : "; the " + p.capHeld.substr(0, p.capHeld.find(' ')) +
+                                                         " cap holds";
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
 std::vector<std::string> unaskedLines(const AdvertInspection& inspection) {
     std::vector<std::string> out;
     for (const auto& p : inspection.placements)
@@ -153,6 +179,8 @@ std::vector<std::string> adsTable(const AdvertInspection& inspection) {
     for (auto& line : pacingLines(inspection))
         out.push_back(std::move(line));
     for (auto& line : revenueLines(inspection))
+        out.push_back(std::move(line));
+    for (auto& line : retryAndCapLines(inspection))
         out.push_back(std::move(line));
     for (auto& line : unaskedLines(inspection))
         out.push_back(std::move(line));
@@ -172,6 +200,8 @@ std::vector<std::string> adsPanelLines(const AdvertInspection& inspection) {
     for (auto& line : pacingLines(inspection))
         out.push_back(std::move(line));
     for (auto& line : revenueLines(inspection))
+        out.push_back(std::move(line));
+    for (auto& line : retryAndCapLines(inspection))
         out.push_back(std::move(line));
     for (auto& line : unaskedLines(inspection))
         out.push_back(std::move(line));
@@ -196,6 +226,12 @@ std::vector<std::string> adsJsonLines(const AdvertInspection& inspection) {
                                              {"lastIndex", p.lastIndex},
                                              {"asked", isAsked(p.name)},
                                              {"revenueMicros", p.revenueMicros},
+                                             {"retry", p.retry},
+                                             {"capSession", p.capSession < 0 ? nlohmann::ordered_json() : p.capSession},
+                                             {"capDay", p.capDay < 0 ? nlohmann::ordered_json() : p.capDay},
+                                             {"sessionShows", p.sessionShows},
+                                             {"dayShows", p.dayShows},
+                                             {"capHeld", p.capHeld},
                                              {"controllers", std::move(controllers)}}
                           .dump());
     }

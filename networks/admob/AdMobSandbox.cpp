@@ -6,6 +6,7 @@
 #include "networks/admob/BannerView.h"
 #include "networks/admob/RewardedAd.h"
 #include "networks/common/DriverState.h"
+#include "networks/common/SandboxActions.h"
 #include "networks/common/SandboxScheduler.h"
 
 namespace ghost::admob::detail {
@@ -46,6 +47,11 @@ public:
             delay = m_dice.latency();
             fills = m_dice.fills();
             failure = m_dice.pick(LOAD_FAILURES);
+        }
+        // The debugger's failure replaces the outcome drawn, which is still drawn to keep the seed's order.
+        if (const auto forced = networks::actions::takeForcedFailure(NETWORK, obj->unitId())) {
+            fills = false;
+            failure = LOAD_FAILURES[networks::actions::failureIndex(*forced)];
         }
         if (obj->unitId().empty()) {
             fills = false;

@@ -5,6 +5,7 @@
 
 #include "engine/ads/AdSurface.h"
 #include "networks/common/DriverState.h"
+#include "networks/common/SandboxActions.h"
 #include "networks/common/SandboxScheduler.h"
 #include "networks/topon/TopOnClient.h"
 
@@ -235,7 +236,12 @@ private:
         }
         outcome.fills = m_dice.fills();
         const auto& rolled = LOAD_FAILURES[m_dice.index(LOAD_FAILURES.size())];
-        const auto& failure = unitId.empty() ? INVALID_REQUEST : rolled;
+        // The debugger's failure replaces the outcome drawn, which is still drawn to keep the seed's order.
+        const auto forced = networks::actions::takeForcedFailure(NETWORK, unitId);
+        if (forced) outcome.fills = false;
+        const auto& failure = unitId.empty() ? INVALID_REQUEST
+                              : forced       ? LOAD_FAILURES[networks::actions::failureIndex(*forced)]
+                                             : rolled;
         if (unitId.empty()) outcome.fills = false;
         outcome.code = failure.first;
         outcome.message = failure.second;

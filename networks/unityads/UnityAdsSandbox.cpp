@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/ads/AdSurface.h"
 #include "networks/common/DriverState.h"
+#include "networks/common/SandboxActions.h"
 #include "networks/common/SandboxScheduler.h"
 #include "networks/unityads/UnityAdsClient.h"
 
@@ -136,6 +137,10 @@ public:
             fills = m_dice.fills();
             failure = m_dice.pick(LOAD_FAILURES);
         }
+        if (const auto forced = networks::actions::takeForcedFailure(NETWORK, unitId)) {
+            fills = false;
+            failure = LOAD_FAILURES[networks::actions::failureIndex(*forced)];
+        }
         if (!initialized || noGameId || unitId.empty()) {
             const std::string message = !initialized ? "Unity Ads is not initialized"
                                         : noGameId   ? EMPTY_GAME_ID
@@ -224,6 +229,10 @@ private:
             latency = m_dice.latency();
             fills = m_dice.fills();
             failure = m_dice.pick(LOAD_FAILURES);
+        }
+        if (const auto forced = networks::actions::takeForcedFailure(NETWORK, unitId)) {
+            fills = false;
+            failure = LOAD_FAILURES[networks::actions::failureIndex(*forced)];
         }
         onFrame(latency, [self = shared_from_this(), unitId, fills, failure] {
             {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "networks/common/AdValue.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -102,6 +103,12 @@ bool AdvertBaseController::startLoad(ghost::ObjectRef gameObject, AdvertControll
 bool AdvertBaseController::Loaded() {
     log(TARNUtil::LOG_TYPE_DEBUG, " isload called");
     if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;
+    if (m_expireForced) {
+        m_expireForced = false;
+        log(TARNUtil::LOG_TYPE_ERROR, " CacheTime touch (expired by the debugger), reload");
+        load(m_gameObject, m_listener);
+        return false;
+    }
     if (m_validLoadSeconds <= 0) return true;
     const int64_t elapsed = ghost::Engine::current().now().secondsSince(m_loadDate);
     if (elapsed <= m_validLoadSeconds) return true;
@@ -194,6 +201,7 @@ void AdvertBaseController::baseOnRewarded(const OptString& message) {
 void AdvertBaseController::baseOnError(const OptString& error) {
     log(TARNUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(std::string()));
     const bool loadFailed = m_state == STATE_LOADING;
+    m_lastErrorWasLoad = loadFailed;
     std::string code;
     code.swap(m_errorCode);
     m_state = STATE_ERROR;

@@ -7,9 +7,12 @@
 
 #include "engine/DateTime.h"
 #include "engine/GameObject.h"
-#include "networks/common/AdValue.h"
 #include "sdk/TarnTypes.h"
 #include "sdk/advertisement/AdvertControllerListener.h"
+
+namespace ghost::networks {
+struct AdValue; // networks/common/AdValue.h: the networks' headers are not part of the package
+}
 
 namespace Tarn::advertisement {
 
@@ -70,6 +73,11 @@ public:
     /// The placement this controller serves, for the paid events and the observers.
     void setPlacementName(std::string name) { m_placementName = std::move(name); }
     const std::string& placementName() const { return m_placementName; }
+    /// Whether the last baseOnError ended a load (rather than a show).
+    bool lastErrorWasLoad() const { return m_lastErrorWasLoad; }
+    /// The debugger's "expire": the next Loaded() of a full-screen ad reads its cache as
+    /// expired (and so starts a reload), whatever "loadSecond" says. Banners never expire.
+    void expireCachedAd() { m_expireForced = true; }
     /// A new configuration replaced this controller's placement, which the manager keeps as its
     /// backup. A full-screen ad this controller showed that is still up keeps reaching it (and
     /// through the placement the game) until it closes or fails, and so does a pending load and
@@ -159,6 +167,8 @@ private:
     Counters m_counters;
     std::string m_placementName;
     std::string m_errorCode;
+    bool m_lastErrorWasLoad = false;
+    bool m_expireForced = false;
     bool m_retired = false;
     /// A full-screen show was asked of the network and has not closed or failed yet.
     bool m_showOnScreen = false;

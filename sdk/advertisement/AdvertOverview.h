@@ -27,6 +27,8 @@ struct ControllerInspection {
     int32_t paidEvents = 0;      ///< paid events the network reported
     int64_t revenueMicros = 0;   ///< their sum, in millionths of the currency unit
     std::string currency;        ///< of the last paid event; empty before any
+    int32_t retryFailures = 0;   ///< failed loads in a row, with the placement's "retry" on
+    double retryInSeconds = -1.0; ///< seconds until the next try; negative when none waits
 };
 
 struct PlacementInspection {
@@ -38,6 +40,12 @@ struct PlacementInspection {
     int32_t lastIndex = -1;                        ///< controller of the last show, -1 before any
     std::vector<ControllerInspection> controllers; ///< in order of preference
     int64_t revenueMicros = 0;                     ///< the controllers' revenue summed
+    bool retry = false;                            ///< "retry" is on
+    int32_t capSession = -1;                       ///< "caps.session"; -1: no cap
+    int32_t capDay = -1;                           ///< "caps.day"; -1: no cap
+    int32_t sessionShows = 0;                      ///< shows counted this launch (with a cap)
+    int32_t dayShows = 0;                          ///< shows counted today (with a cap)
+    std::string capHeld;                           ///< the cap that refuses a show now; empty: none
 };
 
 struct VendorInspection {

@@ -45,8 +45,9 @@ std::pair<std::string, std::optional<size_t>> unitOf(const std::string& text) {
 void printAction(const AdvertDebugger::Result& result, bool json, bool& refused) {
     refused = refused || !result.done;
     if (json)
-        std::cout << nlohmann::ordered_json{{"kind", "action"}, {"done", result.done}, {"line", result.line}}.dump()
-                  << '\n';
+        std::cout
+            << nlohmann::ordered_json{{"kind", "action"}, {"done", result.done}, {"line", result.line}}.dump()
+            << '\n';
     else
         std::cout << "action: " << result.line << '\n';
 }
@@ -61,8 +62,8 @@ int printAds(AppContext& ctx, const AdsOptions& options) {
     engine.loadSceneNow(firstScene());
     while (engine.time().time < options.seconds && !engine.quitRequested())
         engine.runFrame();
-    const bool acts =
-        !options.resetPacing.empty() || !options.expire.empty() || !options.load.empty() || !options.show.empty();
+    const bool acts = !options.resetPacing.empty() || !options.expire.empty() || !options.load.empty() ||
+                      !options.show.empty();
     if (acts) {
         for (const auto& placement : options.resetPacing)
             printAction(AdvertDebugger::resetPacing(placement), options.json, refused);
@@ -72,12 +73,14 @@ int printAds(AppContext& ctx, const AdsOptions& options) {
         }
         for (const auto& text : options.load) {
             const auto [placement, index] = unitOf(text);
-            printAction(index ? AdvertDebugger::load(placement, *index) : AdvertDebugger::loadPlacement(placement),
+            printAction(index ? AdvertDebugger::load(placement, *index)
+                              : AdvertDebugger::loadPlacement(placement),
                         options.json, refused);
         }
         for (const auto& text : options.show) {
             const auto [placement, index] = unitOf(text);
-            printAction(index ? AdvertDebugger::show(placement, *index) : AdvertDebugger::showPlacement(placement),
+            printAction(index ? AdvertDebugger::show(placement, *index)
+                              : AdvertDebugger::showPlacement(placement),
                         options.json, refused);
         }
         const double end = engine.time().time + options.after;
@@ -97,7 +100,8 @@ struct PanelDebugger {
     std::string last;
 
     /// Every (placement, controller index) of the inspection, in the table's order.
-    static std::vector<std::pair<std::string, size_t>> units(const Tarn::advertisement::AdvertInspection& inspection) {
+    static std::vector<std::pair<std::string, size_t>>
+    units(const Tarn::advertisement::AdvertInspection& inspection) {
         std::vector<std::pair<std::string, size_t>> out;
         for (const auto& p : inspection.placements)
             for (size_t i = 0; i < p.controllers.size(); ++i)
@@ -197,11 +201,14 @@ void addAdsCommand(CLI::App& cli, AppContext& ctx) {
     ads->add_option("--reset-pacing", options->resetPacing,
                     "After --seconds, forget a placement's level pacing and cap counts")
         ->type_name("PLACEMENT");
-    ads->add_option("--expire", options->expire, "After --seconds, expire a unit's cached ad (PLACEMENT[#N], #0 by default)")
+    ads->add_option("--expire", options->expire,
+                    "After --seconds, expire a unit's cached ad (PLACEMENT[#N], #0 by default)")
         ->type_name("UNIT");
-    ads->add_option("--load", options->load, "After --seconds, load a placement, or one unit of it with #N (#0 the first)")
+    ads->add_option("--load", options->load,
+                    "After --seconds, load a placement, or one unit of it with #N (#0 the first)")
         ->type_name("UNIT");
-    ads->add_option("--show", options->show, "After --seconds, show a placement as the game does, or one unit of it with #N")
+    ads->add_option("--show", options->show,
+                    "After --seconds, show a placement as the game does, or one unit of it with #N")
         ->type_name("UNIT");
     ads->add_option("--after", options->after,
                     "Simulated seconds after the actions before the picture is printed (default 5)")

@@ -48,6 +48,12 @@ nlohmann::ordered_json secondsJson(double value) {
     return value;
 }
 
+/// A cap, or null where there is none.
+nlohmann::ordered_json capJson(int32_t cap) {
+    if (cap < 0) return nullptr;
+    return cap;
+}
+
 nlohmann::ordered_json controllerJson(const ControllerInspection& c) {
     return {{"network", c.network},
             {"unit", c.unitId},
@@ -132,8 +138,8 @@ std::vector<std::string> revenueLines(const AdvertInspection& inspection) {
             if (!c.currency.empty()) currency = c.currency;
         }
         if (paid > 0)
-            out.push_back("revenue " + p.name + ": " + revenue(paid, p.revenueMicros) + " " + currency + " from " +
-                          std::to_string(paid) + " paid " + (paid == 1 ? "event" : "events"));
+            out.push_back("revenue " + p.name + ": " + revenue(paid, p.revenueMicros) + " " + currency +
+                          " from " + std::to_string(paid) + " paid " + (paid == 1 ? "event" : "events"));
     }
     return out;
 }
@@ -153,10 +159,10 @@ std::vector<std::string> retryAndCapLines(const AdvertInspection& inspection) {
         if (p.capSession >= 0)
             line += " session " + std::to_string(p.sessionShows) + " of " + std::to_string(p.capSession);
         if (p.capDay >= 0)
-            line += std::string(p.capSession >= 0 ? "," : "") + " day " + std::to_string(p.dayShows) + " of " +
-                    std::to_string(p.capDay);
-        line += p.capHeld.empty() ? ", none holds" : "; the " + p.capHeld.substr(0, p.capHeld.find(' ')) +
-                                                         " cap holds";
+            line += std::string(p.capSession >= 0 ? "," : "") + " day " + std::to_string(p.dayShows) +
+                    " of " + std::to_string(p.capDay);
+        line += p.capHeld.empty() ? ", none holds"
+                                  : "; the " + p.capHeld.substr(0, p.capHeld.find(' ')) + " cap holds";
         out.push_back(std::move(line));
     }
     return out;
@@ -227,8 +233,8 @@ std::vector<std::string> adsJsonLines(const AdvertInspection& inspection) {
                                              {"asked", isAsked(p.name)},
                                              {"revenueMicros", p.revenueMicros},
                                              {"retry", p.retry},
-                                             {"capSession", p.capSession < 0 ? nlohmann::ordered_json() : p.capSession},
-                                             {"capDay", p.capDay < 0 ? nlohmann::ordered_json() : p.capDay},
+                                             {"capSession", capJson(p.capSession)},
+                                             {"capDay", capJson(p.capDay)},
                                              {"sessionShows", p.sessionShows},
                                              {"dayShows", p.dayShows},
                                              {"capHeld", p.capHeld},

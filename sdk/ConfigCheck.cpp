@@ -24,7 +24,8 @@ constexpr std::array GLOBAL_FLAG_KEYS = {"debug", "uselocal", "report_ad_revenue
 constexpr std::string_view ADVERTPARAM_PREFIX = "advertparam";
 constexpr std::array PACING_SUFFIXES = {"_lowerlevel", "_levelinterval", "_levelcoolingtime"};
 constexpr std::array VENDOR_KEYS = {"name", "appid", "notinit"};
-constexpr std::array PLACE_KEYS = {"name", "type", "playModel", "launchTime", "show", "adList", "retry", "caps"};
+constexpr std::array PLACE_KEYS = {"name", "type",   "playModel", "launchTime",
+                                   "show", "adList", "retry",     "caps"};
 constexpr std::array CAP_KEYS = {"session", "day"};
 constexpr std::array AD_KEYS = {"source", "adid", "loadSecond", "showTimes", "bannerPosition"};
 /// Two edits or fewer make a near miss; shorter keys would match too much by chance.
@@ -274,7 +275,8 @@ void checkPlacementOptions(Checker& c, const Json& place, const std::string& at)
         if (!isInt32(*it))
             c.add(capAt, std::string("\"") + key + "\" is not a whole number of 32 bits");
         else if (it->get<int64_t>() < 0)
-            c.add(capAt, std::string("\"") + key + "\" is negative (" + std::to_string(it->get<int64_t>()) + ")");
+            c.add(capAt,
+                  std::string("\"") + key + "\" is negative (" + std::to_string(it->get<int64_t>()) + ")");
     }
 }
 
@@ -386,8 +388,8 @@ std::optional<std::string> pacingPlacement(const std::string& key) {
 }
 
 void globalWarnings(Checker& c, const Json& config) {
-    constexpr std::array KNOWN_GLOBAL_KEYS = {"appname", "appdesc",  "channel",          "base_application_id",
-                                              "debug",   "uselocal", "report_ad_revenue"};
+    constexpr std::array KNOWN_GLOBAL_KEYS = {
+        "appname", "appdesc", "channel", "base_application_id", "debug", "uselocal", "report_ad_revenue"};
     for (const auto& [key, value] : config.items()) {
         const std::string at = std::string("/").append(pointerEscape(key));
         if (key.rfind(ADVERTPARAM_PREFIX, 0) != 0) {

@@ -279,8 +279,8 @@ void FrontEnd::handleKey(const SDL_KeyboardEvent& e) {
     if (e.repeat != 0) return;
     const SDL_Keycode key = e.keysym.sym;
     if (m_overlay && e.type == SDL_KEYDOWN) {
-        const int32_t panelKey = key == SDLK_UP                             ? TextPanelOverlay::KEY_UP
-                                 : key == SDLK_DOWN                         ? TextPanelOverlay::KEY_DOWN
+        const int32_t panelKey = key == SDLK_UP     ? TextPanelOverlay::KEY_UP
+                                 : key == SDLK_DOWN ? TextPanelOverlay::KEY_DOWN
                                  : (key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)
                                      ? static_cast<int32_t>(key)
                                      : 0;

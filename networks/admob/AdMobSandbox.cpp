@@ -132,7 +132,7 @@ public:
 private:
     static networks::PricedKind kindOf(const AdObject& ad) {
         return dynamic_cast<const RewardedAd*>(&ad) ? networks::PricedKind::Rewarded
-                                                   : networks::PricedKind::Interstitial;
+                                                    : networks::PricedKind::Interstitial;
     }
     networks::AdValue price(const std::string& unitId, networks::PricedKind kind) {
         std::lock_guard lock(m_mutex);

@@ -270,10 +270,11 @@ double defaultEcpm(const std::string& network, PricedKind kind) {
         const char* network;
         double banner, interstitial, rewarded;
     };
-    static constexpr Row ROWS[] = {{"admob", 0.6, 8.0, 12.0}, {"topon", 0.4, 6.0, 10.0}, {"unityads", 0.3, 7.0, 11.0}};
+    static constexpr Row ROWS[] = {
+        {"admob", 0.6, 8.0, 12.0}, {"topon", 0.4, 6.0, 10.0}, {"unityads", 0.3, 7.0, 11.0}};
     for (const auto& row : ROWS)
         if (network == row.network)
-            return kind == PricedKind::Banner ? row.banner
+            return kind == PricedKind::Banner         ? row.banner
                    : kind == PricedKind::Interstitial ? row.interstitial
                                                       : row.rewarded;
     return kind == PricedKind::Banner ? 0.5 : kind == PricedKind::Interstitial ? 5.0 : 8.0;

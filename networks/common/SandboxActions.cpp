@@ -15,7 +15,8 @@ struct Forced {
 Forced& forced() {
     static Forced f;
     static std::once_flag once;
-    std::call_once(once, [] { ProcessState::addResetHook("networks.actions", [] { clearForcedFailures(); }); });
+    std::call_once(once,
+                   [] { ProcessState::addResetHook("networks.actions", [] { clearForcedFailures(); }); });
     return f;
 }
 

@@ -155,7 +155,8 @@ public:
             if (!state().banners[unitId].loaded)
                 Log::warning("topon: banner " + unitId + " is not loaded; it shows once it is");
         }
-        onMainThread([unitId, value = price(unitId, networks::PricedKind::Banner)] { placeBanner(unitId, value); });
+        onMainThread(
+            [unitId, value = price(unitId, networks::PricedKind::Banner)] { placeBanner(unitId, value); });
     }
 
     void hideBanner(const std::string& unitId) override {

@@ -244,8 +244,13 @@ void AdvertBaseController::baseOnPaid(const ghost::networks::AdValue& value) {
     ++m_counters.paidEvents;
     m_counters.revenueMicros += value.valueMicros;
     m_counters.currency = value.currency;
-    const AdPaidEvent paid{value.valueMicros,  value.currency, value.precision, m_source,
-                           ID().value_or(""), m_placementName, AdvertManager::getAdTtypeString(m_type)};
+    const AdPaidEvent paid{value.valueMicros,
+                           value.currency,
+                           value.precision,
+                           m_source,
+                           ID().value_or(""),
+                           m_placementName,
+                           AdvertManager::getAdTtypeString(m_type)};
     if (MediationOptions::reportAdRevenue()) {
         const EventParams params{{"value_micros", std::to_string(paid.valueMicros)},
                                  {"currency", paid.currency},

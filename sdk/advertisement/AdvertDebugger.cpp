@@ -121,7 +121,8 @@ Result AdvertDebugger::showPlacement(const std::string& placement) {
                             (c ? c->source() + " " + c->ID().value_or(std::string()) : std::string()));
 }
 
-Result AdvertDebugger::failNextLoad(const std::string& network, LoadFailure failure, const std::string& unit) {
+Result AdvertDebugger::failNextLoad(const std::string& network, LoadFailure failure,
+                                    const std::string& unit) {
     if (!available()) return finish(false, "fail refused: the sandbox does not serve the ads");
     const std::string client = clientName(network);
     if (client.empty()) return finish(false, "fail refused: no network " + network);
@@ -135,10 +136,10 @@ Result AdvertDebugger::failNextLoad(const std::string& rule) {
     if (colon == std::string::npos)
         return finish(false, "fail refused: \"" + rule + "\" is not NETWORK:nofill|timeout|network[:UNIT]");
     const size_t second = rule.find(':', colon + 1);
-    const std::string kind = rule.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
+    const std::string kind =
+        rule.substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
     const auto parsed = actions::parseLoadFailure(kind);
-    if (!parsed)
-        return finish(false, "fail refused: \"" + kind + "\" is not nofill, timeout or network");
+    if (!parsed) return finish(false, "fail refused: \"" + kind + "\" is not nofill, timeout or network");
     const LoadFailure failure = *parsed == actions::LoadFailure::Timeout        ? LoadFailure::Timeout
                                 : *parsed == actions::LoadFailure::NetworkError ? LoadFailure::NetworkError
                                                                                 : LoadFailure::NoFill;
@@ -149,7 +150,8 @@ Result AdvertDebugger::failNextLoad(const std::string& rule) {
 Result AdvertDebugger::expire(const std::string& placement, size_t index) {
     const Target t = find(placement, index, true);
     if (!t.problem.empty()) return finish(false, "expire " + t.problem);
-    if (t.controller->type() == AdvertManager::ADTYPE_BANNER || t.controller->type() == AdvertManager::ADTYPE_SPLASH)
+    if (t.controller->type() == AdvertManager::ADTYPE_BANNER ||
+        t.controller->type() == AdvertManager::ADTYPE_SPLASH)
         return finish(false, "expire " + t.name() + " refused: banners never expire");
     t.controller->expireCachedAd();
     return finish(true, "expire " + t.name() + ": its next check reloads");

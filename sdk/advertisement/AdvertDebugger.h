@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 
-
 namespace Tarn::advertisement {
 
 /// The mediation debugger's actions, for the F12 inspector and `ghost ads`: load or show one
@@ -37,8 +36,7 @@ public:
     static Result showPlacement(const std::string& placement);
     /// The next load of network ("admob", "topon", "unityads"; also the configuration's
     /// "Admob", "TopOn", "Unity") of unit (empty: of any unit) fails so.
-    static Result failNextLoad(const std::string& network, LoadFailure failure,
-                               const std::string& unit = {});
+    static Result failNextLoad(const std::string& network, LoadFailure failure, const std::string& unit = {});
     /// "topon:nofill" or "admob:timeout:UNIT", as `ghost ads --fail` takes it.
     static Result failNextLoad(const std::string& rule);
     /// The placement's index-th controller's cached ad reads as expired at its next check.

@@ -33,7 +33,8 @@ void AdvertManager::notifyObservers(const std::function<void(AdvertObserver&)>& 
     // A copy: an observer may remove itself from its own call.
     const auto list = observers();
     for (auto* observer : list)
-        if (std::find(observers().begin(), observers().end(), observer) != observers().end()) notice(*observer);
+        if (std::find(observers().begin(), observers().end(), observer) != observers().end())
+            notice(*observer);
 }
 
 } // namespace Tarn::advertisement

@@ -125,7 +125,8 @@ AdvertInspection AdvertManager::inspect() {
                 const auto retry = placement->retryState(i);
                 p.controllers.back().retryFailures = retry.failures;
                 if (retry.nextTryAt >= 0.0)
-                    p.controllers.back().retryInSeconds = std::max(0.0, retry.nextTryAt - engine->time().time);
+                    p.controllers.back().retryInSeconds =
+                        std::max(0.0, retry.nextTryAt - engine->time().time);
             }
         }
         p.retry = options.retry;

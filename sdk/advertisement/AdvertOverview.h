@@ -22,12 +22,12 @@ struct ControllerInspection {
     double lastFillSeconds = -1.0;
     /// Seconds until the loaded ad expires; negative when it never expires or is not loaded.
     double expirySecondsLeft = -1.0;
-    int32_t showsOfThisLoad = 0; ///< shows since the last fill
-    int32_t showTimesLimit = 0;  ///< "showTimes": 0 or less is no limit
-    int32_t paidEvents = 0;      ///< paid events the network reported
-    int64_t revenueMicros = 0;   ///< their sum, in millionths of the currency unit
-    std::string currency;        ///< of the last paid event; empty before any
-    int32_t retryFailures = 0;   ///< failed loads in a row, with the placement's "retry" on
+    int32_t showsOfThisLoad = 0;  ///< shows since the last fill
+    int32_t showTimesLimit = 0;   ///< "showTimes": 0 or less is no limit
+    int32_t paidEvents = 0;       ///< paid events the network reported
+    int64_t revenueMicros = 0;    ///< their sum, in millionths of the currency unit
+    std::string currency;         ///< of the last paid event; empty before any
+    int32_t retryFailures = 0;    ///< failed loads in a row, with the placement's "retry" on
     double retryInSeconds = -1.0; ///< seconds until the next try; negative when none waits
 };
 

@@ -67,16 +67,25 @@ TEST_F(AdRevenueTest, EachNetworksPaidEventsRepeatUnderASeedAndCarryTheirPairs) 
     };
     const auto event = [](const char* micros, const char* network, const char* unit, const char* type) {
         return std::string("ad_revenue reporter,unity|value_micros,") + micros +
-               "|currency,USD|precision,estimated|network," + network + "|unit," + unit + "|placement,p|ad_type," +
-               type;
+               "|currency,USD|precision,estimated|network," + network + "|unit," + unit +
+               "|placement,p|ad_type," + type;
     };
     const std::vector<Row> rows{
-        {"AdMob interstitial", "Interstitial", unit("Admob", "a-inter", 3600, 1),
-         {event("ADMOB1", "Admob", "a-inter", "Interstitial"), event("ADMOB2", "Admob", "a-inter", "Interstitial")}},
-        {"TopOn rewarded, priced", "RewardVideo", unit("TopOn", "t-priced", 3600, 1),
-         {event("TOPON1", "TopOn", "t-priced", "RewardVideo"), event("TOPON2", "TopOn", "t-priced", "RewardVideo")}},
-        {"Unity interstitial", "Interstitial", unit("Unity", "u-inter"),
-         {event("UNITY1", "Unity", "u-inter", "Interstitial"), event("UNITY2", "Unity", "u-inter", "Interstitial")}},
+        {"AdMob interstitial",
+         "Interstitial",
+         unit("Admob", "a-inter", 3600, 1),
+         {event("6669", "Admob", "a-inter", "Interstitial"),
+          event("7415", "Admob", "a-inter", "Interstitial")}},
+        {"TopOn rewarded, priced",
+         "RewardVideo",
+         unit("TopOn", "t-priced", 3600, 1),
+         {event("22265", "TopOn", "t-priced", "RewardVideo"),
+          event("20842", "TopOn", "t-priced", "RewardVideo")}},
+        {"Unity interstitial",
+         "Interstitial",
+         unit("Unity", "u-inter"),
+         {event("6234", "Unity", "u-inter", "Interstitial"),
+          event("5836", "Unity", "u-inter", "Interstitial")}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

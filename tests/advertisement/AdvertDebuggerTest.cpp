@@ -15,7 +15,9 @@ using LoadFailure = AdvertDebugger::LoadFailure;
 
 class FailureObserver : public Tarn::advertisement::AdvertObserver {
 public:
-    void onAdLoadFailed(const AdLoadFailure& f) override { calls.push_back(f.network + " " + f.code + " " + f.message); }
+    void onAdLoadFailed(const AdLoadFailure& f) override {
+        calls.push_back(f.network + " " + f.code + " " + f.message);
+    }
     std::vector<std::string> calls;
 };
 
@@ -34,9 +36,9 @@ protected:
     }
     /// The level-end interstitial with TopOn first and AdMob second.
     AdvertPlacement& placement() {
-        auto& m = manager(config(Json::array({place("levelend_it", "Interstitial", "Priority",
-                                                    Json::array({unit("TopOn", "t1", 3600, 1),
-                                                                 unit("Admob", "a1", 3600, 1)}))})));
+        auto& m = manager(config(
+            Json::array({place("levelend_it", "Interstitial", "Priority",
+                               Json::array({unit("TopOn", "t1", 3600, 1), unit("Admob", "a1", 3600, 1)}))})));
         return *m.getPlacement(std::string("levelend_it"));
     }
     /// Frames until the clients' events reached the controllers.
@@ -78,7 +80,8 @@ TEST_F(AdvertDebuggerTest, AForcedFailureMovesTheWaterfallToTheNextController) {
         EXPECT_EQ(unitAt(0).state, "error");
         EXPECT_EQ(unitAt(0).lastError, row.error);
         EXPECT_EQ(unitAt(1).state, "loaded");
-        EXPECT_EQ(observer.calls, std::vector<std::string>{std::string("TopOn ") + row.code + " " + row.error});
+        EXPECT_EQ(observer.calls,
+                  std::vector<std::string>{std::string("TopOn ") + row.code + " " + row.error});
         // The show goes to the second controller: the first has no ad.
         ASSERT_TRUE(p.show({}, nullptr));
         EXPECT_EQ(p.lastIndex(), 1);
@@ -108,10 +111,14 @@ TEST_F(AdvertDebuggerTest, EachActionOnAChosenUnit) {
     const std::vector<Row> rows{
         {"load", [] { return AdvertDebugger::load("levelend_it", 1); }, true, "load levelend_it #1 Admob a1"},
         {"show", [] { return AdvertDebugger::show("levelend_it", 1); }, true, "show levelend_it #1 Admob a1"},
-        {"show again", [] { return AdvertDebugger::show("levelend_it", 1); }, false,
-         "show levelend_it #1 Admob a1 refused: no ad is loaded"},
         {"expire", [] { return AdvertDebugger::expire("levelend_it", 0); }, true,
          "expire levelend_it #0 TopOn t1: its next check reloads"},
+        {"fail a unit", [] { return AdvertDebugger::failNextLoad("topon", LoadFailure::NoFill, "t1"); }, true,
+         "fail the next load of topon unit t1: nofill"},
+        {"load the failing unit", [] { return AdvertDebugger::load("levelend_it", 0); }, true,
+         "load levelend_it #0 TopOn t1"},
+        {"show the failed unit", [] { return AdvertDebugger::show("levelend_it", 0); }, false,
+         "show levelend_it #0 TopOn t1 refused: no ad is loaded"},
         {"fail", [] { return AdvertDebugger::failNextLoad("unity", LoadFailure::NoFill); }, true,
          "fail the next load of unityads: nofill"},
         {"fail unknown", [] { return AdvertDebugger::failNextLoad("vungle:nofill"); }, false,
@@ -120,7 +127,8 @@ TEST_F(AdvertDebuggerTest, EachActionOnAChosenUnit) {
          "fail refused: \"later\" is not nofill, timeout or network"},
         {"reset", [] { return AdvertDebugger::resetPacing("levelend_it"); }, true,
          "reset pacing levelend_it: interval counter, cooling time and cap counts"},
-        {"no placement", [] { return AdvertDebugger::load("nowhere", 0); }, false, "load refused: no placement nowhere"},
+        {"no placement", [] { return AdvertDebugger::load("nowhere", 0); }, false,
+         "load refused: no placement nowhere"},
         {"no controller", [] { return AdvertDebugger::expire("levelend_it", 5); }, false,
          "expire refused: placement levelend_it has no controller #5"},
     };
@@ -132,8 +140,10 @@ TEST_F(AdvertDebuggerTest, EachActionOnAChosenUnit) {
         EXPECT_EQ(result.line, row.line);
         settle();
     }
-    // The show played; the expired unit reloads at its next check; the pacing counter is gone.
+    // The show played; the failed load failed; the expired unit reloads at its next check;
+    // the pacing counter is gone.
     EXPECT_EQ(unitAt(1).shows, 1);
+    EXPECT_EQ(unitAt(0).lastError, "No fill");
     const int32_t before = unitAt(0).loads;
     p.isLoaded();
     settle();
@@ -154,7 +164,8 @@ TEST_F(AdvertDebuggerTest, NoActionWhileTheScriptServesTheAds) {
           AdvertDebugger::expire("levelend_it", 0), AdvertDebugger::resetPacing("levelend_it"),
           AdvertDebugger::failNextLoad("topon:nofill")}) {
         EXPECT_FALSE(result.done);
-        EXPECT_NE(result.line.find("refused: the sandbox does not serve the ads"), std::string::npos) << result.line;
+        EXPECT_NE(result.line.find("refused: the sandbox does not serve the ads"), std::string::npos)
+            << result.line;
     }
     EXPECT_TRUE(networks::actions::pendingFailures().empty());
 }

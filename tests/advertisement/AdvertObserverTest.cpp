@@ -16,7 +16,8 @@ using namespace ghost::topon;
 class RecordingObserver : public Tarn::advertisement::AdvertObserver {
 public:
     void onAdLoadFailed(const AdLoadFailure& f) override {
-        calls.push_back("failed " + f.network + " " + f.unit + " " + f.placement + " " + f.code + " " + f.message);
+        calls.push_back("failed " + f.network + " " + f.unit + " " + f.placement + " " + f.code + " " +
+                        f.message);
         threads.push_back(std::this_thread::get_id());
     }
     void onAdPaid(const AdPaidEvent& p) override {
@@ -29,14 +30,17 @@ public:
 };
 
 ATCallbackInfo paidInfo(const std::string& micros) {
-    return ATCallbackInfo{{{"adunit_id", "t1"}, {INFO_VALUE_MICROS, micros}, {INFO_CURRENCY, "USD"},
+    return ATCallbackInfo{{{"adunit_id", "t1"},
+                           {INFO_VALUE_MICROS, micros},
+                           {INFO_CURRENCY, "USD"},
                            {INFO_PRECISION, "estimated"}}};
 }
 
 class AdvertObserverTest : public AdTest {
 protected:
     AdvertPlacement& interstitial(Json units = Json::array({unit("TopOn", "t1")})) {
-        auto& m = manager(config(Json::array({place("levelend_it", "Interstitial", "Priority", std::move(units))})));
+        auto& m = manager(
+            config(Json::array({place("levelend_it", "Interstitial", "Priority", std::move(units))})));
         return *m.getPlacement(std::string("levelend_it"));
     }
     void loadAndShow(AdvertPlacement& p, const std::string& micros) {
@@ -78,10 +82,9 @@ TEST_F(AdvertObserverTest, PaidEventReportsRevenueOnlyWhenTheGlobalConfiguration
         const auto events = revenueEvents();
         ASSERT_EQ(events.size(), row.events);
         if (row.events == 1) {
-            EXPECT_EQ(events[0], "ad_revenue "
-                                 "{\"value_micros\":\"6012\",\"currency\":\"USD\",\"precision\":\"estimated\","
-                                 "\"network\":\"TopOn\",\"unit\":\"t1\",\"placement\":\"levelend_it\","
-                                 "\"ad_type\":\"Interstitial\"}");
+            EXPECT_EQ(events[0],
+                      "ad_revenue reporter,unity|value_micros,6012|currency,USD|precision,estimated|"
+                      "network,TopOn|unit,t1|placement,levelend_it|ad_type,Interstitial");
         }
     }
 }

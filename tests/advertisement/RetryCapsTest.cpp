@@ -51,9 +51,18 @@ TEST(PlacementOptionsTest, ReadsTheOptInKeysAndNamesEachBadValue) {
         {"retry text", Json{{"retry", "yes"}}, false, -1, -1, {"retry is not true or false, no retry"}},
         {"caps", Json{{"caps", {{"session", 2}, {"day", 5}}}}, false, 2, 5, {}},
         {"zero cap", Json{{"caps", {{"day", 0}}}}, false, -1, 0, {}},
-        {"negative cap", Json{{"caps", {{"session", -1}, {"day", 3}}}}, false, -1, 3,
+        {"negative cap",
+         Json{{"caps", {{"session", -1}, {"day", 3}}}},
+         false,
+         -1,
+         3,
          {"caps.session is not a whole number from 0, no cap"}},
-        {"cap text", Json{{"caps", {{"day", "3"}}}}, false, -1, -1, {"caps.day is not a whole number from 0, no cap"}},
+        {"cap text",
+         Json{{"caps", {{"day", "3"}}}},
+         false,
+         -1,
+         -1,
+         {"caps.day is not a whole number from 0, no cap"}},
         {"caps not object", Json{{"caps", 3}}, false, -1, -1, {"caps is not an object, no cap"}},
     };
     for (const auto& row : rows) {
@@ -119,7 +128,8 @@ TEST_F(RetryCapsTest, AFailedLoadIsTriedAgainAfterTheDelayNeverInsideTheFailureI
         const double wait = nextTry();
         EXPECT_LE(wait, base[n] + 0.05);
         EXPECT_GE(wait, base[n] * (1.0 - MediationOptions::RETRY_JITTER) - 0.05);
-        EXPECT_EQ(AdvertManager::inspect().placements[0].controllers[0].retryFailures, static_cast<int32_t>(n + 1));
+        EXPECT_EQ(AdvertManager::inspect().placements[0].controllers[0].retryFailures,
+                  static_cast<int32_t>(n + 1));
         headless().advance(wait - 0.1);
         EXPECT_EQ(loads(), n + 1) << "not before its time";
         headless().advance(0.2);
@@ -199,7 +209,8 @@ TEST_F(RetryCapsTest, CapsRefuseShowsPerSessionAndPerDayAcrossARestart) {
         n = showsUntilRefused();
         EXPECT_EQ(n, row.afterRestart);
         // The next day.
-        headless().clock().setLocalTicks(headless().clock().localTicks() + 86'400 * DateTime::TICKS_PER_SECOND);
+        headless().clock().setLocalTicks(headless().clock().localTicks() +
+                                         86'400 * DateTime::TICKS_PER_SECOND);
         testing::resetProcessState();
         networks::useScript();
         interstitial(extra);

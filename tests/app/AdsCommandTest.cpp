@@ -78,9 +78,9 @@ TEST_F(AdsCommand, APlacementNoCallerAsksForIsPointedOut) {
 // The debugger from the command line: AdMob's level-end unit is made to fail, so the show of
 // the placement moves down the waterfall to TopOn, which then reports what the ad earned.
 TEST_F(AdsCommand, AFailedUnitHandsTheShowToTheNextControllerWhoseRevenueIsCarried) {
-    RunResult r = run({"--data-dir", dataDir(), "ads", "--seconds", "4", "--json", "--fail",
-                       "admob:nofill:ca-app-pub-7315018455214863/2206481915", "--show", "levelend_it", "--after",
-                       "5"});
+    RunResult r =
+        run({"--data-dir", dataDir(), "ads", "--seconds", "4", "--json", "--fail",
+             "admob:nofill:ca-app-pub-7315018455214863/2206481915", "--show", "levelend_it", "--after", "5"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     std::istringstream lines(r.out);
     std::vector<std::string> actions;
@@ -116,14 +116,20 @@ TEST_F(AdsCommand, EachActionFlagPrintsOneLineAndARefusalFailsTheCommand) {
         const char* line;
     };
     const std::vector<Row> rows{
-        {{"--reset-pacing", "levelend_it"}, 0,
+        {{"--reset-pacing", "levelend_it"},
+         0,
          "action: reset pacing levelend_it: interval counter, cooling time and cap counts"},
-        {{"--expire", "levelend_it#1"}, 0, "action: expire levelend_it #1 TopOn b62b1f12c7a9e4: its next check reloads"},
+        {{"--expire", "levelend_it#1"},
+         0,
+         "action: expire levelend_it #1 TopOn b62b1f12c7a9e4: its next check reloads"},
         {{"--load", "gethint_rv#1"}, 0, "action: load gethint_rv #1 Unity Rewarded_Desktop"},
         {{"--show", "levelend_it#2"}, 0, "action: show levelend_it #2 Unity Interstitial_Desktop"},
-        {{"--expire", "banner_position"}, 1,
+        {{"--expire", "banner_position"},
+         1,
          "action: expire banner_position #0 TopOn b62b1f1a4e0d37 refused: banners never expire"},
-        {{"--fail", "topon"}, 1, "action: fail refused: \"topon\" is not NETWORK:nofill|timeout|network[:UNIT]"},
+        {{"--fail", "topon"},
+         1,
+         "action: fail refused: \"topon\" is not NETWORK:nofill|timeout|network[:UNIT]"},
         {{"--load", "nowhere"}, 1, "action: load refused: no placement nowhere"},
     };
     for (const auto& row : rows) {

@@ -112,9 +112,10 @@ TEST(SandboxSettingsTest, PricesComeFromTheUnitsEcpmOrTheNetworksDefault) {
         PricedKind kind;
         double ecpm;
     };
-    const std::array<Row, 3> rows{{{"paid", PricedKind::Banner, 20.0},
-                                   {"negative", PricedKind::Interstitial, defaultEcpm("topon", PricedKind::Interstitial)},
-                                   {"other", PricedKind::Rewarded, defaultEcpm("topon", PricedKind::Rewarded)}}};
+    const std::array<Row, 3> rows{
+        {{"paid", PricedKind::Banner, 20.0},
+         {"negative", PricedKind::Interstitial, defaultEcpm("topon", PricedKind::Interstitial)},
+         {"other", PricedKind::Rewarded, defaultEcpm("topon", PricedKind::Rewarded)}}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.unit);
         const auto value = dice.paid("topon", row.unit, row.kind);

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "sdk/TARNUtil.h"
-#include "sdk/advertisement/TopOn/TopOnNotices.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/TopOn/TopOnNotices.h"
 
 namespace Tarn::advertisement::TopOn {
 

@@ -204,7 +204,8 @@ std::optional<ghost::networks::AdValue> paidValueOf(const ghost::topon::ATCallba
         return std::nullopt;
     ghost::networks::AdValue value;
     value.valueMicros = std::stoll(micros->second);
-    if (auto it = info.fields.find(ghost::topon::INFO_CURRENCY); it != info.fields.end()) value.currency = it->second;
+    if (auto it = info.fields.find(ghost::topon::INFO_CURRENCY); it != info.fields.end())
+        value.currency = it->second;
     if (auto it = info.fields.find(ghost::topon::INFO_PRECISION); it != info.fields.end())
         value.precision = it->second;
     return value;

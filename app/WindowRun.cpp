@@ -120,10 +120,31 @@ void openInterstitial(sdl::FrontEnd& fe, const std::function<void()>& step) {
     step();
 }
 
+/// Shows the level-end interstitial once and lets it close, so that it has earned something.
+void playOneInterstitial(sdl::FrontEnd& fe, const std::function<void()>& step) {
+    const std::string placement = "levelend_it";
+    constexpr int MAX_FRAMES = 900;
+    bool shown = false;
+    for (int i = 0; i < MAX_FRAMES && !shown; ++i) {
+        if (Tarn::TARNManager::isLoadAdvertment(placement))
+            shown = Tarn::TARNManager::showAdvertment(placement, ObjectRef{});
+        step();
+    }
+    // The player closes it once its close button is active.
+    for (int i = 0; i < MAX_FRAMES && fe.adSurface().fullScreenAdShowing(); ++i) {
+        if (fe.adSurface().closeActive()) {
+            const auto button = fe.adSurface().closeButtonRect(fe.screenSize());
+            if (button) fe.adSurface().press(button->center(), fe.screenSize());
+        }
+        step();
+    }
+}
+
 /// Opens the inspector and acts through its keys as a publisher would: chooses the level-end
 /// interstitial's second unit, makes its next load fail with no fill and loads it, so the
-/// picture shows the failure beside the revenue of the ads shown so far.
+/// picture shows the failure beside the revenue of an ad shown before.
 void actInInspector(sdl::FrontEnd& fe, const std::function<void()>& step) {
+    playOneInterstitial(fe, step);
     sdl::TextPanelOverlay& panel = *fe.overlay();
     if (!panel.isOpen()) panel.toggle();
     const auto inspection = Tarn::advertisement::AdvertManager::inspect();

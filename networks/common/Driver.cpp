@@ -89,11 +89,14 @@ void readNetwork(const std::string& name, const nlohmann::ordered_json& node, Ne
     if (auto ecpm = node.find("ecpm"); ecpm != node.end()) {
         if (ecpm->is_object()) {
             for (const auto& [unit, value] : ecpm->items()) {
-                if (value.is_number() && value.get<double>() >= 0.0 && value.get<double>() <= MAX_ECPM)
+                if (value.is_number() && value.get<double>() >= 0.0 && value.get<double>() <= MAX_ECPM) {
                     s.ecpm[unit] = value.get<double>();
-                else
-                    Log::warning("networks: \"" + name + ".ecpm." + unit +
-                                 "\" is not a number from 0 to 1000; the default price is used");
+                } else {
+                    std::string line = "networks: \"" + name + ".ecpm.";
+                    line += unit;
+                    line += "\" is not a number from 0 to 1000; the default price is used";
+                    Log::warning(line);
+                }
             }
         } else {
             Log::warning("networks: \"" + name + ".ecpm\" is not an object; default prices are used");

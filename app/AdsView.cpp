@@ -48,6 +48,12 @@ nlohmann::ordered_json secondsJson(double value) {
     return value;
 }
 
+/// A cap, or null where there is none.
+nlohmann::ordered_json capJson(int32_t cap) {
+    if (cap < 0) return nullptr;
+    return cap;
+}
+
 nlohmann::ordered_json controllerJson(const ControllerInspection& c) {
     return {{"network", c.network},
             {"unit", c.unitId},
@@ -59,7 +65,20 @@ nlohmann::ordered_json controllerJson(const ControllerInspection& c) {
             {"lastFillSeconds", secondsJson(c.lastFillSeconds)},
             {"expirySecondsLeft", secondsJson(c.expirySecondsLeft)},
             {"showsOfThisLoad", c.showsOfThisLoad},
-            {"showTimesLimit", c.showTimesLimit}};
+            {"showTimesLimit", c.showTimesLimit},
+            {"paidEvents", c.paidEvents},
+            {"revenueMicros", c.revenueMicros},
+            {"currency", c.currency},
+            {"retryFailures", c.retryFailures},
+            {"retryInSeconds", secondsJson(c.retryInSeconds)}};
+}
+
+/// Micros as currency units with four decimals ("0.0123"); "-" before any paid event.
+std::string revenue(int32_t paidEvents, int64_t micros) {
+    if (paidEvents == 0 && micros == 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(micros) / 1e6);
+    return text;
 }
 
 } // namespace
@@ -70,7 +89,7 @@ namespace {
 std::vector<std::vector<std::string>> tableRows(const AdvertInspection& inspection) {
     std::vector<std::vector<std::string>> rows = {{"PLACEMENT", "TYPE", "MODEL", "#", "NETWORK", "UNIT",
                                                    "STATE", "LOADS", "FAILS", "SHOWS", "FILL S", "EXPIRES S",
-                                                   "LAST ERROR"}};
+                                                   "REVENUE", "LAST ERROR"}};
     for (const auto& p : inspection.placements) {
         const std::string model = p.playModel + (p.enabled ? "" : " (off)");
         if (p.controllers.empty()) rows.push_back({p.name, p.type, model, "-", "(no ads)"});
@@ -81,7 +100,7 @@ std::vector<std::vector<std::string>> tableRows(const AdvertInspection& inspecti
             rows.push_back({first ? p.name : "", first ? p.type : "", first ? model : "", index, c.network,
                             c.unitId, c.state, std::to_string(c.loads), std::to_string(c.failures),
                             std::to_string(c.shows), seconds(c.lastFillSeconds), seconds(c.expirySecondsLeft),
-                            c.lastError.empty() ? "-" : c.lastError});
+                            revenue(c.paidEvents, c.revenueMicros), c.lastError.empty() ? "-" : c.lastError});
         }
     }
     return rows;
@@ -108,6 +127,47 @@ bool isAsked(const std::string& placement) {
            placement == game::Adcontrol::REWARDVIDEO_PLACEMENT;
 }
 
+/// One line per placement that earned anything: the sum over its units.
+std::vector<std::string> revenueLines(const AdvertInspection& inspection) {
+    std::vector<std::string> out;
+    for (const auto& p : inspection.placements) {
+        int32_t paid = 0;
+        std::string currency;
+        for (const auto& c : p.controllers) {
+            paid += c.paidEvents;
+            if (!c.currency.empty()) currency = c.currency;
+        }
+        if (paid > 0)
+            out.push_back("revenue " + p.name + ": " + revenue(paid, p.revenueMicros) + " " + currency +
+                          " from " + std::to_string(paid) + " paid " + (paid == 1 ? "event" : "events"));
+    }
+    return out;
+}
+
+/// One line per unit whose retry waits, and one per placement with a cap (opt-in keys only).
+std::vector<std::string> retryAndCapLines(const AdvertInspection& inspection) {
+    std::vector<std::string> out;
+    for (const auto& p : inspection.placements) {
+        for (size_t i = 0; i < p.controllers.size(); ++i) {
+            const auto& c = p.controllers[i];
+            if (c.retryInSeconds < 0) continue;
+            out.push_back("retry " + p.name + " #" + std::to_string(i) + " " + c.network + ": next try in " +
+                          seconds(c.retryInSeconds) + " s (failure " + std::to_string(c.retryFailures) + ")");
+        }
+        if (p.capSession < 0 && p.capDay < 0) continue;
+        std::string line = "caps " + p.name + ":";
+        if (p.capSession >= 0)
+            line += " session " + std::to_string(p.sessionShows) + " of " + std::to_string(p.capSession);
+        if (p.capDay >= 0)
+            line += std::string(p.capSession >= 0 ? "," : "") + " day " + std::to_string(p.dayShows) +
+                    " of " + std::to_string(p.capDay);
+        line += p.capHeld.empty() ? ", none holds"
+                                  : "; the " + p.capHeld.substr(0, p.capHeld.find(' ')) + " cap holds";
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
 std::vector<std::string> unaskedLines(const AdvertInspection& inspection) {
     std::vector<std::string> out;
     for (const auto& p : inspection.placements)
@@ -123,6 +183,10 @@ std::vector<std::string> adsTable(const AdvertInspection& inspection) {
     auto out = columns(tableRows(inspection));
     out.emplace_back();
     for (auto& line : pacingLines(inspection))
+        out.push_back(std::move(line));
+    for (auto& line : revenueLines(inspection))
+        out.push_back(std::move(line));
+    for (auto& line : retryAndCapLines(inspection))
         out.push_back(std::move(line));
     for (auto& line : unaskedLines(inspection))
         out.push_back(std::move(line));
@@ -140,6 +204,10 @@ std::vector<std::string> adsPanelLines(const AdvertInspection& inspection) {
     }
     out.emplace_back();
     for (auto& line : pacingLines(inspection))
+        out.push_back(std::move(line));
+    for (auto& line : revenueLines(inspection))
+        out.push_back(std::move(line));
+    for (auto& line : retryAndCapLines(inspection))
         out.push_back(std::move(line));
     for (auto& line : unaskedLines(inspection))
         out.push_back(std::move(line));
@@ -163,6 +231,13 @@ std::vector<std::string> adsJsonLines(const AdvertInspection& inspection) {
                                              {"show", p.enabled},
                                              {"lastIndex", p.lastIndex},
                                              {"asked", isAsked(p.name)},
+                                             {"revenueMicros", p.revenueMicros},
+                                             {"retry", p.retry},
+                                             {"capSession", capJson(p.capSession)},
+                                             {"capDay", capJson(p.capDay)},
+                                             {"sessionShows", p.sessionShows},
+                                             {"dayShows", p.dayShows},
+                                             {"capHeld", p.capHeld},
                                              {"controllers", std::move(controllers)}}
                           .dump());
     }

@@ -31,12 +31,15 @@ private:
 };
 
 constexpr const char* HELP_FOOTER =
-    R"(Scenes (--scene): Splash, Menu, Game, Shop, and for pictures Interstitial, Pause and Win
-(the level with a test interstitial, the pause panel or the win panel over it; Pause and Win
-only show their panel: nothing is reported or stored). The game starts in Splash.
+    R"(Scenes (--scene): Splash, Menu, Game, Shop, and for pictures Interstitial, Pause, Win and
+Inspector (the level with a test interstitial, the pause panel, the win panel or the F12
+inspector after a debugger action over it; Pause and Win only show their panel: nothing is
+reported or stored). The game starts in Splash.
 --level N with --screenshot shows day N; the stored progress stays as it was.
 
-In the window, F12 opens or closes the mediation inspector over the game.
+In the window, F12 opens or closes the mediation inspector over the game; while it is open,
+Up and Down choose a unit, and L (load), S (show), 1, 2, 3 (its next load fails: no fill,
+time-out, network error), E (expire) and R (reset the placement's pacing) act on it.
 
 Files:
   Data folder (preferences, device id, events, ghost.log): $XDG_DATA_HOME/ghost, else

@@ -18,6 +18,7 @@
 #include "game/GameManager.h"
 #include "game/Showcase.h"
 #include "sdk/TARNManager.h"
+#include "sdk/advertisement/AdvertManager.h"
 
 namespace ghost::app {
 
@@ -25,6 +26,8 @@ namespace {
 
 /// Not a scene of the game: the level with a sandbox interstitial over it.
 constexpr const char* INTERSTITIAL_SCENE = "Interstitial";
+/// Not a scene of the game: the level with the F12 inspector over it, after a debugger action.
+constexpr const char* INSPECTOR_SCENE = "Inspector";
 constexpr uint64_t DEFAULT_SCREENSHOT_FRAMES = 60;
 /// Frames a showcase panel (pause, win) is given to rise into place. [Units: frames]
 constexpr uint64_t POSE_FRAMES = 30;
@@ -58,11 +61,13 @@ struct StartScene {
     std::string scene;
     bool interstitial = false; ///< a test interstitial goes over it
     std::string pose;          ///< a showcase panel goes over it (game::Showcase)
+    bool inspector = false;    ///< the F12 inspector goes over it
 };
 
 StartScene startScene() {
     std::string name = options().scene.value_or(firstScene());
     if (name == INTERSTITIAL_SCENE) return {"Game", true, {}};
+    if (name == INSPECTOR_SCENE) return {"Game", false, {}, true};
     if (game::Showcase::isPose(name)) return {"Game", false, name};
     return {name, false, {}};
 }
@@ -115,6 +120,48 @@ void openInterstitial(sdl::FrontEnd& fe, const std::function<void()>& step) {
     step();
 }
 
+/// Shows the level-end interstitial once and lets it close, so that it has earned something.
+void playOneInterstitial(sdl::FrontEnd& fe, const std::function<void()>& step) {
+    const std::string placement = "levelend_it";
+    constexpr int MAX_FRAMES = 900;
+    bool shown = false;
+    for (int i = 0; i < MAX_FRAMES && !shown; ++i) {
+        if (Tarn::TARNManager::isLoadAdvertment(placement))
+            shown = Tarn::TARNManager::showAdvertment(placement, ObjectRef{});
+        step();
+    }
+    // The player closes it once its close button is active.
+    for (int i = 0; i < MAX_FRAMES && fe.adSurface().fullScreenAdShowing(); ++i) {
+        if (fe.adSurface().closeActive()) {
+            const auto button = fe.adSurface().closeButtonRect(fe.screenSize());
+            if (button) fe.adSurface().press(button->center(), fe.screenSize());
+        }
+        step();
+    }
+}
+
+/// Opens the inspector and acts through its keys as a publisher would: chooses the level-end
+/// interstitial's second unit, makes its next load fail with no fill and loads it, so the
+/// picture shows the failure beside the revenue of an ad shown before.
+void actInInspector(sdl::FrontEnd& fe, const std::function<void()>& step) {
+    playOneInterstitial(fe, step);
+    sdl::TextPanelOverlay& panel = *fe.overlay();
+    if (!panel.isOpen()) panel.toggle();
+    const auto inspection = Tarn::advertisement::AdvertManager::inspect();
+    int32_t downs = 0;
+    for (const auto& p : inspection.placements) {
+        if (p.name == "levelend_it") break;
+        downs += static_cast<int32_t>(p.controllers.size());
+    }
+    for (int32_t i = 0; i < downs + 1; ++i)
+        panel.key(sdl::TextPanelOverlay::KEY_DOWN);
+    panel.key('1');
+    panel.key('l');
+    constexpr int SETTLE_FRAMES = 150;
+    for (int i = 0; i < SETTLE_FRAMES; ++i)
+        step();
+}
+
 bool loadStartScene(Engine& engine, const std::string& name) {
     if (!engine.hasScene(name)) {
         std::cerr << "ghost: unknown scene " << name << "\n";
@@ -161,8 +208,8 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
                               "Render off screen and write a PNG picture to FILE, then exit")
                            ->check(writableFileInExistingFolder());
     cli.add_option("--scene", options().scene,
-                   "Scene to start in (\"Interstitial\", \"Pause\", \"Win\": the level with a test "
-                   "interstitial, the pause panel or the win panel over it)");
+                   "Scene to start in (\"Interstitial\", \"Pause\", \"Win\", \"Inspector\": the level with a "
+                   "test interstitial, the pause panel, the win panel or the F12 inspector over it)");
     cli.add_option("--level", options().level,
                    "Day a screenshot shows (1: the first level); the stored progress is kept")
         ->check(CLI::Range(1, 1000000))
@@ -179,6 +226,7 @@ std::optional<int> runScreenshot(AppContext& ctx) {
     const StartScene start = startScene();
     const bool interstitial = start.interstitial;
     if (!fe || !loadStartScene(engine, start.scene)) return EXIT_FAILED;
+    if (start.inspector) fe->setOverlay(makeAdsOverlay());
     uint64_t frames = ctx.frames.value_or(DEFAULT_SCREENSHOT_FRAMES);
     auto step = [&] {
         engine.runFrame();
@@ -197,6 +245,7 @@ std::optional<int> runScreenshot(AppContext& ctx) {
     if (interstitial) {
         openInterstitial(*fe, step);
     }
+    if (start.inspector) actInInspector(*fe, step);
     fe->draw();
     const std::filesystem::path file = *options().screenshot;
     if (!fe->savePng(file)) return EXIT_FAILED;

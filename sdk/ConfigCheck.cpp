@@ -20,11 +20,13 @@ constexpr std::array KNOWN_TYPES = {"Splash", "Banner", "Interstitial", "RewardV
 constexpr std::array KNOWN_PLAY_MODELS = {"Priority", "Rotate", "Random"};
 constexpr std::array KNOWN_BANNER_POSITIONS = {"TopCenter", "BottomCenter"};
 constexpr std::array GLOBAL_TEXT_KEYS = {"appname", "appdesc", "channel", "base_application_id"};
-constexpr std::array GLOBAL_FLAG_KEYS = {"debug", "uselocal"};
+constexpr std::array GLOBAL_FLAG_KEYS = {"debug", "uselocal", "report_ad_revenue"};
 constexpr std::string_view ADVERTPARAM_PREFIX = "advertparam";
 constexpr std::array PACING_SUFFIXES = {"_lowerlevel", "_levelinterval", "_levelcoolingtime"};
 constexpr std::array VENDOR_KEYS = {"name", "appid", "notinit"};
-constexpr std::array PLACE_KEYS = {"name", "type", "playModel", "launchTime", "show", "adList"};
+constexpr std::array PLACE_KEYS = {"name", "type",   "playModel", "launchTime",
+                                   "show", "adList", "retry",     "caps"};
+constexpr std::array CAP_KEYS = {"session", "day"};
 constexpr std::array AD_KEYS = {"source", "adid", "loadSecond", "showTimes", "bannerPosition"};
 /// Two edits or fewer make a near miss; shorter keys would match too much by chance.
 constexpr size_t NEAR_MISS_EDITS = 2;
@@ -256,6 +258,28 @@ void checkController(Checker& c, const Json& entry, const std::string& at, const
     c.expectInt(entry, "showTimes", at);
 }
 
+/// The opt-in keys of a placement (docs/ads.md): "retry" a boolean, "caps" an object of
+/// whole numbers from 0.
+void checkPlacementOptions(Checker& c, const Json& place, const std::string& at) {
+    c.expectBool(place, "retry", at, false);
+    const auto caps = place.find("caps");
+    if (caps == place.end()) return;
+    if (!caps->is_object()) {
+        c.add(at + "/caps", "\"caps\" is not an object");
+        return;
+    }
+    for (const char* key : CAP_KEYS) {
+        const auto it = caps->find(key);
+        if (it == caps->end()) continue;
+        const std::string capAt = at + "/caps/" + key;
+        if (!isInt32(*it))
+            c.add(capAt, std::string("\"") + key + "\" is not a whole number of 32 bits");
+        else if (it->get<int64_t>() < 0)
+            c.add(capAt,
+                  std::string("\"") + key + "\" is negative (" + std::to_string(it->get<int64_t>()) + ")");
+    }
+}
+
 void checkPlaces(Checker& c, const Json& places, const std::set<std::string>& vendors) {
     if (!places.is_array()) {
         c.add("/placeList", "\"placeList\" is not an array");
@@ -291,6 +315,7 @@ void checkPlaces(Checker& c, const Json& places, const std::set<std::string>& ve
                                          "\" (known: " + listOf(KNOWN_PLAY_MODELS) + ")");
         c.expectInt(place, "launchTime", at);
         c.expectBool(place, "show", at, true);
+        checkPlacementOptions(c, place, at);
 
         const auto adList = place.find("adList");
         if (adList == place.end() || (adList->is_array() && adList->empty())) {
@@ -363,8 +388,8 @@ std::optional<std::string> pacingPlacement(const std::string& key) {
 }
 
 void globalWarnings(Checker& c, const Json& config) {
-    constexpr std::array KNOWN_GLOBAL_KEYS = {"appname", "appdesc", "channel", "base_application_id",
-                                              "debug",   "uselocal"};
+    constexpr std::array KNOWN_GLOBAL_KEYS = {
+        "appname", "appdesc", "channel", "base_application_id", "debug", "uselocal", "report_ad_revenue"};
     for (const auto& [key, value] : config.items()) {
         const std::string at = std::string("/").append(pointerEscape(key));
         if (key.rfind(ADVERTPARAM_PREFIX, 0) != 0) {
@@ -410,6 +435,8 @@ void advertisingWarnings(Checker& c, const Json& config) {
         if (!place.is_object()) continue;
         const std::string at = "/placeList/" + std::to_string(i);
         c.nearMissKeys(place, at, PLACE_KEYS);
+        if (const auto caps = place.find("caps"); caps != place.end() && caps->is_object())
+            c.nearMissKeys(*caps, at + "/caps", CAP_KEYS);
         const auto adList = place.find("adList");
         if (adList == place.end() || !adList->is_array()) continue;
         for (size_t j = 0; j < adList->size(); ++j) {

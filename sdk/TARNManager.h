@@ -113,6 +113,9 @@ public:
     static void readAdvertParam();
     static bool ifAdvertShowCooled(const std::string& placement);
     static void setAdvertShowCoolingTime(const std::string& placement);
+    /// The debugger's reset: the placement's interval counter and cooling time are forgotten,
+    /// so its next paced show goes as the first one did.
+    static void resetAdvertPacing(const std::string& placement);
     /// "placement|number": sets placement to the first piece, returns the second.
     static int32_t parseAdvertParam(const std::string& param, std::string& placement);
     /// The text before the first "|" (all of it without one); none for none.

@@ -182,6 +182,11 @@ void TARNManager::setAdvertShowCoolingTime(const std::string& placement) {
     it->second = now;
 }
 
+void TARNManager::resetAdvertPacing(const std::string& placement) {
+    TARNUtil::delPreference(intervalCounterKey(placement));
+    if (m_advertCoolingTimeTable) m_advertCoolingTimeTable->erase(placement);
+}
+
 bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, const ghost::ObjectRef& owner,
                                               int32_t level) {
     if (!adManagerReady(placement)) return false;

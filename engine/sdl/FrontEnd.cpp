@@ -278,6 +278,15 @@ void FrontEnd::handleWindowEvent(const SDL_WindowEvent& e) {
 void FrontEnd::handleKey(const SDL_KeyboardEvent& e) {
     if (e.repeat != 0) return;
     const SDL_Keycode key = e.keysym.sym;
+    if (m_overlay && e.type == SDL_KEYDOWN) {
+        const int32_t panelKey = key == SDLK_UP     ? TextPanelOverlay::KEY_UP
+                                 : key == SDLK_DOWN ? TextPanelOverlay::KEY_DOWN
+                                 : (key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)
+                                     ? static_cast<int32_t>(key)
+                                     : 0;
+        // Escape and the pause key stay the game's: the panel claims none of them.
+        if (panelKey != 0 && key != SDLK_p && m_overlay->key(panelKey)) return;
+    }
     if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
         Input::of(m_engine).injectBack(e.type == SDL_KEYDOWN);
     } else if (e.type == SDL_KEYDOWN && key == SDLK_p) {

@@ -8,10 +8,30 @@
 #include "engine/render/Figure.h"
 #include "engine/ui/Button.h"
 #include "sdk/TARNManager.h"
+#include "sdk/advertisement/AdvertManager.h"
 
 namespace studio {
 
+void StudioAdObserver::onAdPaid(const Tarn::advertisement::AdPaidEvent& paid) {
+    m_micros += paid.valueMicros;
+    ++m_paid;
+    ghost::Log::message("studio: " + paid.network + " " + paid.placement + " earned " +
+                        std::to_string(paid.valueMicros) + " micro-" + paid.currency);
+}
+
+void StudioAdObserver::onAdLoadFailed(const Tarn::advertisement::AdLoadFailure& failure) {
+    ++m_failures;
+    ghost::Log::message("studio: " + failure.network + " did not fill " + failure.placement + " (" +
+                        (failure.code.empty() ? "no code" : failure.code) + ": " + failure.message + ")");
+}
+
+LevelEndPanel::~LevelEndPanel() {
+    // The manager does not own its observers: one that goes away leaves first.
+    Tarn::advertisement::AdvertManager::removeObserver(&m_observer);
+}
+
 void LevelEndPanel::start() {
+    Tarn::advertisement::AdvertManager::addObserver(&m_observer);
     Tarn::TARNManager::init();
 }
 

@@ -36,6 +36,9 @@ TEST_F(LevelEndSceneTest, ContinueShowsTheLevelEndInterstitialOnceItFilled) {
     ASSERT_TRUE(pressContinue());
     ASSERT_TRUE(m_headless.stepUntil([&] { return panel().adsFinished() == 1; }));
     EXPECT_EQ(panel().adsShown(), 1);
+    // The observer heard what the shown ad earned.
+    EXPECT_GE(panel().observer().paidEvents(), 1);
+    EXPECT_GT(panel().observer().revenueMicros(), 0);
 }
 
 TEST_F(LevelEndSceneTest, ContinueBeforeAnyFillShowsNothing) {

@@ -33,6 +33,7 @@ int main() {
         }
     }
     std::cout << "interstitials shown: " << panel->adsShown() << ", finished: " << panel->adsFinished()
-              << "\n";
+              << ", revenue: " << panel->observer().revenueMicros() << " micros from "
+              << panel->observer().paidEvents() << " paid events\n";
     return panel->adsFinished() > 0 ? 0 : 1;
 }

@@ -174,6 +174,21 @@ void handOver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message,
     handOverWork(eventWork(std::move(ad), kind, std::move(message), std::move(reward)));
 }
 
+void deliverPaid(std::shared_ptr<AdObject> ad, const networks::AdValue& value, bool wait) {
+    if (!ad) return;
+    auto work = [ad = std::move(ad), value] {
+        const AdValueEventArgs args{value};
+        if (auto* rewarded = dynamic_cast<RewardedAd*>(ad.get()))
+            rewarded->OnPaidEvent.raise(*ad, args);
+        else if (auto* events = dynamic_cast<ScreenAdEvents*>(ad.get()))
+            events->OnPaidEvent.raise(*ad, args);
+    };
+    if (wait)
+        handOverWork(std::move(work));
+    else
+        state().thread.post(std::move(work));
+}
+
 void completeStartUp(const std::string& statusText, bool wait) {
     if (wait)
         handOverWork(startUpWork(statusText));

@@ -6,6 +6,7 @@
 #include "networks/admob/BannerView.h"
 #include "networks/admob/RewardedAd.h"
 #include "networks/common/DriverState.h"
+#include "networks/common/SandboxActions.h"
 #include "networks/common/SandboxScheduler.h"
 
 namespace ghost::admob::detail {
@@ -47,33 +48,42 @@ public:
             fills = m_dice.fills();
             failure = m_dice.pick(LOAD_FAILURES);
         }
+        // The debugger's failure replaces the outcome drawn, which is still drawn to keep the seed's order.
+        if (const auto forced = networks::actions::takeForcedFailure(NETWORK, obj->unitId())) {
+            fills = false;
+            failure = LOAD_FAILURES[networks::actions::failureIndex(*forced)];
+        }
         if (obj->unitId().empty()) {
             fills = false;
             failure = INVALID_REQUEST;
         }
         // The client keeps the object until its load has an outcome, as the real one does, so a
         // replaced object still reports to the handlers added to it.
-        networks::SandboxScheduler::instance().schedule(delay, [obj, fills, failure] {
+        const auto view = std::dynamic_pointer_cast<BannerView>(obj);
+        const auto value = price(obj->unitId(), view ? networks::PricedKind::Banner : kindOf(*obj));
+        networks::SandboxScheduler::instance().schedule(delay, [obj, view, fills, failure, value] {
             if (AdObjectAccess::destroyed(*obj)) return;
             if (!fills) {
                 handOver(obj, EventKind::FailedToLoad, failure);
                 return;
             }
-            if (auto view = std::dynamic_pointer_cast<BannerView>(obj);
-                view && AdObjectAccess::visible(*view))
-                ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
+            const bool onScreen = view && AdObjectAccess::visible(*view);
+            if (onScreen) ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
             handOver(obj, EventKind::Loaded);
+            if (onScreen) deliverPaid(obj, value, true);
         });
     }
 
     void showBanner(BannerView& view) override {
         auto self = owning(view, "show");
         if (!self) return;
-        onMainThread([view = std::static_pointer_cast<BannerView>(self)] {
+        const auto value = price(view.unitId(), networks::PricedKind::Banner);
+        onMainThread([view = std::static_pointer_cast<BannerView>(self), value] {
             if (AdObjectAccess::destroyed(*view) || !AdObjectAccess::visible(*view)) return;
             // A view shown before it loaded goes on screen when the load fills.
             if (!AdObjectAccess::loaded(*view)) return;
             ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
+            deliverPaid(view, value, true);
         });
     }
 
@@ -95,13 +105,18 @@ public:
             std::lock_guard lock(m_mutex);
             duration = m_dice.settings().showDuration;
         }
-        onMainThread([ad, rewarded, duration] {
+        const auto value = price(ad->unitId(), rewarded ? networks::PricedKind::Rewarded
+                                                        : networks::PricedKind::Interstitial);
+        onMainThread([ad, rewarded, duration, value] {
             ads::FullScreenAd request;
             request.network = DISPLAY_NAME;
             request.unitId = ad->unitId();
             request.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
             request.durationSeconds = duration;
-            request.onOpened = [ad] { handOver(ad, EventKind::Opening); };
+            request.onOpened = [ad, value] {
+                handOver(ad, EventKind::Opening);
+                deliverPaid(ad, value, true);
+            };
             if (rewarded)
                 request.onRewardGranted = [ad] { handOver(ad, EventKind::Reward, {}, SANDBOX_REWARD); };
             request.onClosed = [ad] { handOver(ad, EventKind::Closed); };
@@ -115,6 +130,14 @@ public:
     }
 
 private:
+    static networks::PricedKind kindOf(const AdObject& ad) {
+        return dynamic_cast<const RewardedAd*>(&ad) ? networks::PricedKind::Rewarded
+                                                    : networks::PricedKind::Interstitial;
+    }
+    networks::AdValue price(const std::string& unitId, networks::PricedKind kind) {
+        std::lock_guard lock(m_mutex);
+        return m_dice.paid(NETWORK, unitId, kind);
+    }
     double latency() {
         std::lock_guard lock(m_mutex);
         return m_dice.latency();

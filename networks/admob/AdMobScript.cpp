@@ -78,6 +78,10 @@ void raiseUserEarnedReward(const std::shared_ptr<RewardedAd>& ad, const Reward& 
     deliver(ad, EventKind::Reward, {}, reward);
 }
 
+void raisePaidEvent(const std::shared_ptr<AdObject>& ad, const networks::AdValue& value) {
+    deliverPaid(ad, value, false);
+}
+
 bool waitForDelivery(std::chrono::milliseconds timeout) {
     return clientThread().waitIdle(timeout);
 }

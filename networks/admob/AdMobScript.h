@@ -31,6 +31,7 @@ void raiseClosed(const std::shared_ptr<AdObject>& ad);
 /// Banner views and interstitials only.
 void raiseLeavingApplication(const std::shared_ptr<AdObject>& ad);
 void raiseFailedToShow(const std::shared_ptr<RewardedAd>& ad, const std::string& message);
+void raisePaidEvent(const std::shared_ptr<AdObject>& ad, const networks::AdValue& value);
 void raiseUserEarnedReward(const std::shared_ptr<RewardedAd>& ad, const Reward& reward);
 
 /// Events handed to the client's thread and not yet started.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "networks/common/AdValue.h"
+
 namespace ghost::admob {
 
 /// Size of a banner view in density-independent pixels.
@@ -49,6 +51,11 @@ struct AdFailedToLoadEventArgs {
 
 struct AdErrorEventArgs {
     std::string message;
+};
+
+/// Argument of the paid event: what one impression earned.
+struct AdValueEventArgs {
+    networks::AdValue value;
 };
 
 /// The status handed to the start-up completion callback.
@@ -128,6 +135,8 @@ struct ScreenAdEvents {
     Event<AdEventArgs> OnAdOpening;
     Event<AdEventArgs> OnAdClosed;
     Event<AdEventArgs> OnAdLeavingApplication;
+    /// Raised once per impression, after its opening (a banner: after each time it went on screen).
+    Event<AdValueEventArgs> OnPaidEvent;
 };
 
 } // namespace ghost::admob

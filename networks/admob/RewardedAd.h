@@ -26,6 +26,8 @@ public:
     Event<AdErrorEventArgs> OnAdFailedToShow;
     Event<Reward> OnUserEarnedReward;
     Event<AdEventArgs> OnAdClosed;
+    /// Raised once per impression, after its opening.
+    Event<AdValueEventArgs> OnPaidEvent;
 };
 
 } // namespace ghost::admob

@@ -1,5 +1,6 @@
 #include "networks/common/Driver.h"
 
+#include <cmath>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -16,6 +17,9 @@
 namespace ghost::networks {
 namespace {
 
+/// Mixed into the seed of the price stream so that it differs from the latency stream.
+constexpr uint64_t PRICE_STREAM = 0x9e3779b97f4a7c15ULL;
+
 constexpr const char* SETTINGS_FILE = "ad_sandbox.json";
 
 struct Client {
@@ -26,6 +30,9 @@ struct Client {
 /// An hour: longer than any sandbox wait worth having, and far from where frame time loses
 /// precision.
 constexpr double MAX_SANDBOX_SECONDS = 3600.0;
+
+/// Far above any real eCPM; a typo of a few zeros is caught.
+constexpr double MAX_ECPM = 1000.0;
 
 struct DriverData {
     std::mutex mutex;
@@ -77,6 +84,22 @@ void readNetwork(const std::string& name, const nlohmann::ordered_json& node, Ne
                     s.units.push_back(unit.get<std::string>());
         } else {
             Log::warning("networks: \"" + name + ".units\" is not a list; no unit is listed");
+        }
+    }
+    if (auto ecpm = node.find("ecpm"); ecpm != node.end()) {
+        if (ecpm->is_object()) {
+            for (const auto& [unit, value] : ecpm->items()) {
+                if (value.is_number() && value.get<double>() >= 0.0 && value.get<double>() <= MAX_ECPM) {
+                    s.ecpm[unit] = value.get<double>();
+                } else {
+                    std::string line = "networks: \"" + name + ".ecpm.";
+                    line += unit;
+                    line += "\" is not a number from 0 to 1000; the default price is used";
+                    Log::warning(line);
+                }
+            }
+        } else {
+            Log::warning("networks: \"" + name + ".ecpm\" is not an object; default prices are used");
         }
     }
     // Written so that NaN and infinity fail too: a wait that never ends would stall the run.
@@ -245,8 +268,34 @@ void registerClient(const char* network, void (*reset)()) {
 
 } // namespace driver
 
+double defaultEcpm(const std::string& network, PricedKind kind) {
+    struct Row {
+        const char* network;
+        double banner, interstitial, rewarded;
+    };
+    static constexpr Row ROWS[] = {
+        {"admob", 0.6, 8.0, 12.0}, {"topon", 0.4, 6.0, 10.0}, {"unityads", 0.3, 7.0, 11.0}};
+    for (const auto& row : ROWS)
+        if (network == row.network)
+            return kind == PricedKind::Banner         ? row.banner
+                   : kind == PricedKind::Interstitial ? row.interstitial
+                                                      : row.rewarded;
+    return kind == PricedKind::Banner ? 0.5 : kind == PricedKind::Interstitial ? 5.0 : 8.0;
+}
+
 SandboxDice::SandboxDice(const NetworkSandboxSettings& settings)
-    : m_settings(settings), m_engine(settings.seed ? settings.seed : std::random_device{}()) {}
+    : m_settings(settings), m_engine(settings.seed ? settings.seed : std::random_device{}()),
+      m_priceEngine(settings.seed ? settings.seed ^ PRICE_STREAM : std::random_device{}()) {}
+
+AdValue SandboxDice::paid(const std::string& network, const std::string& unitId, PricedKind kind) {
+    auto it = m_settings.ecpm.find(unitId);
+    const double ecpm = it != m_settings.ecpm.end() ? it->second : defaultEcpm(network, kind);
+    const double spread = std::uniform_real_distribution<double>(0.8, 1.2)(m_priceEngine);
+    AdValue value;
+    // eCPM is per thousand impressions: one impression is ecpm / 1000 units, ecpm * 1000 micros.
+    value.valueMicros = static_cast<int64_t>(std::llround(ecpm * 1000.0 * spread));
+    return value;
+}
 
 double SandboxDice::latency() {
     if (m_settings.maxLatency <= m_settings.minLatency) return m_settings.minLatency;

@@ -19,6 +19,9 @@ struct NetworkSandboxSettings {
     /// ready without a request; any other unit becomes ready a latency after it is first asked
     /// about).
     std::vector<std::string> units;
+    /// eCPM by unit id, in currency units per thousand impressions [Limit: 0 to 1000]; a unit not
+    /// named here is priced by defaultEcpm.
+    std::map<std::string, double> ecpm;
 };
 
 /// Sandbox behaviour of every network by its name ("admob", "topon", "unityads"), as read from

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "networks/common/AdValue.h"
 #include "networks/common/Driver.h"
 
 namespace ghost::networks {
@@ -73,11 +74,16 @@ public:
     const std::string& pick(const std::vector<std::string>& texts);
     /// A number in [0, count); 0 when count is 0.
     size_t index(size_t count);
+    /// The value of one shown ad of the unit: its eCPM per impression, varied by up to a
+    /// fifth either way. Drawn from a stream of its own, so pricing never moves the latencies
+    /// and fills of a seeded run.
+    AdValue paid(const std::string& network, const std::string& unitId, PricedKind kind);
     const NetworkSandboxSettings& settings() const { return m_settings; }
 
 private:
     NetworkSandboxSettings m_settings;
     std::mt19937_64 m_engine;
+    std::mt19937_64 m_priceEngine;
 };
 
 } // namespace ghost::networks

@@ -24,6 +24,12 @@ struct ATBannerExtras {
 /// Screen edge a banner is shown at.
 enum class ATBannerPosition { Top, Bottom };
 
+/// Keys of the callback information that carry what an impression earned: the value in
+/// millionths of the currency unit, the ISO 4217 currency and the value's precision.
+inline constexpr const char* INFO_VALUE_MICROS = "value_micros";
+inline constexpr const char* INFO_CURRENCY = "currency";
+inline constexpr const char* INFO_PRECISION = "precision";
+
 /// The callback information record that many notices carry: network, unit and revenue
 /// details as text pairs.
 struct ATCallbackInfo {

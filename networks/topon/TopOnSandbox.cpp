@@ -5,6 +5,7 @@
 
 #include "engine/ads/AdSurface.h"
 #include "networks/common/DriverState.h"
+#include "networks/common/SandboxActions.h"
 #include "networks/common/SandboxScheduler.h"
 #include "networks/topon/TopOnClient.h"
 
@@ -27,6 +28,15 @@ ATCallbackInfo sandboxInfo(const std::string& unitId) {
     return ATCallbackInfo{{{"adunit_id", unitId}, {"network_name", "sandbox"}}};
 }
 
+// The impression notices carry what the ad earned, as this network reports revenue.
+ATCallbackInfo paidInfo(const std::string& unitId, const networks::AdValue& value) {
+    auto info = sandboxInfo(unitId);
+    info.fields[INFO_VALUE_MICROS] = std::to_string(value.valueMicros);
+    info.fields[INFO_CURRENCY] = value.currency;
+    info.fields[INFO_PRECISION] = value.precision;
+    return info;
+}
+
 void onMainThread(std::function<void()> work) {
     networks::SandboxScheduler::instance().schedule(0.0, std::move(work));
 }
@@ -36,7 +46,7 @@ using Interstitial = ATInterstitialListener;
 using Rewarded = ATRewardedVideoListener;
 
 // Main thread: puts a loaded banner on the surface at its position and reports the impression.
-void placeBanner(const std::string& unitId) {
+void placeBanner(const std::string& unitId, const networks::AdValue& value) {
     ATBannerPosition position;
     {
         std::lock_guard lock(state().mutex);
@@ -48,7 +58,7 @@ void placeBanner(const std::string& unitId) {
     ads::currentSurface().showBanner(DISPLAY_NAME, unitId,
                                      position == ATBannerPosition::Top ? ads::BannerEdge::Top
                                                                        : ads::BannerEdge::Bottom);
-    handOver<Banner>([unitId](Banner& l) { l.onBannerImpression(unitId, sandboxInfo(unitId)); });
+    handOver<Banner>([unitId, value](Banner& l) { l.onBannerImpression(unitId, paidInfo(unitId, value)); });
 }
 
 void loadedInterstitial(const std::string& unitId, const LoadOutcome& outcome) {
@@ -69,12 +79,12 @@ void loadedRewarded(const std::string& unitId, const LoadOutcome& outcome) {
         });
 }
 
-ads::FullScreenAd interstitialAd(const std::string& unitId) {
+ads::FullScreenAd interstitialAd(const std::string& unitId, const networks::AdValue& value) {
     ads::FullScreenAd ad;
     ad.kind = ads::FullScreenKind::Interstitial;
-    ad.onOpened = [unitId] {
+    ad.onOpened = [unitId, value] {
         handOver<Interstitial>(
-            [unitId](Interstitial& l) { l.onInterstitialShown(unitId, sandboxInfo(unitId)); });
+            [unitId, value](Interstitial& l) { l.onInterstitialShown(unitId, paidInfo(unitId, value)); });
     };
     ad.onClicked = [unitId] {
         handOver<Interstitial>(
@@ -87,13 +97,13 @@ ads::FullScreenAd interstitialAd(const std::string& unitId) {
     return ad;
 }
 
-ads::FullScreenAd rewardedAd(const std::string& unitId) {
+ads::FullScreenAd rewardedAd(const std::string& unitId, const networks::AdValue& value) {
     auto rewarded = std::make_shared<bool>(false);
     ads::FullScreenAd ad;
     ad.kind = ads::FullScreenKind::Rewarded;
-    ad.onOpened = [unitId] {
+    ad.onOpened = [unitId, value] {
         handOver<Rewarded>(
-            [unitId](Rewarded& l) { l.onRewardedVideoPlayStarted(unitId, sandboxInfo(unitId)); });
+            [unitId, value](Rewarded& l) { l.onRewardedVideoPlayStarted(unitId, paidInfo(unitId, value)); });
     };
     ad.onRewardGranted = [unitId, rewarded] {
         *rewarded = true;
@@ -122,7 +132,8 @@ public:
 
     void loadBanner(const std::string& unitId) override {
         const auto outcome = rollLoad(unitId);
-        networks::SandboxScheduler::instance().schedule(outcome.latency, [unitId, outcome] {
+        const auto value = price(unitId, networks::PricedKind::Banner);
+        networks::SandboxScheduler::instance().schedule(outcome.latency, [unitId, outcome, value] {
             if (!outcome.fills) {
                 handOver<Banner>([unitId, outcome](Banner& l) {
                     l.onBannerLoadFailed(unitId, outcome.code, outcome.message);
@@ -134,7 +145,7 @@ public:
                 state().banners[unitId].loaded = true;
             }
             handOver<Banner>([unitId](Banner& l) { l.onBannerLoaded(unitId); });
-            placeBanner(unitId);
+            placeBanner(unitId, value);
         });
     }
 
@@ -144,7 +155,8 @@ public:
             if (!state().banners[unitId].loaded)
                 Log::warning("topon: banner " + unitId + " is not loaded; it shows once it is");
         }
-        onMainThread([unitId] { placeBanner(unitId); });
+        onMainThread(
+            [unitId, value = price(unitId, networks::PricedKind::Banner)] { placeBanner(unitId, value); });
     }
 
     void hideBanner(const std::string& unitId) override {
@@ -190,8 +202,10 @@ public:
             std::lock_guard lock(m_mutex);
             duration = m_dice.settings().showDuration;
         }
-        onMainThread([unitId, interstitial, duration] {
-            ads::FullScreenAd ad = interstitial ? interstitialAd(unitId) : rewardedAd(unitId);
+        const auto value =
+            price(unitId, interstitial ? networks::PricedKind::Interstitial : networks::PricedKind::Rewarded);
+        onMainThread([unitId, interstitial, duration, value] {
+            ads::FullScreenAd ad = interstitial ? interstitialAd(unitId, value) : rewardedAd(unitId, value);
             ad.network = DISPLAY_NAME;
             ad.unitId = unitId;
             ad.durationSeconds = duration;
@@ -200,6 +214,11 @@ public:
     }
 
 private:
+    networks::AdValue price(const std::string& unitId, networks::PricedKind kind) {
+        std::lock_guard lock(m_mutex);
+        return m_dice.paid(NETWORK, unitId, kind);
+    }
+
     // A client not started yet always fails, and so does a request without a unit.
     LoadOutcome rollLoad(const std::string& unitId) {
         bool initialized;
@@ -218,7 +237,12 @@ private:
         }
         outcome.fills = m_dice.fills();
         const auto& rolled = LOAD_FAILURES[m_dice.index(LOAD_FAILURES.size())];
-        const auto& failure = unitId.empty() ? INVALID_REQUEST : rolled;
+        // The debugger's failure replaces the outcome drawn, which is still drawn to keep the seed's order.
+        const auto forced = networks::actions::takeForcedFailure(NETWORK, unitId);
+        if (forced) outcome.fills = false;
+        const auto& failure = unitId.empty() ? INVALID_REQUEST
+                              : forced       ? LOAD_FAILURES[networks::actions::failureIndex(*forced)]
+                                             : rolled;
         if (unitId.empty()) outcome.fills = false;
         outcome.code = failure.first;
         outcome.message = failure.second;

@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "networks/common/AdValue.h"
+
 namespace ghost::unityads {
 
 /// How a shown ad ended.
@@ -20,6 +22,8 @@ public:
     virtual void onUnityAdsDidError(const std::string& message) = 0;
     virtual void onUnityAdsDidStart(const std::string& unitId) = 0;
     virtual void onUnityAdsDidFinish(const std::string& unitId, ShowResult result) = 0;
+    /// What one started ad earned, right after its start notice. The default ignores it.
+    virtual void onUnityAdsPaid(const std::string& /*unitId*/, const networks::AdValue& /*value*/) {}
 };
 
 enum class BannerPosition { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight, Center };
@@ -35,6 +39,8 @@ struct BannerOptions {
     std::function<void()> showCallback;
     std::function<void()> hideCallback;
     std::function<void()> clickCallback;
+    /// What the banner earned each time it went on screen, right after the show callback.
+    std::function<void(const networks::AdValue& value)> paidCallback;
 };
 
 /// The Unity Ads client, process-wide. Units become ready by themselves after start-up (and

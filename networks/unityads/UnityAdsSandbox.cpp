@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/ads/AdSurface.h"
 #include "networks/common/DriverState.h"
+#include "networks/common/SandboxActions.h"
 #include "networks/common/SandboxScheduler.h"
 #include "networks/unityads/UnityAdsClient.h"
 
@@ -87,7 +88,14 @@ public:
             return;
         }
         const double duration = m_dice.settings().showDuration;
-        onFrame(0.0, [self = shared_from_this(), unitId, duration] {
+        networks::AdValue value;
+        {
+            std::lock_guard lock(m_mutex);
+            value = m_dice.paid(NETWORK, unitId,
+                                looksRewarded(unitId) ? networks::PricedKind::Rewarded
+                                                      : networks::PricedKind::Interstitial);
+        }
+        onFrame(0.0, [self = shared_from_this(), unitId, duration, value] {
             const bool rewarded = looksRewarded(unitId);
             auto granted = std::make_shared<bool>(false);
             ads::FullScreenAd ad;
@@ -95,8 +103,11 @@ public:
             ad.unitId = unitId;
             ad.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
             ad.durationSeconds = duration;
-            ad.onOpened = [unitId] {
-                queueNotice([unitId](IUnityAdsListener& l) { l.onUnityAdsDidStart(unitId); });
+            ad.onOpened = [unitId, value] {
+                queueNotice([unitId, value](IUnityAdsListener& l) {
+                    l.onUnityAdsDidStart(unitId);
+                    l.onUnityAdsPaid(unitId, value);
+                });
             };
             if (rewarded) ad.onRewardGranted = [granted] { *granted = true; };
             ad.onClosed = [self, unitId, rewarded, granted] {
@@ -125,6 +136,10 @@ public:
             latency = m_dice.latency();
             fills = m_dice.fills();
             failure = m_dice.pick(LOAD_FAILURES);
+        }
+        if (const auto forced = networks::actions::takeForcedFailure(NETWORK, unitId)) {
+            fills = false;
+            failure = LOAD_FAILURES[networks::actions::failureIndex(*forced)];
         }
         if (!initialized || noGameId || unitId.empty()) {
             const std::string message = !initialized ? "Unity Ads is not initialized"
@@ -158,9 +173,15 @@ public:
             state().bannerVisible = true;
             position = state().bannerPosition;
         }
-        onFrame(0.0, [unitId, position, options = std::move(options)] {
+        networks::AdValue value;
+        {
+            std::lock_guard lock(m_mutex);
+            value = m_dice.paid(NETWORK, unitId, networks::PricedKind::Banner);
+        }
+        onFrame(0.0, [unitId, position, options = std::move(options), value] {
             ads::currentSurface().showBanner(DISPLAY_NAME, unitId, edgeOf(position));
             if (options.showCallback) options.showCallback();
+            if (options.paidCallback) options.paidCallback(value);
         });
     }
 
@@ -208,6 +229,10 @@ private:
             latency = m_dice.latency();
             fills = m_dice.fills();
             failure = m_dice.pick(LOAD_FAILURES);
+        }
+        if (const auto forced = networks::actions::takeForcedFailure(NETWORK, unitId)) {
+            fills = false;
+            failure = LOAD_FAILURES[networks::actions::failureIndex(*forced)];
         }
         onFrame(latency, [self = shared_from_this(), unitId, fills, failure] {
             {

@@ -83,6 +83,9 @@ void bannerHidden() {
 void bannerClicked() {
     if (auto cb = showOptions().clickCallback) toFrameLoop(cb);
 }
+void bannerPaid(const networks::AdValue& value) {
+    if (auto cb = showOptions().paidCallback) toFrameLoop([cb, value] { cb(value); });
+}
 
 } // namespace script
 

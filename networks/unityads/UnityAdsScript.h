@@ -27,5 +27,6 @@ void bannerLoadFailed(const std::string& message);
 void bannerShown();
 void bannerHidden();
 void bannerClicked();
+void bannerPaid(const networks::AdValue& value);
 
 } // namespace ghost::unityads::script

@@ -3,10 +3,12 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "networks/common/AdValue.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
 #include "sdk/advertisement/ConfigValues.h"
+#include "sdk/advertisement/MediationOptions.h"
 
 namespace Tarn::advertisement {
 
@@ -101,6 +103,12 @@ bool AdvertBaseController::startLoad(ghost::ObjectRef gameObject, AdvertControll
 bool AdvertBaseController::Loaded() {
     log(TARNUtil::LOG_TYPE_DEBUG, " isload called");
     if (m_type == AdvertManager::ADTYPE_SPLASH || m_type == AdvertManager::ADTYPE_BANNER) return true;
+    if (m_expireForced) {
+        m_expireForced = false;
+        log(TARNUtil::LOG_TYPE_ERROR, " CacheTime touch (expired by the debugger), reload");
+        load(m_gameObject, m_listener);
+        return false;
+    }
     if (m_validLoadSeconds <= 0) return true;
     const int64_t elapsed = ghost::Engine::current().now().secondsSince(m_loadDate);
     if (elapsed <= m_validLoadSeconds) return true;
@@ -192,6 +200,10 @@ void AdvertBaseController::baseOnRewarded(const OptString& message) {
 
 void AdvertBaseController::baseOnError(const OptString& error) {
     log(TARNUtil::LOG_TYPE_ERROR, " baseOnError " + error.value_or(std::string()));
+    const bool loadFailed = m_state == STATE_LOADING;
+    m_lastErrorWasLoad = loadFailed;
+    std::string code;
+    code.swap(m_errorCode);
     m_state = STATE_ERROR;
     ++m_counters.failures;
     m_counters.lastError = error;
@@ -201,6 +213,11 @@ void AdvertBaseController::baseOnError(const OptString& error) {
     report("onAdFailed", error);
     m_showOnScreen = false;
     stopListeningWhenIdle();
+    if (loadFailed) {
+        const AdLoadFailure failure{m_source, ID().value_or(std::string()), m_placementName, code,
+                                    error.value_or(std::string())};
+        AdvertManager::notifyObservers([&failure](AdvertObserver& o) { o.onAdLoadFailed(failure); });
+    }
 }
 
 void AdvertBaseController::baseOnFinish(const OptString& info) {
@@ -221,6 +238,30 @@ void AdvertBaseController::baseOnDislike(const OptString& info) {
     if (!info) return;
     m_showOnScreen = false;
     stopListeningWhenIdle();
+}
+
+void AdvertBaseController::baseOnPaid(const ghost::networks::AdValue& value) {
+    ++m_counters.paidEvents;
+    m_counters.revenueMicros += value.valueMicros;
+    m_counters.currency = value.currency;
+    const AdPaidEvent paid{value.valueMicros,
+                           value.currency,
+                           value.precision,
+                           m_source,
+                           ID().value_or(""),
+                           m_placementName,
+                           AdvertManager::getAdTtypeString(m_type)};
+    if (MediationOptions::reportAdRevenue()) {
+        const EventParams params{{"value_micros", std::to_string(paid.valueMicros)},
+                                 {"currency", paid.currency},
+                                 {"precision", paid.precision},
+                                 {"network", paid.network},
+                                 {"unit", paid.unit},
+                                 {"placement", paid.placement},
+                                 {"ad_type", paid.adType}};
+        TARNReport::reportEvent(std::string(MediationOptions::EVENT_AD_REVENUE), params);
+    }
+    AdvertManager::notifyObservers([&paid](AdvertObserver& o) { o.onAdPaid(paid); });
 }
 
 void AdvertBaseController::showEnded() {

@@ -10,6 +10,10 @@
 #include "sdk/TarnTypes.h"
 #include "sdk/advertisement/AdvertControllerListener.h"
 
+namespace ghost::networks {
+struct AdValue; // networks/common/AdValue.h: the networks' headers are not part of the package
+}
+
 namespace Tarn::advertisement {
 
 /// One ad unit of one network for one ad type: load state, cache lifetime, show count, log
@@ -63,6 +67,17 @@ public:
     virtual void baseOnError(const OptString& error);
     virtual void baseOnFinish(const OptString& info);
     virtual void baseOnDislike(const OptString& info);
+    /// The network's paid event of a shown ad: counted, handed to the observers and, when the
+    /// global configuration asks for it, reported as "ad_revenue".
+    virtual void baseOnPaid(const ghost::networks::AdValue& value);
+    /// The placement this controller serves, for the paid events and the observers.
+    void setPlacementName(std::string name) { m_placementName = std::move(name); }
+    const std::string& placementName() const { return m_placementName; }
+    /// Whether the last baseOnError ended a load (rather than a show).
+    bool lastErrorWasLoad() const { return m_lastErrorWasLoad; }
+    /// The debugger's "expire": the next Loaded() of a full-screen ad reads its cache as
+    /// expired (and so starts a reload), whatever "loadSecond" says. Banners never expire.
+    void expireCachedAd() { m_expireForced = true; }
     /// A new configuration replaced this controller's placement, which the manager keeps as its
     /// backup. A full-screen ad this controller showed that is still up keeps reaching it (and
     /// through the placement the game) until it closes or fails, and so does a pending load and
@@ -90,6 +105,9 @@ public:
         int64_t lastRequestTicks = 0; ///< local time of the last request, 0: none
         /// Seconds from the last request to its fill; negative until a request filled.
         double lastFillSeconds = -1.0;
+        int32_t paidEvents = 0;
+        int64_t revenueMicros = 0; ///< sum of the paid events' values, whatever their currency
+        std::string currency;      ///< of the last paid event
     };
     const Counters& counters() const { return m_counters; }
 
@@ -106,6 +124,9 @@ protected:
     /// The show asked of the network ended without an error or a finish entry (a failure the
     /// network only reports to be logged).
     void showEnded();
+    /// The network's reason code of the failure about to be reported by baseOnError; a network
+    /// that has codes calls it first.
+    void noteErrorCode(std::string code) { m_errorCode = std::move(code); }
 
     /// Expires when this controller is destroyed. Copy it on the main thread (in the
     /// constructor or load) into handlers that a network calls, and drop their work once it expired.
@@ -144,6 +165,10 @@ private:
 
     std::shared_ptr<const void> m_lifetime;
     Counters m_counters;
+    std::string m_placementName;
+    std::string m_errorCode;
+    bool m_lastErrorWasLoad = false;
+    bool m_expireForced = false;
     bool m_retired = false;
     /// A full-screen show was asked of the network and has not closed or failed yet.
     bool m_showOnScreen = false;

@@ -201,9 +201,17 @@ void AdvertManager::applyPlace(const Json& place) {
         return;
     }
 
+    const bool first = m_placementList.find(*name) == m_placementList.end();
     AdvertPlacement* placement = createPlacement(getPlaceTypeByConfig(type), name,
                                                  getPlayModelByConfig(model), launchTime, show->get<bool>());
     if (placement == nullptr) return;
+    if (first) {
+        // The opt-in keys (retry, caps): absent, nothing is read and nothing is written.
+        std::vector<std::string> problems;
+        placement->setOptions(PlacementOptions::read(place, problems));
+        for (const auto& problem : problems)
+            log(TARNUtil::LOG_TYPE_ERROR, "libInitByJConfig place " + *name + " " + problem);
+    }
     const auto adList = place.find(CFG_TAG_ADLIST);
     if (adList == place.end()) {
         log(TARNUtil::LOG_TYPE_ERROR, "libInitByJConfig place " + *name + " without adlist ");

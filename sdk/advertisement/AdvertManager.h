@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +14,7 @@
 #include "engine/Task.h"
 #include "sdk/TarnTypes.h"
 #include "sdk/advertisement/AdvertListener.h"
+#include "sdk/advertisement/AdvertObserver.h"
 #include "sdk/advertisement/AdvertOverview.h"
 #include "sdk/advertisement/AdvertPlacement.h"
 
@@ -110,6 +112,14 @@ public:
     /// thread only; not ready before the manager exists. Writes no log line.
     static AdvertInspection inspect();
     const PlacementMap& placements() const { return m_placementList; }
+
+    /// A studio's observer (AdvertManager_Observers.cpp): load failures, paid events and consent
+    /// changes, on the main thread. Not owned; remove it before it is destroyed. Adding one
+    /// twice is one entry. Usable before the manager exists.
+    static void addObserver(AdvertObserver* observer);
+    static void removeObserver(AdvertObserver* observer);
+    /// Main thread: gives the notice to every observer registered when its turn comes.
+    static void notifyObservers(const std::function<void(AdvertObserver&)>& notice);
 
 private:
     AdvertManager(const OptString& appName, const OptString& appDesc, bool ifDebug);

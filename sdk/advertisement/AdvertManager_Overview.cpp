@@ -48,6 +48,9 @@ ControllerInspection inspectController(const AdvertBaseController& c, const ghos
         out.expirySecondsLeft = c.validLoadSeconds() - now.secondsSinceExact(c.loadDate());
     out.showsOfThisLoad = c.showTimes();
     out.showTimesLimit = c.validShowTimes();
+    out.paidEvents = counters.paidEvents;
+    out.revenueMicros = counters.revenueMicros;
+    out.currency = counters.currency;
     return out;
 }
 
@@ -114,8 +117,26 @@ AdvertInspection AdvertManager::inspect() {
         p.launchTime = placement->ValidLaunchTime();
         p.enabled = placement->ifShow();
         p.lastIndex = placement->lastIndex();
-        for (size_t i = 0; i < placement->controllerCount(); ++i)
+        const PlacementOptions& options = placement->options();
+        for (size_t i = 0; i < placement->controllerCount(); ++i) {
             p.controllers.push_back(inspectController(*placement->controller(i), now));
+            p.revenueMicros += p.controllers.back().revenueMicros;
+            if (options.retry) {
+                const auto retry = placement->retryState(i);
+                p.controllers.back().retryFailures = retry.failures;
+                if (retry.nextTryAt >= 0.0)
+                    p.controllers.back().retryInSeconds =
+                        std::max(0.0, retry.nextTryAt - engine->time().time);
+            }
+        }
+        p.retry = options.retry;
+        if (options.capSession || options.capDay) {
+            p.capSession = options.capSession.value_or(-1);
+            p.capDay = options.capDay.value_or(-1);
+            p.sessionShows = MediationOptions::sessionShows(name);
+            p.dayShows = MediationOptions::dayShows(name);
+            p.capHeld = placement->capHeld().value_or(std::string());
+        }
         out.placements.push_back(std::move(p));
     }
     return out;

@@ -22,8 +22,13 @@ struct ControllerInspection {
     double lastFillSeconds = -1.0;
     /// Seconds until the loaded ad expires; negative when it never expires or is not loaded.
     double expirySecondsLeft = -1.0;
-    int32_t showsOfThisLoad = 0; ///< shows since the last fill
-    int32_t showTimesLimit = 0;  ///< "showTimes": 0 or less is no limit
+    int32_t showsOfThisLoad = 0;  ///< shows since the last fill
+    int32_t showTimesLimit = 0;   ///< "showTimes": 0 or less is no limit
+    int32_t paidEvents = 0;       ///< paid events the network reported
+    int64_t revenueMicros = 0;    ///< their sum, in millionths of the currency unit
+    std::string currency;         ///< of the last paid event; empty before any
+    int32_t retryFailures = 0;    ///< failed loads in a row, with the placement's "retry" on
+    double retryInSeconds = -1.0; ///< seconds until the next try; negative when none waits
 };
 
 struct PlacementInspection {
@@ -34,6 +39,13 @@ struct PlacementInspection {
     bool enabled = false;                          ///< "show"
     int32_t lastIndex = -1;                        ///< controller of the last show, -1 before any
     std::vector<ControllerInspection> controllers; ///< in order of preference
+    int64_t revenueMicros = 0;                     ///< the controllers' revenue summed
+    bool retry = false;                            ///< "retry" is on
+    int32_t capSession = -1;                       ///< "caps.session"; -1: no cap
+    int32_t capDay = -1;                           ///< "caps.day"; -1: no cap
+    int32_t sessionShows = 0;                      ///< shows counted this launch (with a cap)
+    int32_t dayShows = 0;                          ///< shows counted today (with a cap)
+    std::string capHeld;                           ///< the cap that refuses a show now; empty: none
 };
 
 struct VendorInspection {

@@ -1,8 +1,10 @@
 #include "sdk/advertisement/AdvertPlacement.h"
 
+#include <cstdio>
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/Task.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/Admob/AdvertAdmobBannerController.h"
 #include "sdk/advertisement/Admob/AdvertAdmobInterstitialController.h"
@@ -34,6 +36,12 @@ std::unique_ptr<AdvertBaseController> buildFor(int32_t type, const Json& cfgObj,
     default:
         return nullptr;
     }
+}
+
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
 }
 
 } // namespace
@@ -112,6 +120,7 @@ void AdvertPlacement::addAdvertController(const Json& cfgObj, const OptString& s
             "addAdvertController placement " + m_position + " " + network + " entry skipped: " + problem);
         return;
     }
+    controller->setPlacementName(m_position);
     m_controllerList.push_back(std::move(controller));
 }
 
@@ -154,6 +163,12 @@ bool AdvertPlacement::internalLoad(const ghost::ObjectRef& gameObject, AdvertLis
         log(TARNUtil::LOG_TYPE_ERROR, "load no controller ");
         return false;
     }
+    if (ifLoadAndShow) {
+        if (const auto held = capHeld()) {
+            log(TARNUtil::LOG_TYPE_INFO, "AdvertPlacement loadAndShow " + m_position + " refused: " + *held);
+            return false;
+        }
+    }
     setListener(listener);
     for (const auto& controller : m_controllerList) {
         if (ifLoadAndShow)
@@ -192,6 +207,10 @@ bool AdvertPlacement::show(const ghost::ObjectRef& gameObject, AdvertListener* l
         log(TARNUtil::LOG_TYPE_INFO, launchText("show"));
         return false;
     }
+    if (const auto held = capHeld()) {
+        log(TARNUtil::LOG_TYPE_INFO, "AdvertPlacement show " + m_position + " refused: " + *held);
+        return false;
+    }
     if (!isLoaded()) {
         log(TARNUtil::LOG_TYPE_ERROR, "AdvertPlacement show isLoaded false");
         return false;
@@ -228,6 +247,7 @@ bool AdvertPlacement::hide() {
 }
 
 void AdvertPlacement::retire() {
+    m_retired = true;
     for (auto& controller : m_controllerList)
         controller->retire();
 }
@@ -238,13 +258,87 @@ int32_t AdvertPlacement::getControllerIndex(const AdvertBaseController& controll
     return -1;
 }
 
-void AdvertPlacement::onAdLoaded(AdvertBaseController* /*controller*/) {
+std::optional<std::string> AdvertPlacement::capHeld() const {
+    if (m_options.capSession) {
+        const int32_t shows = MediationOptions::sessionShows(m_position);
+        if (shows >= *m_options.capSession)
+            return "session cap " + std::to_string(shows) + " of " + std::to_string(*m_options.capSession);
+    }
+    if (m_options.capDay) {
+        const int32_t shows = MediationOptions::dayShows(m_position);
+        if (shows >= *m_options.capDay)
+            return "day cap " + std::to_string(shows) + " of " + std::to_string(*m_options.capDay);
+    }
+    return std::nullopt;
+}
+
+AdvertPlacement::RetryState AdvertPlacement::retryState(size_t index) const {
+    return index < m_retries.size() ? m_retries[index] : RetryState{};
+}
+
+AdvertPlacement::RetryState* AdvertPlacement::retrySlot(const AdvertBaseController* controller) {
+    for (size_t i = 0; i < m_controllerList.size(); ++i) {
+        if (m_controllerList[i].get() != controller) continue;
+        if (m_retries.size() < m_controllerList.size()) m_retries.resize(m_controllerList.size());
+        return &m_retries[i];
+    }
+    return nullptr;
+}
+
+namespace {
+
+/// Waits out a retry delay on the engine's frames, then asks the placement to try again,
+/// unless the placement is gone by then. Never runs inside the failure callback.
+ghost::Task retryAfter(std::weak_ptr<const void> alive, double seconds, std::function<void()> again) {
+    co_await ghost::WaitSeconds{seconds};
+    if (!alive.expired()) again();
+}
+
+} // namespace
+
+void AdvertPlacement::scheduleRetry(AdvertBaseController* controller) {
+    RetryState* slot = retrySlot(controller);
+    if (slot == nullptr) return;
+    auto& engine = ghost::Engine::current();
+    ++slot->failures;
+    ++slot->generation;
+    const double delay = MediationOptions::retryDelay(slot->failures, engine.random().value());
+    slot->nextTryAt = engine.time().time + delay;
+    const size_t index = static_cast<size_t>(slot - m_retries.data());
+    const uint64_t generation = slot->generation;
+    log(TARNUtil::LOG_TYPE_INFO, "AdvertPlacement retry " + m_position + " #" + std::to_string(index) + " " +
+                                     controller->source() + " in " + secondsText(delay) + " s (failure " +
+                                     std::to_string(slot->failures) + ")");
+    engine.startTask(retryAfter(m_alive, delay, [this, index, generation] { retryNow(index, generation); }));
+}
+
+void AdvertPlacement::retryNow(size_t index, uint64_t generation) {
+    if (index >= m_retries.size() || index >= m_controllerList.size()) return;
+    RetryState& slot = m_retries[index];
+    if (slot.generation != generation || slot.nextTryAt < 0.0) return; // a fill came first
+    slot.nextTryAt = -1.0;
+    if (m_retired) return;
+    AdvertBaseController& controller = *m_controllerList[index];
+    log(TARNUtil::LOG_TYPE_INFO, "AdvertPlacement retry " + m_position + " #" + std::to_string(index) + " " +
+                                     controller.source() + " loads again");
+    controller.load(ghost::ObjectRef{}, this);
+}
+
+void AdvertPlacement::onAdLoaded(AdvertBaseController* controller) {
     log(TARNUtil::LOG_TYPE_DEBUG, " placement " + m_position + " onAdLoaded");
+    if (m_options.retry) {
+        if (RetryState* slot = retrySlot(controller)) {
+            slot->failures = 0;
+            slot->nextTryAt = -1.0;
+            ++slot->generation;
+        }
+    }
     if (auto* l = listener()) l->onAdLoaded(m_type, m_position);
 }
 
 void AdvertPlacement::onAdShowed(AdvertBaseController* /*controller*/) {
     log(TARNUtil::LOG_TYPE_DEBUG, " placement " + m_position + " onAdShowed");
+    if (m_options.capSession || m_options.capDay) MediationOptions::countShow(m_position);
     if (auto* l = listener()) l->onAdShowed(m_type, m_position);
 }
 
@@ -259,9 +353,11 @@ void AdvertPlacement::onAdRewarded(AdvertBaseController* /*controller*/, const O
     if (auto* l = listener()) l->onAdRewarded(m_type, m_position);
 }
 
-void AdvertPlacement::onAdError(AdvertBaseController* /*controller*/, const OptString& error) {
+void AdvertPlacement::onAdError(AdvertBaseController* controller, const OptString& error) {
     log(TARNUtil::LOG_TYPE_ERROR, " placement " + m_position + " onAdError " + error.value_or(std::string()));
     m_error = error;
+    if (m_options.retry && !m_retired && controller != nullptr && controller->lastErrorWasLoad())
+        scheduleRetry(controller);
 }
 
 void AdvertPlacement::onAdFinish(AdvertBaseController* /*controller*/) {

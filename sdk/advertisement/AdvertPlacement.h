@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "sdk/advertisement/AdvertBaseController.h"
 #include "sdk/advertisement/AdvertControllerListener.h"
 #include "sdk/advertisement/AdvertListener.h"
+#include "sdk/advertisement/MediationOptions.h"
 
 namespace Tarn::advertisement {
 
@@ -73,7 +75,25 @@ public:
     /// The stored game listener, or null when none was given or it is gone.
     AdvertListener* listener() const;
 
+    /// The placement's opt-in retry and caps ("retry", "caps" of its place object).
+    void setOptions(const PlacementOptions& options) { m_options = options; }
+    const PlacementOptions& options() const { return m_options; }
+    /// The cap that refuses a show now ("session cap 3 of 3"); none when a show may go ahead.
+    std::optional<std::string> capHeld() const;
+    /// The retry of one controller: its failed loads in a row and the engine time of its next
+    /// try (negative when none is waiting).
+    struct RetryState {
+        int32_t failures = 0;
+        double nextTryAt = -1.0;
+        uint64_t generation = 0; ///< a fill or a newer failure makes a waiting try stale
+    };
+    RetryState retryState(size_t index) const;
+
 private:
+    void scheduleRetry(AdvertBaseController* controller);
+    void retryNow(size_t index, uint64_t generation);
+    RetryState* retrySlot(const AdvertBaseController* controller);
+
     int32_t getNextControllerIndex(int32_t currentIndex) const;
     int32_t CurrentShowIndexByShowType();
     int32_t getControllerIndex(const AdvertBaseController& controller) const;
@@ -93,6 +113,11 @@ private:
     OptString m_error;
     bool m_ifRewarded = false;
     std::vector<std::unique_ptr<AdvertBaseController>> m_controllerList;
+    PlacementOptions m_options;
+    std::vector<RetryState> m_retries; ///< by controller index, sized on first use
+    bool m_retired = false;
+    /// Expires with the placement; a waiting retry holds it weakly.
+    std::shared_ptr<const void> m_alive = std::make_shared<char>();
 };
 
 } // namespace Tarn::advertisement

@@ -51,4 +51,20 @@ TEST_F(ScreenshotScenes, ADayIsOnlyForAPicture) {
     EXPECT_EQ(lineCount(r.err), 1u) << r.err;
 }
 
+// The inspector's picture acts through the panel's keys as a publisher would: the unit chosen
+// with Down, 1 arms a no fill of its next load and L loads it.
+TEST_F(ScreenshotScenes, TheInspectorPictureActsThroughThePanelsKeys) {
+    const std::string file = (m_dir / "inspector.png").string();
+    const std::string log = (m_dir / "ghost.log").string();
+    const RunResult r = run({"--screenshot", file, "--scene", "Inspector", "--window", "640x360",
+                             "--data-dir", dataDir(), "--log", log});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(fs::file_size(file), 0u);
+    const std::string lines = readWhole(log);
+    for (const char* line : {"TARNMSG AdvertDebugger fail the next load of topon unit b62b1f12c7a9e4: nofill",
+                             "TARNMSG AdvertDebugger load levelend_it #1 TopOn b62b1f12c7a9e4",
+                             "ID b62b1f12c7a9e4 source TopOn baseOnError No fill"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "networks/common/Driver.h"
+#include "networks/common/DriverState.h"
 #include "testing/HeadlessEngine.h"
 
 namespace ghost::networks {
@@ -95,6 +96,50 @@ TEST(SandboxSettingsTest, AMissingOrBrokenFileIsOneLogLineAndTheDefaults) {
         }
         std::filesystem::remove_all(dir);
         ghost::testing::resetProcessState();
+    }
+}
+
+TEST(SandboxSettingsTest, PricesComeFromTheUnitsEcpmOrTheNetworksDefault) {
+    auto parsed = SandboxSettings::parse(
+        R"({"topon": {"seed": 7, "ecpm": {"paid": 20, "negative": -1, "huge": 5000, "text": "3"}}})");
+    ASSERT_TRUE(parsed);
+    const auto topon = parsed->of("topon");
+    EXPECT_EQ(topon.ecpm, (std::map<std::string, double>{{"paid", 20.0}}));
+
+    SandboxDice dice(topon);
+    struct Row {
+        const char* unit;
+        PricedKind kind;
+        double ecpm;
+    };
+    const std::array<Row, 3> rows{
+        {{"paid", PricedKind::Banner, 20.0},
+         {"negative", PricedKind::Interstitial, defaultEcpm("topon", PricedKind::Interstitial)},
+         {"other", PricedKind::Rewarded, defaultEcpm("topon", PricedKind::Rewarded)}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.unit);
+        const auto value = dice.paid("topon", row.unit, row.kind);
+        // One impression earns a thousandth of the eCPM, within a fifth either way.
+        EXPECT_GE(value.valueMicros, static_cast<int64_t>(row.ecpm * 1000 * 0.8) - 1);
+        EXPECT_LE(value.valueMicros, static_cast<int64_t>(row.ecpm * 1000 * 1.2) + 1);
+        EXPECT_EQ(value.currency, "USD");
+        EXPECT_EQ(value.precision, "estimated");
+    }
+}
+
+TEST(SandboxSettingsTest, SeededPricesRepeatAndLeaveTheLatenciesAlone) {
+    NetworkSandboxSettings settings;
+    settings.seed = 42;
+    SandboxDice plain(settings);
+    SandboxDice priced(settings);
+    SandboxDice again(settings);
+    for (int i = 0; i < 5; ++i) {
+        const auto first = priced.paid("admob", "u", PricedKind::Interstitial);
+        EXPECT_EQ(first.valueMicros, again.paid("admob", "u", PricedKind::Interstitial).valueMicros);
+        EXPECT_EQ(plain.latency(), priced.latency());
+        EXPECT_EQ(plain.fills(), priced.fills());
+        again.latency();
+        again.fills();
     }
 }
 

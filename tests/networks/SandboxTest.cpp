@@ -304,7 +304,8 @@ TEST_F(SandboxTest, UnityBannerSitsAtItsPositionAndHidingWithDestroyReleasesIt) 
     unityads::Advertisement::Banner::load(
         "ub", {[&] { log.add("loaded"); }, [&](const std::string& m) { log.add("error", m); }});
     ASSERT_TRUE(headless().stepUntil([&] { return log.size() >= 1; }, 200));
-    unityads::Advertisement::Banner::show("ub", {[&] { log.add("shown"); }, [&] { log.add("hidden"); }, {}});
+    unityads::Advertisement::Banner::show("ub",
+                                          {[&] { log.add("shown"); }, [&] { log.add("hidden"); }, {}, {}});
     headless().step(2);
     EXPECT_EQ(surface->bannerShownAt("Unity Ads", "ub"), ads::BannerEdge::Top);
     unityads::Advertisement::Banner::hide(true);

@@ -73,7 +73,7 @@ TEST_F(UnityAdsScriptTest, BannerCallbacksComeFromTheLastLoadAndShowOptions) {
         "banner",
         BannerLoadOptions{[&] { log.add("loaded"); }, [&](const std::string& m) { log.add("error", m); }});
     Advertisement::Banner::show("banner",
-                                BannerOptions{[&] { log.add("shown"); }, [&] { log.add("hidden"); }, {}});
+                                BannerOptions{[&] { log.add("shown"); }, [&] { log.add("hidden"); }, {}, {}});
     script::bannerLoaded();
     script::bannerLoadFailed("No fill");
     script::bannerShown();

@@ -208,3 +208,54 @@ TEST(ConfigCheck, KindIsToldByNameThenByContent) {
 }
 
 } // namespace
+
+namespace {
+
+// The mediation layer's opt-in keys: each bad value is refused at its JSON pointer, and
+// good values (and their absence) are taken whole.
+TEST(ConfigCheck, TheMediationKeysAreKnownAndBadValuesAreRefusedAtTheirPointer) {
+    const std::string ok = R"("launchTime":0,"show":true)";
+    const std::array cases = {
+        BrokenCase{"revenue flag text", ConfigKind::Global, R"({"report_ad_revenue":"yes"})",
+                   "/report_ad_revenue", "not true or false"},
+        BrokenCase{"retry number", ConfigKind::Advertising,
+                   adcfg(VENDORS, place("p", AD, ok + R"(,"retry":1)")), "/placeList/0/retry",
+                   "not true or false"},
+        BrokenCase{"caps not an object", ConfigKind::Advertising,
+                   adcfg(VENDORS, place("p", AD, ok + R"(,"caps":[3])")), "/placeList/0/caps",
+                   "not an object"},
+        BrokenCase{"negative session cap", ConfigKind::Advertising,
+                   adcfg(VENDORS, place("p", AD, ok + R"(,"caps":{"session":-2})")),
+                   "/placeList/0/caps/session", "negative (-2)"},
+        BrokenCase{"day cap text", ConfigKind::Advertising,
+                   adcfg(VENDORS, place("p", AD, ok + R"(,"caps":{"day":"5"})")), "/placeList/0/caps/day",
+                   "not a whole number"},
+        BrokenCase{"day cap fraction", ConfigKind::Advertising,
+                   adcfg(VENDORS, place("p", AD, ok + R"(,"caps":{"day":1.5})")), "/placeList/0/caps/day",
+                   "not a whole number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto problems = ConfigCheck::check(c.kind, c.text);
+        ASSERT_EQ(problems.size(), 1u) << describe(problems);
+        EXPECT_EQ(problems[0].place, c.place);
+        EXPECT_NE(problems[0].message.find(c.message), std::string::npos) << problems[0].message;
+    }
+    const std::string good =
+        adcfg(VENDORS, place("p", AD, ok + R"(,"retry":true,"caps":{"session":3,"day":0})"));
+    EXPECT_TRUE(ConfigCheck::check(ConfigKind::Advertising, good).empty());
+    EXPECT_TRUE(ConfigCheck::warnings(ConfigKind::Advertising, good).empty())
+        << describe(ConfigCheck::warnings(ConfigKind::Advertising, good));
+    EXPECT_TRUE(ConfigCheck::check(ConfigKind::Global, R"({"report_ad_revenue":true})").empty());
+    EXPECT_TRUE(ConfigCheck::warnings(ConfigKind::Global, R"({"report_ad_revenue":true})").empty());
+    // A near miss of a new key is a warning, as for the older keys.
+    const auto warned = ConfigCheck::warnings(
+        ConfigKind::Advertising, adcfg(VENDORS, place("p", AD, ok + R"(,"retyr":true,"caps":{"sesion":1})")));
+    ASSERT_EQ(warned.size(), 2u) << describe(warned);
+    EXPECT_EQ(warned[0].place, "/placeList/0/retyr");
+    EXPECT_EQ(warned[1].place, "/placeList/0/caps/sesion");
+    EXPECT_EQ(ConfigCheck::warnings(ConfigKind::Global, R"({"report_ad_revenu":true})").at(0).place,
+              "/report_ad_revenu");
+}
+
+} // namespace

@@ -47,6 +47,9 @@ bool AdvertAdmobBannerController::load(ghost::ObjectRef gameObject, AdvertContro
     m_BannerAd->OnAdLeavingApplication += [this, alive](const AdObject&, const AdEventArgs&) {
         postToMainThread(alive, [this] { HandleOnAdLeavingApplication(); });
     };
+    m_BannerAd->OnPaidEvent += [this, alive](const AdObject&, const AdValueEventArgs& args) {
+        postToMainThread(alive, [this, value = args.value] { baseOnPaid(value); });
+    };
     m_BannerAd->loadAd(AdRequest::Builder().build());
     baseOnRequest();
     return true;

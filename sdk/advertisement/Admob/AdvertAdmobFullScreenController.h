@@ -69,6 +69,9 @@ template <class Ad> void AdvertAdmobFullScreenController::wire(Ad& ad) {
     ad.OnAdClosed += [this, alive](const AdObject&, const AdEventArgs&) {
         postToMainThread(alive, [this] { handleClosed(); });
     };
+    ad.OnPaidEvent += [this, alive](const AdObject&, const AdValueEventArgs& args) {
+        postToMainThread(alive, [this, value = args.value] { baseOnPaid(value); });
+    };
 }
 
 } // namespace Tarn::advertisement::Admob

@@ -82,16 +82,16 @@ void AdvertTopOnBannerController::onBannerLoaded(const std::string& /*unitId*/) 
     show(m_gameObject, m_listener);
 }
 
-void AdvertTopOnBannerController::onBannerLoadFailed(const std::string& /*unitId*/,
-                                                     const std::string& /*code*/,
+void AdvertTopOnBannerController::onBannerLoadFailed(const std::string& /*unitId*/, const std::string& code,
                                                      const std::string& message) {
     log(TARNUtil::LOG_TYPE_ERROR, "Banner onAdFailed message " + message);
+    noteErrorCode(code);
     baseOnError(message);
 }
 
-void AdvertTopOnBannerController::onBannerImpression(const std::string& unitId,
-                                                     const ATCallbackInfo& /*info*/) {
+void AdvertTopOnBannerController::onBannerImpression(const std::string& unitId, const ATCallbackInfo& info) {
     log(TARNUtil::LOG_TYPE_DEBUG, "Developer callback onAdImpress :" + unitId);
+    if (auto value = paidValueOf(info)) baseOnPaid(*value);
 }
 
 void AdvertTopOnBannerController::onBannerClicked(const std::string& /*unitId*/,

@@ -4,6 +4,7 @@
 
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/TopOn/TopOnNotices.h"
 
 namespace Tarn::advertisement::TopOn {
 
@@ -21,16 +22,18 @@ void AdvertTopOnInterstitialController::onInterstitialLoaded(const std::string& 
 }
 
 void AdvertTopOnInterstitialController::onInterstitialLoadFailed(const std::string& /*unitId*/,
-                                                                 const std::string& /*code*/,
+                                                                 const std::string& code,
                                                                  const std::string& message) {
     log(TARNUtil::LOG_TYPE_ERROR, "Interstitial onError message " + message);
+    noteErrorCode(code);
     baseOnError(message);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialShown(const std::string& unitId,
-                                                            const ATCallbackInfo&) {
+                                                            const ATCallbackInfo& info) {
     log(TARNUtil::LOG_TYPE_DEBUG, "Interstitial onAdShow " + unitId);
     baseOnShowed();
+    if (auto value = paidValueOf(info)) baseOnPaid(*value);
 }
 
 void AdvertTopOnInterstitialController::onInterstitialFailedToShow(const std::string& unitId) {

@@ -4,6 +4,7 @@
 
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
+#include "sdk/advertisement/TopOn/TopOnNotices.h"
 
 namespace Tarn::advertisement::TopOn {
 
@@ -27,16 +28,18 @@ void AdvertTopOnRewardedVideoController::onRewardedVideoLoaded(const std::string
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoLoadFailed(const std::string& /*unitId*/,
-                                                                   const std::string& /*code*/,
+                                                                   const std::string& code,
                                                                    const std::string& message) {
     log(TARNUtil::LOG_TYPE_ERROR, "RewardVideo onError message " + message);
+    noteErrorCode(code);
     baseOnError(message);
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoPlayStarted(const std::string& unitId,
-                                                                    const ATCallbackInfo&) {
+                                                                    const ATCallbackInfo& info) {
     log(TARNUtil::LOG_TYPE_DEBUG, "Rewardvideo onAdShow " + unitId);
     baseOnShowed();
+    if (auto value = paidValueOf(info)) baseOnPaid(*value);
 }
 
 void AdvertTopOnRewardedVideoController::onRewardedVideoPlayEnded(const std::string& unitId,

@@ -197,4 +197,18 @@ void TopOnNotices::stop(ATRewardedVideoListener* controller) {
     rewardedVideoRouter().remove(controller);
 }
 
+std::optional<ghost::networks::AdValue> paidValueOf(const ghost::topon::ATCallbackInfo& info) {
+    const auto micros = info.fields.find(ghost::topon::INFO_VALUE_MICROS);
+    if (micros == info.fields.end() || micros->second.empty() ||
+        micros->second.find_first_not_of("0123456789") != std::string::npos || micros->second.size() > 18)
+        return std::nullopt;
+    ghost::networks::AdValue value;
+    value.valueMicros = std::stoll(micros->second);
+    if (auto it = info.fields.find(ghost::topon::INFO_CURRENCY); it != info.fields.end())
+        value.currency = it->second;
+    if (auto it = info.fields.find(ghost::topon::INFO_PRECISION); it != info.fields.end())
+        value.precision = it->second;
+    return value;
+}
+
 } // namespace Tarn::advertisement::TopOn

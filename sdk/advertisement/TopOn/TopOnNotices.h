@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "networks/common/AdValue.h"
 
 #include "networks/topon/ATListeners.h"
 
@@ -20,5 +23,9 @@ public:
     static void stop(ghost::topon::ATInterstitialListener* controller);
     static void stop(ghost::topon::ATRewardedVideoListener* controller);
 };
+
+/// The value an impression notice's callback information carries; none when it carries no
+/// whole non-negative number of micros.
+std::optional<ghost::networks::AdValue> paidValueOf(const ghost::topon::ATCallbackInfo& info);
 
 } // namespace Tarn::advertisement::TopOn

@@ -20,6 +20,9 @@ AdvertUnityBannerController::AdvertUnityBannerController(Json cfgObj, OptString 
     m_options.showCallback = [this, alive] {
         if (!alive.expired()) onBannerShown();
     };
+    m_options.paidCallback = [this, alive](const ghost::networks::AdValue& value) {
+        if (!alive.expired()) baseOnPaid(value);
+    };
     m_options.hideCallback = [this, alive] {
         if (!alive.expired()) onBannerHidden();
     };

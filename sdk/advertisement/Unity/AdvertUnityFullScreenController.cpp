@@ -64,6 +64,11 @@ void AdvertUnityFullScreenController::onUnityAdsDidStart(const std::string& unit
     if (isOwnUnit(unitId)) baseOnShowed();
 }
 
+void AdvertUnityFullScreenController::onUnityAdsPaid(const std::string& unitId,
+                                                     const ghost::networks::AdValue& value) {
+    if (isOwnUnit(unitId)) baseOnPaid(value);
+}
+
 void AdvertUnityFullScreenController::onUnityAdsDidFinish(const std::string& unitId, ShowResult result) {
     if (!isOwnUnit(unitId)) return;
     if (result == ShowResult::Skipped) {

@@ -25,6 +25,7 @@ public:
     void onUnityAdsDidError(const std::string& message) override;
     void onUnityAdsDidStart(const std::string& unitId) override;
     void onUnityAdsDidFinish(const std::string& unitId, ghost::unityads::ShowResult result) override;
+    void onUnityAdsPaid(const std::string& unitId, const ghost::networks::AdValue& value) override;
 
 protected:
     /// Leaves the client's listeners.

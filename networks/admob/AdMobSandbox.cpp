@@ -4,6 +4,7 @@
 #include "engine/ads/AdSurface.h"
 #include "networks/admob/AdMobClient.h"
 #include "networks/admob/BannerView.h"
+#include "networks/admob/MobileAds.h"
 #include "networks/admob/RewardedAd.h"
 #include "networks/common/DriverState.h"
 #include "networks/common/SandboxScheduler.h"
@@ -18,6 +19,18 @@ const Reward SANDBOX_REWARD{"coins", 10.0};
 
 ads::BannerEdge edgeOf(const BannerView& view) {
     return view.position() == AdPosition::Top ? ads::BannerEdge::Top : ads::BannerEdge::Bottom;
+}
+
+// Requests ask for non-personalised ads for a child or when the player said no to them.
+std::string consentLabel() {
+    const RequestConfiguration configuration = MobileAds::getRequestConfiguration();
+    const bool plain = configuration.nonPersonalizedAds ||
+                       configuration.tagForChildDirectedTreatment == TagForChildDirectedTreatment::True;
+    return plain ? networks::NON_PERSONALISED_LABEL : "";
+}
+
+void labelBanner(const std::string& unitId) {
+    ads::currentSurface().labelBanner(DISPLAY_NAME, unitId, consentLabel());
 }
 
 void onMainThread(std::function<void()> work) {
@@ -63,6 +76,7 @@ public:
             }
             const bool onScreen = view && AdObjectAccess::visible(*view);
             if (onScreen) ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
+            if (onScreen) labelBanner(view->unitId());
             handOver(obj, EventKind::Loaded);
             if (onScreen) deliverPaid(obj, value, true);
         });
@@ -77,6 +91,7 @@ public:
             // A view shown before it loaded goes on screen when the load fills.
             if (!AdObjectAccess::loaded(*view)) return;
             ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
+            labelBanner(view->unitId());
             deliverPaid(view, value, true);
         });
     }
@@ -107,6 +122,7 @@ public:
             request.unitId = ad->unitId();
             request.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
             request.durationSeconds = duration;
+            request.label = consentLabel();
             request.onOpened = [ad, value] {
                 handOver(ad, EventKind::Opening);
                 deliverPaid(ad, value, true);
@@ -126,7 +142,7 @@ public:
 private:
     static networks::PricedKind kindOf(const AdObject& ad) {
         return dynamic_cast<const RewardedAd*>(&ad) ? networks::PricedKind::Rewarded
-                                                   : networks::PricedKind::Interstitial;
+                                                    : networks::PricedKind::Interstitial;
     }
     networks::AdValue price(const std::string& unitId, networks::PricedKind kind) {
         std::lock_guard lock(m_mutex);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "sdk/Consent.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -95,8 +96,23 @@ bool AdvertBaseController::load(ghost::ObjectRef gameObject, AdvertControllerLis
 bool AdvertBaseController::startLoad(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
     AdvertBaseController::load(std::move(gameObject), listener);
     if (m_state == STATE_LOADING) return false;
+    if (Consent::adsWaiting()) {
+        waitForConsent();
+        return false;
+    }
     m_state = STATE_LOADING;
     return true;
+}
+
+void AdvertBaseController::waitForConsent() {
+    // One waiting load per controller: later asks find it already queued.
+    if (m_waitsForConsent) return;
+    m_waitsForConsent = true;
+    Consent::whenAdsMayRequest("", [this, alive = lifetime()] {
+        if (alive.expired()) return;
+        m_waitsForConsent = false;
+        load(m_gameObject, m_listener);
+    });
 }
 
 bool AdvertBaseController::Loaded() {
@@ -236,8 +252,13 @@ void AdvertBaseController::baseOnPaid(const ghost::networks::AdValue& value) {
     ++m_counters.paidEvents;
     m_counters.revenueMicros += value.valueMicros;
     m_counters.currency = value.currency;
-    const AdPaidEvent paid{value.valueMicros,  value.currency, value.precision, m_source,
-                           ID().value_or(""), m_placementName, AdvertManager::getAdTtypeString(m_type)};
+    const AdPaidEvent paid{value.valueMicros,
+                           value.currency,
+                           value.precision,
+                           m_source,
+                           ID().value_or(""),
+                           m_placementName,
+                           AdvertManager::getAdTtypeString(m_type)};
     if (MediationOptions::reportAdRevenue()) {
         const EventParams params{{"value_micros", std::to_string(paid.valueMicros)},
                                  {"currency", paid.currency},

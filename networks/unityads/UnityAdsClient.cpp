@@ -194,8 +194,12 @@ void Advertisement::show(const std::string& unitId) {
 
 void Advertisement::setMetaData(const MetaData& metaData) {
     std::vector<std::string> args{metaData.category()};
-    for (const auto& [key, value] : metaData.values())
-        args.push_back(key + "=" + value);
+    for (const auto& [key, value] : metaData.values()) {
+        std::string arg = key;
+        arg += "=";
+        arg += value;
+        args.push_back(std::move(arg));
+    }
     calls::record(NETWORK, "setMetaData", std::move(args));
     std::lock_guard lock(state().mutex);
     for (const auto& [key, value] : metaData.values())

@@ -168,6 +168,19 @@ std::vector<std::string> retryAndCapLines(const AdvertInspection& inspection) {
     return out;
 }
 
+/// What the networks are told of the player's consent, and what waits for the answer.
+std::string consentLine(const AdvertInspection& inspection) {
+    const auto& c = inspection.consent;
+    std::string line = std::string("consent: ") + (c.required ? "required" : "not required") +
+                       ", personalised ads " + c.personalisedAds + ", analytics " + c.analytics +
+                       (c.childDirected ? ", child-directed" : "") + "; the networks serve " +
+                       (c.personalisedAllowed ? "personalised" : "non-personalised") + " ads" +
+                       (c.analyticsUploads ? "" : ", analytics stay on this machine");
+    if (c.waitingRequests > 0)
+        line += "; " + std::to_string(c.waitingRequests) + " ad requests wait for the player's answer";
+    return line;
+}
+
 std::vector<std::string> unaskedLines(const AdvertInspection& inspection) {
     std::vector<std::string> out;
     for (const auto& p : inspection.placements)
@@ -184,6 +197,7 @@ std::vector<std::string> adsTable(const AdvertInspection& inspection) {
     out.emplace_back();
     for (auto& line : pacingLines(inspection))
         out.push_back(std::move(line));
+    out.push_back(consentLine(inspection));
     for (auto& line : revenueLines(inspection))
         out.push_back(std::move(line));
     for (auto& line : retryAndCapLines(inspection))
@@ -205,6 +219,7 @@ std::vector<std::string> adsPanelLines(const AdvertInspection& inspection) {
     out.emplace_back();
     for (auto& line : pacingLines(inspection))
         out.push_back(std::move(line));
+    out.push_back(consentLine(inspection));
     for (auto& line : revenueLines(inspection))
         out.push_back(std::move(line));
     for (auto& line : retryAndCapLines(inspection))
@@ -251,6 +266,16 @@ std::vector<std::string> adsJsonLines(const AdvertInspection& inspection) {
                                          {"coolingSeconds", pacing.coolingSeconds},
                                          {"coolingSecondsLeft", pacing.coolingSecondsLeft},
                                          {"levelNum", pacing.levelNum}}
+                      .dump());
+    const auto& consent = inspection.consent;
+    out.push_back(nlohmann::ordered_json{{"kind", "consent"},
+                                         {"required", consent.required},
+                                         {"personalisedAds", consent.personalisedAds},
+                                         {"analytics", consent.analytics},
+                                         {"childDirected", consent.childDirected},
+                                         {"personalisedAllowed", consent.personalisedAllowed},
+                                         {"analyticsUploads", consent.analyticsUploads},
+                                         {"waitingRequests", consent.waitingRequests}}
                       .dump());
     return out;
 }

@@ -13,7 +13,7 @@ std::vector<std::string> adsTable(const Tarn::advertisement::AdvertInspection& i
 /// The table for the overlay panel: the cells of a row split by tabs.
 std::vector<std::string> adsPanelLines(const Tarn::advertisement::AdvertInspection& inspection);
 /// The same data as JSON lines for scripts: each vendor, each placement with its
-/// controllers, then the pacing, one object a line with a "kind".
+/// controllers, then the pacing and the consent, one object a line with a "kind".
 std::vector<std::string> adsJsonLines(const Tarn::advertisement::AdvertInspection& inspection);
 
 } // namespace ghost::app

@@ -3,6 +3,7 @@
 #include "engine/ui/TextLabel.h"
 #include "game/CharacterData.h"
 #include "game/CharacterManager.h"
+#include "game/ConsentPanel.h"
 #include "game/Looks.h"
 #include "game/MenuManager.h"
 #include "game/SceneData.h"
@@ -11,6 +12,7 @@
 #include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TarnAbout.h"
+#include "sdk/TarnConsent.h"
 #include "sdk/TarnShare.h"
 
 namespace ghost::game {
@@ -23,7 +25,7 @@ using Tarn::TARNLocalization;
 GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data) {
     auto& panel = engine.createObject("About", &canvas);
     panel.setActive(false);
-    auto& rect = looks::panel(panel, UiLayout::at({0.5f, 0.5f}, {560, 560}), Color::hex(0x26314A, 240), true);
+    auto& rect = looks::panel(panel, UiLayout::at({0.5f, 0.5f}, {560, 640}), Color::hex(0x26314A, 240), true);
     rect.layer = 50;
     rect.border = Color::hex(0xFFFFFF, 160);
 
@@ -34,13 +36,15 @@ GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data
 
     auto& privacy =
         looks::buttonObject(panel, "Privacy", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 210}));
+    auto& privacyOptions =
+        looks::buttonObject(panel, "Privacy Options", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 290}));
     auto& feedback =
-        looks::buttonObject(panel, "Feedback", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 290}));
+        looks::buttonObject(panel, "Feedback", "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 370}));
     auto& share = looks::buttonObject(panel, "Share", TARNLocalization::getString("Share"),
-                                      UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 370}));
+                                      UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 450}));
     share.addComponent<Tarn::TarnShare>();
     auto& close = looks::buttonObject(panel, "Close", TARNLocalization::getString("Close"),
-                                      UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 450}));
+                                      UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 530}));
 
     auto& about = panel.addComponent<Tarn::TarnAbout>();
     about.shareButton = refOf(*share.getComponent<Button>());
@@ -49,6 +53,7 @@ GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data
     about.closeButton = refOf(*close.getComponent<Button>());
     about.appNameText = refOf(nameLabel);
     about.appVersionText = refOf(versionLabel);
+    about.privacyOptionsButton = refOf(*privacyOptions.getComponent<Button>());
     std::string privacyUrl = data.getString("privacyURL", "");
     about.setAboutParam(TARNLocalization::getString("appname"), data.getString("shareBody", ""),
                         privacyUrl.empty() ? Tarn::OptString() : Tarn::OptString(privacyUrl), std::nullopt);
@@ -92,6 +97,8 @@ void buildMenu(Engine& engine) {
     };
 
     GameObject& about = buildAbout(engine, canvas, data);
+    GameObject& consent = buildConsentPanel(engine, canvas, data.getString("privacyURL", ""));
+    about.getComponent<Tarn::TarnAbout>()->consentPanel = refOf(*consent.getComponent<Tarn::TarnConsent>());
     aboutButton.getComponent<Button>()->addClickHandler([ref = about.ref()] {
         if (auto* panel = ref.get()) panel->setActive(true);
     });

@@ -20,7 +20,8 @@ constexpr std::array KNOWN_TYPES = {"Splash", "Banner", "Interstitial", "RewardV
 constexpr std::array KNOWN_PLAY_MODELS = {"Priority", "Rotate", "Random"};
 constexpr std::array KNOWN_BANNER_POSITIONS = {"TopCenter", "BottomCenter"};
 constexpr std::array GLOBAL_TEXT_KEYS = {"appname", "appdesc", "channel", "base_application_id"};
-constexpr std::array GLOBAL_FLAG_KEYS = {"debug", "uselocal", "report_ad_revenue"};
+constexpr std::array GLOBAL_FLAG_KEYS = {"debug", "uselocal", "report_ad_revenue", "consent_required",
+                                         "child_directed"};
 constexpr std::string_view ADVERTPARAM_PREFIX = "advertparam";
 constexpr std::array PACING_SUFFIXES = {"_lowerlevel", "_levelinterval", "_levelcoolingtime"};
 constexpr std::array VENDOR_KEYS = {"name", "appid", "notinit"};

@@ -4,6 +4,7 @@
 #include "engine/ProcessState.h"
 #include "sdk/BridgeClassName.h"
 #include "sdk/ConfigLogText.h"
+#include "sdk/Consent.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
@@ -95,6 +96,7 @@ void TARNManager::readGbConfig(const OptString& cfgString) {
     readFlag(cfg, "debug", m_ifDebug);
     readFlag(cfg, "uselocal", m_ifLocal);
     m_gbcfgJson = std::move(cfg);
+    Consent::configApplied();
 }
 
 OptString TARNManager::getGBConfigString(const std::string& tag) {

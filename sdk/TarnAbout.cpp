@@ -25,9 +25,11 @@ void TarnAbout::start() {
     if (auto* label = appVersionText.get()) label->setText(engine().app().version());
     setCaption(privacyButton.get(), TARNLocalization::getString("Privacy"));
     setCaption(feedbackButton.get(), TARNLocalization::getString("Feedback"));
+    setCaption(privacyOptionsButton.get(), TARNLocalization::getString("PrivacyOptions"));
     registerHandler(privacyButton.get(), &TarnAbout::onPrivacyClicked);
     registerHandler(feedbackButton.get(), &TarnAbout::onFeedbackClicked);
     registerHandler(closeButton.get(), &TarnAbout::onCloseClicked);
+    registerHandler(privacyOptionsButton.get(), &TarnAbout::onPrivacyOptionsClicked);
 }
 
 void TarnAbout::registerHandler(ghost::Button* button, void (TarnAbout::*handler)()) {
@@ -59,6 +61,10 @@ void TarnAbout::onPrivacyClicked() {
 void TarnAbout::onFeedbackClicked() {
     TARNManager::mailString(SdkSettings::feedbackEmail(), TARNLocalization::getString("Feedback"),
                             std::nullopt);
+}
+
+void TarnAbout::onPrivacyOptionsClicked() {
+    if (auto* panel = consentPanel.get()) panel->open();
 }
 
 void TarnAbout::onCloseClicked() {

@@ -16,6 +16,8 @@ struct FullScreenAd {
     FullScreenKind kind = FullScreenKind::Interstitial;
     /// How long it stays up by itself (headless), or a rewarded video's countdown, in seconds.
     double durationSeconds = 3.0;
+    /// A note drawn on the ad under its kind (for example how it was chosen); empty: none.
+    std::string label;
     std::function<void()> onOpened;
     /// Rewarded videos only, before onClosed, once the countdown has run out.
     std::function<void()> onRewardGranted;
@@ -38,6 +40,10 @@ public:
     /// Takes the strip off the screen; showBanner puts it back.
     virtual void hideBanner(const std::string& network, const std::string& unitId) = 0;
     virtual void removeBanner(const std::string& network, const std::string& unitId) = 0;
+    /// A note drawn on the banner strip of network and unit from now on; empty: none. The
+    /// default draws nothing.
+    virtual void labelBanner(const std::string& /*network*/, const std::string& /*unitId*/,
+                             const std::string& /*label*/) {}
 };
 
 /// The surface in force; the headless one until the front end sets its own. Main thread.

@@ -83,7 +83,9 @@ void HeadlessAdSurface::closeFullScreen() {
 }
 
 void HeadlessAdSurface::showBanner(const std::string& network, const std::string& unitId, BannerEdge edge) {
-    m_banners[{network, unitId}] = BannerState{edge, true};
+    auto& banner = m_banners[{network, unitId}];
+    banner.edge = edge;
+    banner.visible = true;
 }
 
 void HeadlessAdSurface::hideBanner(const std::string& network, const std::string& unitId) {
@@ -93,6 +95,16 @@ void HeadlessAdSurface::hideBanner(const std::string& network, const std::string
 
 void HeadlessAdSurface::removeBanner(const std::string& network, const std::string& unitId) {
     m_banners.erase({network, unitId});
+}
+
+void HeadlessAdSurface::labelBanner(const std::string& network, const std::string& unitId,
+                                    const std::string& label) {
+    if (auto it = m_banners.find({network, unitId}); it != m_banners.end()) it->second.label = label;
+}
+
+std::string HeadlessAdSurface::bannerLabel(const std::string& network, const std::string& unitId) const {
+    auto it = m_banners.find({network, unitId});
+    return it == m_banners.end() ? std::string() : it->second.label;
 }
 
 std::optional<BannerEdge> HeadlessAdSurface::bannerShownAt(const std::string& network,

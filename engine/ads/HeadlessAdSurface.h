@@ -26,9 +26,14 @@ public:
     void showBanner(const std::string& network, const std::string& unitId, BannerEdge edge) override;
     void hideBanner(const std::string& network, const std::string& unitId) override;
     void removeBanner(const std::string& network, const std::string& unitId) override;
+    void labelBanner(const std::string& network, const std::string& unitId,
+                     const std::string& label) override;
 
     /// The edge a banner is shown at, or none when it is hidden or absent.
     std::optional<BannerEdge> bannerShownAt(const std::string& network, const std::string& unitId) const;
+    /// The note of a banner (empty when none or absent) and of the full-screen ad that is up.
+    std::string bannerLabel(const std::string& network, const std::string& unitId) const;
+    std::string fullScreenLabel() const { return m_current ? m_current->label : std::string(); }
     /// Closes the full-screen ad now (a rewarded video is closed without its reward).
     void closeFullScreen();
 
@@ -36,6 +41,7 @@ private:
     struct BannerState {
         BannerEdge edge = BannerEdge::Bottom;
         bool visible = false;
+        std::string label;
     };
     void onFrame();
     void finish(bool grantReward);

@@ -48,6 +48,11 @@ void SdlAdSurface::removeBanner(const std::string& network, const std::string& u
     m_banners.erase({network, unitId});
 }
 
+void SdlAdSurface::labelBanner(const std::string& network, const std::string& unitId,
+                               const std::string& label) {
+    if (auto it = m_banners.find({network, unitId}); it != m_banners.end()) it->second.label = label;
+}
+
 size_t SdlAdSurface::bannersShown() const {
     return static_cast<size_t>(
         std::count_if(m_banners.begin(), m_banners.end(), [](const auto& kv) { return kv.second.visible; }));
@@ -135,7 +140,8 @@ void SdlAdSurface::draw(Painter& p, TextRenderer& text, Vec2 screen) const {
         p.fillRoundedRect({r->x + 8 * s, r->y + 10 * s, 56 * s, r->h - 20 * s}, 6 * s, Color::hex(0xFFD43B));
         text.draw(p, "Ad", {r->x + 8 * s, r->y + 10 * s, 56 * s, r->h - 20 * s}, 20 * s, Color::hex(0x1B2233),
                   TextAlign::Center);
-        text.draw(p, "Test banner  " + key.first + "  " + key.second,
+        const std::string note = b.label.empty() ? std::string() : "  (" + b.label + ")";
+        text.draw(p, "Test banner  " + key.first + "  " + key.second + note,
                   {r->x + 80 * s, r->y, r->w - 96 * s, r->h}, 22 * s, Color::white(), TextAlign::Left);
     }
     if (!m_current) return;
@@ -151,8 +157,9 @@ void SdlAdSurface::draw(Painter& p, TextRenderer& text, Vec2 screen) const {
     text.draw(p, rewarded ? "Rewarded video" : "Interstitial",
               {hero.x, hero.y + hero.h * 0.15f, hero.w, hero.h * 0.4f}, 46 * s, Color::white(),
               TextAlign::Center);
-    text.draw(p, "Test ad", {hero.x, hero.y + hero.h * 0.55f, hero.w, hero.h * 0.3f}, 28 * s,
-              Color::white().withAlpha(210), TextAlign::Center);
+    text.draw(p, ad.label.empty() ? std::string("Test ad") : "Test ad  (" + ad.label + ")",
+              {hero.x, hero.y + hero.h * 0.55f, hero.w, hero.h * 0.3f}, 28 * s, Color::white().withAlpha(210),
+              TextAlign::Center);
 
     ScreenRect body{card.x + 40 * s, hero.y + hero.h + 24 * s, card.w - 80 * s, card.h - hero.h - 48 * s};
     float row = body.h / 4.0f;

@@ -29,6 +29,8 @@ public:
     void showBanner(const std::string& network, const std::string& unitId, ads::BannerEdge edge) override;
     void hideBanner(const std::string& network, const std::string& unitId) override;
     void removeBanner(const std::string& network, const std::string& unitId) override;
+    void labelBanner(const std::string& network, const std::string& unitId,
+                     const std::string& label) override;
 
     /// Moves the ad's clock to now (seconds): opens a newly shown ad, grants a reward whose
     /// countdown ran out.
@@ -54,6 +56,7 @@ private:
     struct Banner {
         ads::BannerEdge edge = ads::BannerEdge::Bottom;
         bool visible = false;
+        std::string label;
     };
     std::optional<ScreenRect> bannerRect(const std::pair<std::string, std::string>& key,
                                          Vec2 screenSize) const;

@@ -39,6 +39,7 @@ struct ClientState {
     std::vector<MobileAds::InitializationCallback> pendingInit;
     std::vector<AdObject*> live; // creation order
     std::map<std::string, size_t> made;
+    RequestConfiguration requestConfiguration;
 };
 
 ClientState& state() {
@@ -65,6 +66,7 @@ void resetClient() {
     s.initializing = false;
     s.pendingInit.clear();
     s.made.clear();
+    s.requestConfiguration = RequestConfiguration();
 }
 
 void raise(ScreenAdEvents& events, const AdObject& sender, EventKind kind, const std::string& message) {
@@ -260,6 +262,24 @@ bool MobileAds::isInitialized() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     return s.initialized;
+}
+
+void MobileAds::setRequestConfiguration(const RequestConfiguration& configuration) {
+    const char* child = "unspecified";
+    if (configuration.tagForChildDirectedTreatment == TagForChildDirectedTreatment::True) child = "true";
+    if (configuration.tagForChildDirectedTreatment == TagForChildDirectedTreatment::False) child = "false";
+    networks::driver::record(NETWORK, "setRequestConfiguration",
+                             {std::string("npa=") + (configuration.nonPersonalizedAds ? "1" : "0"),
+                              std::string("child=") + child});
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.requestConfiguration = configuration;
+}
+
+RequestConfiguration MobileAds::getRequestConfiguration() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.requestConfiguration;
 }
 
 } // namespace ghost::admob

@@ -4,6 +4,7 @@
 #include "engine/ads/AdSurface.h"
 #include "networks/admob/AdMobClient.h"
 #include "networks/admob/BannerView.h"
+#include "networks/admob/MobileAds.h"
 #include "networks/admob/RewardedAd.h"
 #include "networks/common/DriverState.h"
 #include "networks/common/SandboxActions.h"
@@ -19,6 +20,18 @@ const Reward SANDBOX_REWARD{"coins", 10.0};
 
 ads::BannerEdge edgeOf(const BannerView& view) {
     return view.position() == AdPosition::Top ? ads::BannerEdge::Top : ads::BannerEdge::Bottom;
+}
+
+// Requests ask for non-personalised ads for a child or when the player said no to them.
+std::string consentLabel() {
+    const RequestConfiguration configuration = MobileAds::getRequestConfiguration();
+    const bool plain = configuration.nonPersonalizedAds ||
+                       configuration.tagForChildDirectedTreatment == TagForChildDirectedTreatment::True;
+    return plain ? networks::NON_PERSONALISED_LABEL : "";
+}
+
+void labelBanner(const std::string& unitId) {
+    ads::currentSurface().labelBanner(DISPLAY_NAME, unitId, consentLabel());
 }
 
 void onMainThread(std::function<void()> work) {
@@ -69,6 +82,7 @@ public:
             }
             const bool onScreen = view && AdObjectAccess::visible(*view);
             if (onScreen) ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
+            if (onScreen) labelBanner(view->unitId());
             handOver(obj, EventKind::Loaded);
             if (onScreen) deliverPaid(obj, value, true);
         });
@@ -83,6 +97,7 @@ public:
             // A view shown before it loaded goes on screen when the load fills.
             if (!AdObjectAccess::loaded(*view)) return;
             ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
+            labelBanner(view->unitId());
             deliverPaid(view, value, true);
         });
     }
@@ -113,6 +128,7 @@ public:
             request.unitId = ad->unitId();
             request.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
             request.durationSeconds = duration;
+            request.label = consentLabel();
             request.onOpened = [ad, value] {
                 handOver(ad, EventKind::Opening);
                 deliverPaid(ad, value, true);

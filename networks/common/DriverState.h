@@ -12,6 +12,9 @@
 
 namespace ghost::networks {
 
+/// The note a sandbox draws on an ad served without personalisation.
+inline constexpr const char* NON_PERSONALISED_LABEL = "Non-personalised";
+
 /// What the clients share about the driver in force. Thread-safe.
 namespace driver {
 

@@ -57,6 +57,7 @@ void resetClient() {
     s.initialized = false;
     s.channel.clear();
     s.logDebug = false;
+    s.gdprLevel = ATGDPRLevel::Personalized;
     s.banners.clear();
     for (auto& units : s.ready)
         units.clear();
@@ -112,6 +113,18 @@ void ATSDK::initSDK(const std::string& appId, const std::string& appKey) {
 bool ATSDK::isInitialized() {
     std::lock_guard lock(state().mutex);
     return state().initialized;
+}
+
+void ATSDK::setGDPRLevel(ATGDPRLevel level) {
+    networks::driver::record(NETWORK, "setGDPRLevel",
+                             {level == ATGDPRLevel::Personalized ? "personalized" : "nonpersonalized"});
+    std::lock_guard lock(state().mutex);
+    state().gdprLevel = level;
+}
+
+ATGDPRLevel ATSDK::getGDPRLevel() {
+    std::lock_guard lock(state().mutex);
+    return state().gdprLevel;
 }
 
 } // namespace ghost::topon

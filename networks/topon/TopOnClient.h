@@ -13,6 +13,7 @@
 #include "networks/common/ClientThread.h"
 #include "networks/common/Driver.h"
 #include "networks/topon/ATListeners.h"
+#include "networks/topon/ATSDK.h"
 
 /// The TopOn client's inner working, shared by its ad formats, its sandbox and its script.
 namespace ghost::topon::detail {
@@ -54,6 +55,7 @@ struct ClientState {
     bool initialized = false;
     std::string channel;
     bool logDebug = false;
+    ATGDPRLevel gdprLevel = ATGDPRLevel::Personalized;
     std::map<std::string, BannerState> banners;
     std::array<std::set<std::string>, 2> ready; ///< by FormatKind: the units with an ad ready
     std::set<std::string>& readyOf(FormatKind format) { return ready[static_cast<size_t>(format)]; }

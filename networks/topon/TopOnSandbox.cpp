@@ -45,6 +45,10 @@ using Banner = ATBannerListener;
 using Interstitial = ATInterstitialListener;
 using Rewarded = ATRewardedVideoListener;
 
+std::string consentLabel() {
+    return ATSDK::getGDPRLevel() == ATGDPRLevel::Nonpersonalized ? networks::NON_PERSONALISED_LABEL : "";
+}
+
 // Main thread: puts a loaded banner on the surface at its position and reports the impression.
 void placeBanner(const std::string& unitId, const networks::AdValue& value) {
     ATBannerPosition position;
@@ -58,6 +62,7 @@ void placeBanner(const std::string& unitId, const networks::AdValue& value) {
     ads::currentSurface().showBanner(DISPLAY_NAME, unitId,
                                      position == ATBannerPosition::Top ? ads::BannerEdge::Top
                                                                        : ads::BannerEdge::Bottom);
+    ads::currentSurface().labelBanner(DISPLAY_NAME, unitId, consentLabel());
     handOver<Banner>([unitId, value](Banner& l) { l.onBannerImpression(unitId, paidInfo(unitId, value)); });
 }
 
@@ -209,6 +214,7 @@ public:
             ad.network = DISPLAY_NAME;
             ad.unitId = unitId;
             ad.durationSeconds = duration;
+            ad.label = consentLabel();
             ads::currentSurface().showFullScreen(std::move(ad));
         });
     }

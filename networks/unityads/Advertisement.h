@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "networks/common/AdValue.h"
 
@@ -43,6 +45,20 @@ struct BannerOptions {
     std::function<void(const networks::AdValue& value)> paidCallback;
 };
 
+/// Settings for the client under one category, as key and text pairs; "gdpr" "consent"
+/// "false" and "user" "nonbehavioral" "true" each make its ads non-personalised.
+class MetaData {
+public:
+    explicit MetaData(std::string category) : m_category(std::move(category)) {}
+    void set(const std::string& key, const std::string& value) { m_values[key] = value; }
+    const std::string& category() const { return m_category; }
+    const std::map<std::string, std::string>& values() const { return m_values; }
+
+private:
+    std::string m_category;
+    std::map<std::string, std::string> m_values;
+};
+
 /// The Unity Ads client, process-wide. Units become ready by themselves after start-up (and
 /// again after each show); there is no load request for full-screen ads. Every notice and
 /// callback is delivered from the engine's frame loop, never from inside the call that
@@ -59,6 +75,9 @@ public:
     static bool isReady(const std::string& unitId);
     /// A unit that is not ready finishes at once with ShowResult::Failed.
     static void show(const std::string& unitId);
+    /// Applies to the ads that become ready or are shown from now on; may come before
+    /// initialize. A later value of a key replaces the earlier one.
+    static void setMetaData(const MetaData& metaData);
 
     /// The banner facility: one banner on screen at a time.
     class Banner {

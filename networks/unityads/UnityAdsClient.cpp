@@ -57,6 +57,7 @@ void resetClient() {
     s.bannerUnit.clear();
     s.bannerLoaded = false;
     s.bannerVisible = false;
+    s.metaData.clear();
     s.loadOptions = {};
     s.showOptions = {};
 }
@@ -114,6 +115,15 @@ void notifyListeners(const std::function<void(IUnityAdsListener&)>& notice) {
         }
         if (registered) notice(*listener);
     }
+}
+
+bool personalisedAds() {
+    std::lock_guard lock(state().mutex);
+    const auto& meta = state().metaData;
+    const auto consent = meta.find("gdpr.consent");
+    const auto nonBehavioral = meta.find("user.nonbehavioral");
+    return !(consent != meta.end() && consent->second == "false") &&
+           !(nonBehavioral != meta.end() && nonBehavioral->second == "true");
 }
 
 void queueNotice(std::function<void(IUnityAdsListener&)> notice) {
@@ -180,6 +190,20 @@ void Advertisement::show(const std::string& unitId) {
         state().known.insert(unitId);
     }
     driver()->show(unitId, ready);
+}
+
+void Advertisement::setMetaData(const MetaData& metaData) {
+    std::vector<std::string> args{metaData.category()};
+    for (const auto& [key, value] : metaData.values()) {
+        std::string arg = key;
+        arg += "=";
+        arg += value;
+        args.push_back(std::move(arg));
+    }
+    calls::record(NETWORK, "setMetaData", std::move(args));
+    std::lock_guard lock(state().mutex);
+    for (const auto& [key, value] : metaData.values())
+        state().metaData[metaData.category() + "." + key] = value;
 }
 
 void Advertisement::Banner::setPosition(BannerPosition position) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -31,6 +32,8 @@ struct ClientState {
     bool bannerVisible = false;
     BannerLoadOptions loadOptions;
     BannerOptions showOptions;
+    /// Every meta data value set, by "category.key".
+    std::map<std::string, std::string> metaData;
 };
 
 /// What stands behind the client: the sandbox (UnityAdsSandbox.cpp) or the script
@@ -57,6 +60,8 @@ std::shared_ptr<UnityAdsDriver> makeSandbox(const networks::NetworkSandboxSettin
 std::shared_ptr<UnityAdsDriver> makeScript();
 
 ClientState& state();
+/// Whether the meta data allow personalised ads.
+bool personalisedAds();
 
 /// Queues work for the next frame of the current engine (one log line without an engine).
 void toFrameLoop(std::function<void()> work);

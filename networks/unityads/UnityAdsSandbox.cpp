@@ -103,6 +103,7 @@ public:
             ad.unitId = unitId;
             ad.kind = rewarded ? ads::FullScreenKind::Rewarded : ads::FullScreenKind::Interstitial;
             ad.durationSeconds = duration;
+            ad.label = personalisedAds() ? "" : networks::NON_PERSONALISED_LABEL;
             ad.onOpened = [unitId, value] {
                 queueNotice([unitId, value](IUnityAdsListener& l) {
                     l.onUnityAdsDidStart(unitId);
@@ -180,6 +181,8 @@ public:
         }
         onFrame(0.0, [unitId, position, options = std::move(options), value] {
             ads::currentSurface().showBanner(DISPLAY_NAME, unitId, edgeOf(position));
+            ads::currentSurface().labelBanner(DISPLAY_NAME, unitId,
+                                              personalisedAds() ? "" : networks::NON_PERSONALISED_LABEL);
             if (options.showCallback) options.showCallback();
             if (options.paidCallback) options.paidCallback(value);
         });

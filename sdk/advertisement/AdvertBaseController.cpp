@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "networks/common/AdValue.h"
+#include "sdk/Consent.h"
 #include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -96,8 +97,23 @@ bool AdvertBaseController::load(ghost::ObjectRef gameObject, AdvertControllerLis
 bool AdvertBaseController::startLoad(ghost::ObjectRef gameObject, AdvertControllerListener* listener) {
     AdvertBaseController::load(std::move(gameObject), listener);
     if (m_state == STATE_LOADING) return false;
+    if (Consent::adsWaiting()) {
+        waitForConsent();
+        return false;
+    }
     m_state = STATE_LOADING;
     return true;
+}
+
+void AdvertBaseController::waitForConsent() {
+    // One waiting load per controller: later asks find it already queued.
+    if (m_waitsForConsent) return;
+    m_waitsForConsent = true;
+    Consent::whenAdsMayRequest("", [this, alive = lifetime()] {
+        if (alive.expired()) return;
+        m_waitsForConsent = false;
+        load(m_gameObject, m_listener);
+    });
 }
 
 bool AdvertBaseController::Loaded() {

@@ -162,6 +162,8 @@ private:
 
     /// After a retirement: leaves the network once nothing is on screen or pending.
     void stopListeningWhenIdle();
+    /// Consent is asked and not answered: the load goes once the player has answered.
+    void waitForConsent();
 
     std::shared_ptr<const void> m_lifetime;
     Counters m_counters;
@@ -173,6 +175,7 @@ private:
     /// A full-screen show was asked of the network and has not closed or failed yet.
     bool m_showOnScreen = false;
     bool m_stoppedListening = false;
+    bool m_waitsForConsent = false;
 };
 
 } // namespace Tarn::advertisement

@@ -11,6 +11,7 @@
 #include "networks/topon/ATSDK.h"
 #include "networks/unityads/Advertisement.h"
 #include "sdk/ConfigLogText.h"
+#include "sdk/Consent.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/ConfigValues.h"
@@ -288,26 +289,31 @@ void AdvertManager::initVendorByAppID(const OptString& source, const OptString& 
                 m_vendorList.erase(*source);
                 return;
             }
-            const std::string& id = parts.id;
-            const std::string& key = parts.key;
-            const std::string channel = TARNManager::channel().value_or(std::string());
-            ghost::topon::ATSDK::setChannel(channel);
-            ghost::topon::ATSDK::setLogDebug(m_ifDebug);
-            ghost::topon::ATSDK::initSDK(id, key);
-            log(TARNUtil::LOG_TYPE_DEBUG, "initVendor init TopOn channel " + channel + " appid " + id +
-                                              " appkey " + maskSecret(key) + " ifdebug " +
-                                              boolText(m_ifDebug));
+            // A client starts once the player's consent allows ad requests (at once when none is asked).
+            Consent::whenAdsMayRequest(*source, [id = parts.id, key = parts.key, debug = m_ifDebug] {
+                const std::string channel = TARNManager::channel().value_or(std::string());
+                ghost::topon::ATSDK::setChannel(channel);
+                ghost::topon::ATSDK::setLogDebug(debug);
+                ghost::topon::ATSDK::initSDK(id, key);
+                TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
+                                  "initVendor init TopOn channel " + channel + " appid " + id + " appkey " +
+                                      maskSecret(key) + " ifdebug " + boolText(debug));
+            });
         } else if (*source == ADSOURCE_UNITY) {
-            ghost::unityads::Advertisement::initialize(appId.value_or(std::string()), m_ifDebug);
+            Consent::whenAdsMayRequest(*source, [gameId = appId.value_or(std::string()), debug = m_ifDebug] {
+                ghost::unityads::Advertisement::initialize(gameId, debug);
+            });
         } else if (*source == ADSOURCE_ADMOB) {
-            // The client completes start-up on its own thread; the line is written on the main one.
-            ghost::admob::MobileAds::initialize([](const ghost::admob::InitializationStatus& status) {
-                std::string text = status.toString();
-                if (auto* engine = ghost::Engine::currentOrNull())
-                    engine->post([text = std::move(text)] {
-                        TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
-                                          "initVendor init admob status " + text);
-                    });
+            Consent::whenAdsMayRequest(*source, [] {
+                // The client completes start-up on its own thread; the line is written on the main one.
+                ghost::admob::MobileAds::initialize([](const ghost::admob::InitializationStatus& status) {
+                    std::string text = status.toString();
+                    if (auto* engine = ghost::Engine::currentOrNull())
+                        engine->post([text = std::move(text)] {
+                            TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
+                                              "initVendor init admob status " + text);
+                        });
+                });
             });
         } else {
             log(TARNUtil::LOG_TYPE_ERROR, "initVendor unknow adname " + *source);

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "sdk/ConfigCheck.h"
 #include "sdk/ConfigLogText.h"
+#include "sdk/Consent.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -90,6 +91,19 @@ PacingInspection inspectPacing(const std::string& placement, const ghost::DateTi
     return out;
 }
 
+ConsentInspection inspectConsent() {
+    const ConsentState state = Consent::state();
+    ConsentInspection out;
+    out.required = Consent::required();
+    out.personalisedAds = consentText(state.personalisedAds);
+    out.analytics = consentText(state.analytics);
+    out.childDirected = state.childDirected;
+    out.personalisedAllowed = Consent::personalisedAdsAllowed();
+    out.analyticsUploads = Consent::analyticsAllowed();
+    out.waitingRequests = Consent::waitingRequests();
+    return out;
+}
+
 } // namespace
 
 std::string maskAppKey(const std::string& vendor, const std::string& appId) {
@@ -104,6 +118,7 @@ AdvertInspection AdvertManager::inspect() {
     if (engine == nullptr) return out;
     const ghost::DateTime now = engine->now();
     out.pacing = inspectPacing(TARNManager::AD_LEVELEND_INTERTISITIAL, now);
+    out.consent = inspectConsent();
     const AdvertManager* manager = m_Instance.load();
     if (manager == nullptr) return out;
     out.ready = true;

@@ -66,8 +66,20 @@ struct PacingInspection {
     int32_t levelNum = 0; ///< the SDK's level counter
 };
 
+/// The player's consent as the networks receive it.
+struct ConsentInspection {
+    bool required = false;           ///< the global configuration's "consent_required"
+    std::string personalisedAds;     ///< "unknown", "granted" or "denied"
+    std::string analytics;           ///< "unknown", "granted" or "denied"
+    bool childDirected = false;      ///< the publisher's flag
+    bool personalisedAllowed = true; ///< what the networks are told
+    bool analyticsUploads = true;    ///< whether analytics events may be uploaded
+    int32_t waitingRequests = 0;     ///< ad requests and start-ups waiting for the answer
+};
+
 struct AdvertInspection {
     bool ready = false; ///< false before the SDK started the ad manager
+    ConsentInspection consent;
     std::vector<VendorInspection> vendors;
     std::vector<PlacementInspection> placements; ///< by name
     PacingInspection pacing;

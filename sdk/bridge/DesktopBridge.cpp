@@ -8,6 +8,7 @@
 #include "engine/Json.h"
 #include "engine/Log.h"
 #include "sdk/ConfigLogText.h"
+#include "sdk/Consent.h"
 #include "sdk/SdkSettings.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
@@ -34,7 +35,8 @@ void logLine(ghost::Severity severity, const std::string& message) {
 
 } // namespace
 
-DesktopBridge::DesktopBridge() = default;
+// The player's analytics answer decides until a caller sets its own rule.
+DesktopBridge::DesktopBridge() : m_uploadsAllowed(&Consent::uploadsAllowed) {}
 DesktopBridge::~DesktopBridge() {
     // The thread reads the store this object owns, so it ends first.
     m_uploader.reset();
@@ -92,6 +94,8 @@ void DesktopBridge::reportEvent(const ghost::BridgeArgs& args) {
 
 void DesktopBridge::startUploads() {
     m_uploadsChecked = true;
+    // The uploader's thread reads the answer as it stood on this thread last.
+    Consent::refresh();
     // The newest global configuration the bridge was handed, else the one the SDK applied.
     std::optional<std::string> publisher;
     if (m_gbConfig) {

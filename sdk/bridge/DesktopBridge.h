@@ -42,7 +42,7 @@ public:
     /// the first event. Once more after a new global configuration, which may name another.
     void startUploads();
     /// Asked before each batch, on the uploader's thread (so it must be safe there): false
-    /// keeps every row local. Unset: uploads are allowed.
+    /// keeps every row local. Until set: the player's analytics answer (Consent).
     void setUploadsAllowed(std::function<bool()> allowed);
     /// Stops the uploader, first sending what it can for at most drainSeconds of real time.
     /// True when nothing was left waiting (or nothing is uploaded at all).

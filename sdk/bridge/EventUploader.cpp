@@ -93,9 +93,14 @@ std::string EventUploader::describe(const UploadTransport::Answer& answer) const
 EventUploader::Outcome EventUploader::attempt() {
     double now = m_clock->monotonicSeconds();
     if (m_options.uploadsAllowed && !m_options.uploadsAllowed()) {
+        if (!m_refusalSaid)
+            logLine(ghost::Severity::Message,
+                    "uploads are not allowed (the player said no to analytics); events stay local");
+        m_refusalSaid = true;
         m_nextAttempt = now + IDLE_SECONDS;
         return Outcome::NotAllowed;
     }
+    m_refusalSaid = false;
     if (!openStore()) {
         m_nextAttempt = now + IDLE_SECONDS;
         return Outcome::NoStore;

@@ -98,6 +98,8 @@ private:
     uint64_t m_storeInode = 0;
     double m_nextAttempt = 0.0;
     int m_failures = 0;
+    /// The line that uploads are not allowed was written since they last were.
+    bool m_refusalSaid = false;
 
     std::thread m_thread;
     std::mutex m_mutex;

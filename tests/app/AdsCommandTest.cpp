@@ -142,4 +142,42 @@ TEST_F(AdsCommand, EachActionFlagPrintsOneLineAndARefusalFailsTheCommand) {
     }
 }
 
+TEST_F(AdsCommand, WithConsentRequiredAndNoAnswerNothingIsRequestedAndTheViewsSayWhy) {
+    namespace fs = std::filesystem;
+    const fs::path assets = m_dir / "assets";
+    fs::copy(fs::path(GHOST_SOURCE_DIR) / "assets", assets, fs::copy_options::recursive);
+    auto global = nlohmann::ordered_json::parse(readWhole(assets / "gbcfg.json"));
+    global["consent_required"] = true;
+    fs::remove(assets / "gbcfg.json");
+    std::ofstream(assets / "gbcfg.json") << global.dump();
+
+    RunResult table = run({"--data-dir", dataDir(), "--assets", assets.string(), "ads", "--seconds", "2"});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("consent: required, personalised ads unknown, analytics unknown"),
+              std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("ad requests wait for the player's answer"), std::string::npos) << table.out;
+
+    RunResult json =
+        run({"--data-dir", dataDir(), "--assets", assets.string(), "ads", "--seconds", "2", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    std::istringstream lines(json.out);
+    bool consent = false;
+    for (std::string line; std::getline(lines, line);) {
+        const auto j = nlohmann::json::parse(line, nullptr, false);
+        ASSERT_TRUE(j.is_object()) << line;
+        if (j.value("kind", "") == "placement") {
+            for (const auto& c : j["controllers"]) {
+                EXPECT_EQ(c["loads"], 0) << "no request before the answer: " << line;
+            }
+        }
+        if (j.value("kind", "") != "consent") continue;
+        consent = true;
+        EXPECT_EQ(j["required"], true);
+        EXPECT_EQ(j["personalisedAds"], "unknown");
+        EXPECT_GT(j["waitingRequests"].get<int>(), 0);
+    }
+    EXPECT_TRUE(consent) << json.out;
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/ads/HeadlessAdSurface.h"
 #include "networks/admob/AdMobScript.h"
 #include "networks/admob/MobileAds.h"
+#include "networks/common/DriverState.h"
 #include "networks/topon/ATBannerAd.h"
 #include "networks/topon/ATInterstitialAd.h"
 #include "networks/topon/ATRewardedVideo.h"
@@ -239,6 +240,64 @@ TEST_F(SandboxTest, AFixedSeedRepeatsTheRun) {
     EXPECT_EQ(firstRun, secondRun);
     EXPECT_NE(std::adjacent_find(firstRun.begin(), firstRun.end(), std::not_equal_to<>()), firstRun.end())
         << "latencies vary within the range";
+}
+
+TEST_F(SandboxTest, AdsServedWithoutPersonalisationSaySoOnThePicture) {
+    for (const bool personalised : {true, false}) {
+        SCOPED_TRACE(personalised ? "personalised" : "non-personalised");
+        shutdownClients();
+        auto settings = fixedSeeds();
+        settings["unityads"].units = {"video"};
+        useSandbox(settings);
+        auto surface = std::make_shared<ads::HeadlessAdSurface>();
+        ads::setCurrentSurface(surface);
+        const std::string label = personalised ? "" : NON_PERSONALISED_LABEL;
+
+        admob::RequestConfiguration configuration;
+        configuration.nonPersonalizedAds = !personalised;
+        admob::MobileAds::setRequestConfiguration(configuration);
+        admob::MobileAds::initialize({});
+        SeenLog log;
+        auto ad = std::make_shared<admob::InterstitialAd>("inter");
+        watch(*ad, log);
+        ad->loadAd(admob::AdRequest::Builder().build());
+        ASSERT_TRUE(stepUntilSeen(log, 1));
+        ad->show();
+        ASSERT_TRUE(stepUntilSeen(log, 2));
+        EXPECT_EQ(surface->fullScreenLabel(), label) << "AdMob";
+        ASSERT_TRUE(stepUntilSeen(log, 3));
+
+        topon::ATSDK::setGDPRLevel(personalised ? topon::ATGDPRLevel::Personalized
+                                                : topon::ATGDPRLevel::Nonpersonalized);
+        struct Listener : topon::ATBannerListener {
+            SeenLog log;
+            void onBannerLoaded(const std::string& u) override { log.add("loaded", u); }
+            void onBannerImpression(const std::string& u, const topon::ATCallbackInfo&) override {
+                log.add("impression", u);
+            }
+        } listener;
+        topon::ATSDK::initSDK("app", "key");
+        topon::ATBannerAd::setListener(&listener);
+        topon::ATBannerAd::loadBannerAd("tb", topon::ATBannerExtras{{1280, 200, true}});
+        ASSERT_TRUE(stepUntilSeen(listener.log, 1));
+        topon::ATBannerAd::showBannerAd("tb", topon::ATBannerPosition::Top);
+        ASSERT_TRUE(stepUntilSeen(listener.log, 2));
+        EXPECT_EQ(surface->bannerLabel("TopOn", "tb"), label) << "TopOn";
+        topon::ATBannerAd::removeListener(&listener);
+
+        unityads::MetaData gdpr("gdpr");
+        gdpr.set("consent", personalised ? "true" : "false");
+        unityads::Advertisement::setMetaData(gdpr);
+        UnityListener unity;
+        unityads::Advertisement::addListener(&unity);
+        unityads::Advertisement::initialize("1234567", true);
+        ASSERT_TRUE(headless().stepUntil([&] { return unity.log.size() >= 1; }, 200));
+        unityads::Advertisement::show("video");
+        ASSERT_TRUE(headless().stepUntil([&] { return unity.log.size() >= 2; }, 200));
+        EXPECT_EQ(surface->fullScreenLabel(), label) << "Unity Ads";
+        ASSERT_TRUE(headless().stepUntil([&] { return !ads::fullScreenAdShowing(); }, 600));
+        unityads::Advertisement::removeListener(&unity);
+    }
 }
 
 TEST_F(SandboxTest, TopOnBannerGoesToItsEdgeHidesAndComesBackWhereItWas) {

@@ -6,9 +6,11 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
+#include "sdk/Consent.h"
 #include "sdk/SdkSettings.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TarnAbout.h"
+#include "sdk/TarnConsent.h"
 #include "sdk/TarnShare.h"
 #include "tests/sdk/FlowSupport.h"
 
@@ -133,6 +135,89 @@ TEST(AboutPanel, WithoutASubjectTheShareButtonHidesButThePolicyIsKept) {
     EXPECT_EQ(panel.about->m_privacy, "https://studio.example/privacy");
     panel.about->setAboutParam(std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(panel.about->m_privacy, "https://studio.example/privacy");
+}
+
+/// A consent panel wired as the menu wires it, opened from the about panel's privacy options.
+struct ConsentPanel {
+    ConsentPanel(ghost::Engine& engine, Panel& about) {
+        root = &engine.createObject("consent");
+        root->setActive(false);
+        auto button = [&](const char* objectName) {
+            auto& object = engine.createObject(objectName, root);
+            auto& b = object.addComponent<ghost::Button>();
+            engine.createObject(std::string(objectName) + " caption", &object)
+                .addComponent<ghost::TextLabel>();
+            return &b;
+        };
+        accept = button("accept");
+        decline = button("decline");
+        privacy = button("privacy");
+        auto label = [&](const char* objectName) {
+            return engine.createObject(objectName, root)
+                .addComponent<ghost::TextLabel>()
+                .gameObject()
+                .getComponentRef<ghost::TextLabel>();
+        };
+        consent = &root->addComponent<Tarn::TarnConsent>();
+        consent->acceptButton = accept->gameObject().getComponentRef<ghost::Button>();
+        consent->declineButton = decline->gameObject().getComponentRef<ghost::Button>();
+        consent->privacyButton = privacy->gameObject().getComponentRef<ghost::Button>();
+        consent->titleText = label("title");
+        consent->firstLineText = label("first line");
+        consent->secondLineText = label("second line");
+
+        auto& options = engine.createObject("privacy options", about.root);
+        optionsButton = &options.addComponent<ghost::Button>();
+        engine.createObject("privacy options caption", &options).addComponent<ghost::TextLabel>();
+        about.about->privacyOptionsButton = options.getComponentRef<ghost::Button>();
+        about.about->consentPanel = root->getComponentRef<Tarn::TarnConsent>();
+    }
+
+    ghost::GameObject* root;
+    ghost::Button* accept;
+    ghost::Button* decline;
+    ghost::Button* privacy;
+    ghost::Button* optionsButton;
+    Tarn::TarnConsent* consent;
+};
+
+TEST(AboutPanel, PrivacyOptionsOpenTheConsentPanelInEitherLanguageAndItsAnswerIsKept) {
+    std::vector<std::string> titles;
+    for (auto language : {ghost::SystemLanguage::English, ghost::SystemLanguage::ChineseSimplified}) {
+        FlowWorld world(std::nullopt, std::nullopt, language);
+        OpenedUrls opened;
+        world.engine().app().setUrlOpener(&OpenedUrls::open, &opened);
+        Panel about(world.engine());
+        ConsentPanel panel(world.engine(), about);
+        panel.consent->setConsentParam("https://studio.example/privacy");
+        world.headless().step();
+        EXPECT_EQ(Panel::caption(panel.optionsButton), Tarn::TARNLocalization::getString("PrivacyOptions"));
+
+        EXPECT_TRUE(panel.optionsButton->click());
+        world.headless().step();
+        ASSERT_TRUE(panel.root->activeSelf());
+        EXPECT_EQ(Panel::caption(panel.accept), Tarn::TARNLocalization::getString("ConsentAccept"));
+        EXPECT_EQ(Panel::caption(panel.decline), Tarn::TARNLocalization::getString("ConsentDecline"));
+        EXPECT_EQ(Panel::caption(panel.privacy), Tarn::TARNLocalization::getString("Privacy"));
+        EXPECT_FALSE(panel.consent->titleText->text().empty());
+        EXPECT_FALSE(panel.consent->secondLineText->text().empty());
+        EXPECT_FALSE(world.headless().log().contains("can not find this id"));
+        titles.push_back(panel.consent->titleText->text());
+
+        EXPECT_TRUE(panel.privacy->click());
+        EXPECT_EQ(opened.urls, std::vector<std::string>{"https://studio.example/privacy"});
+        EXPECT_TRUE(panel.decline->click());
+        EXPECT_FALSE(panel.root->activeSelf());
+        EXPECT_EQ(Tarn::Consent::state().personalisedAds, Tarn::ConsentAnswer::Denied);
+        EXPECT_EQ(Tarn::Consent::state().analytics, Tarn::ConsentAnswer::Denied);
+
+        EXPECT_TRUE(panel.optionsButton->click());
+        world.headless().step();
+        EXPECT_TRUE(panel.accept->click());
+        EXPECT_EQ(Tarn::Consent::state().personalisedAds, Tarn::ConsentAnswer::Granted);
+        EXPECT_EQ(Tarn::Consent::state().analytics, Tarn::ConsentAnswer::Granted);
+    }
+    EXPECT_NE(titles[0], titles[1]) << "the Chinese panel shows other texts";
 }
 
 } // namespace

@@ -9,8 +9,11 @@
 #include "engine/Clock.h"
 #include "engine/DateTime.h"
 #include "sdk/ConfigLogText.h"
+#include "sdk/Consent.h"
 #include "sdk/SdkSettings.h"
+#include "sdk/TARNManager.h"
 #include "sdk/TARNReport.h"
+#include "sdk/TARNUtil.h"
 #include "sdk/bridge/DesktopBridge.h"
 #include "sdk/bridge/EventStore.h"
 #include "sdk/bridge/EventUploader.h"
@@ -210,6 +213,49 @@ TEST_F(UploaderTest, NothingIsUploadedWhileUploadsAreNotAllowed) {
     allowed = true;
     clock.advance(EventUploader::IDLE_SECONDS);
     EXPECT_EQ(up->step(), Outcome::Sent);
+}
+
+TEST_F(UploaderTest, ThePlayersAnalyticsAnswerDecidesWhetherRowsLeave) {
+    struct Row {
+        const char* name;
+        bool required;
+        Tarn::ConsentAnswer analytics;
+        bool sent;
+    };
+    using Tarn::ConsentAnswer;
+    static constexpr std::array<Row, 5> ROWS{{
+        {"not asked, never answered", false, ConsentAnswer::Unknown, true},
+        {"not asked, said no in the privacy options", false, ConsentAnswer::Denied, false},
+        {"asked, not answered yet", true, ConsentAnswer::Unknown, false},
+        {"asked, yes", true, ConsentAnswer::Granted, true},
+        {"asked, no", true, ConsentAnswer::Denied, false},
+    }};
+    for (const auto& row : ROWS) {
+        SCOPED_TRACE(row.name);
+        Tarn::TARNManager::readGbConfig(nlohmann::json{{Tarn::Consent::CFG_REQUIRED, row.required}}.dump());
+        Tarn::TARNUtil::setPreferenceInt(Tarn::Consent::PREF_ANALYTICS, static_cast<int32_t>(row.analytics));
+        Tarn::Consent::refresh();
+        record(2);
+        const size_t before = collector.received().size();
+        const size_t linesBefore = core.log().count("the player said no to analytics");
+        auto up = uploader({}, &Tarn::Consent::uploadsAllowed);
+        for (int i = 0; i < 2; ++i) {
+            up->step();
+            clock.advance(EventUploader::IDLE_SECONDS);
+        }
+        EXPECT_EQ(collector.received().size() > before, row.sent);
+        EXPECT_EQ(counts().waiting, row.sent ? 0 : 2) << "refused rows stay in the store";
+        EXPECT_EQ(core.log().count("the player said no to analytics") - linesBefore, row.sent ? 0u : 1u)
+            << "one line, not one per attempt";
+        if (!row.sent) {
+            // The answer changes in the privacy options: the same uploader sends from then on.
+            Tarn::TARNUtil::setPreferenceInt(Tarn::Consent::PREF_ANALYTICS,
+                                             static_cast<int32_t>(ConsentAnswer::Granted));
+            Tarn::Consent::refresh();
+            EXPECT_EQ(up->step(), Outcome::Sent);
+            EXPECT_EQ(counts().waiting, 0);
+        }
+    }
 }
 
 TEST(UploadBatchJson, KeepsToTheCollectorsLimitsAndOneVersionABatch) {

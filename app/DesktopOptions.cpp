@@ -68,8 +68,12 @@ void appendCommandHelp(std::ostringstream& out, const CLI::App& command, const s
     const std::string path = parent + " " + command.get_name();
     out << path << ":\n";
     std::istringstream help(command.help(parent));
-    for (std::string line; std::getline(help, line);)
-        if (line != COMMAND_FOOTER) out << (line.empty() ? "" : "  ") << line << "\n";
+    for (std::string line; std::getline(help, line);) {
+        if (line == COMMAND_FOOTER) continue;
+        // A paragraph of its own, not a continuation of the description above it.
+        if (line.rfind("Usage:", 0) == 0) out << "\n";
+        out << (line.empty() ? "" : "  ") << line << "\n";
+    }
     for (const CLI::App* inner : command.get_subcommands({}))
         appendCommandHelp(out, *inner, path);
 }

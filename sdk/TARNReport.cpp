@@ -40,8 +40,13 @@ void warnAboutEvent(const OptString& eventName, const EventParams* eventParam) {
     if (!eventParam) return;
     for (const auto& [key, value] : *eventParam) {
         if (const char* fault = fieldFault(key)) warn("event " + name + ": a key holds " + fault);
-        if (const char* fault = value ? fieldFault(*value) : nullptr)
-            warn("event " + name + ": the value of " + key + " holds " + fault);
+        if (const char* fault = value ? fieldFault(*value) : nullptr) {
+            std::string message = "event " + name + ": the value of ";
+            message += key;
+            message += " holds ";
+            message += fault;
+            warn(message);
+        }
     }
 }
 

@@ -126,7 +126,11 @@ ConfigFolder::TreeCheck ConfigFolder::checkTree() {
     for (const std::string& package : folderNames(m_root))
         for (const std::string& channel : folderNames(m_root / package))
             for (const char* fileName : FILE_NAMES) {
-                const std::string relative = package + '/' + channel + '/' + fileName;
+                std::string relative = package;
+                relative += '/';
+                relative += channel;
+                relative += '/';
+                relative += fileName;
                 const int fd = open((m_root / relative).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
                 if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) continue;
                 if (fd < 0) {

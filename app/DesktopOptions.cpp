@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/Features.h"
 #include "engine/Log.h"
@@ -15,20 +17,6 @@
 namespace ghost::app {
 
 namespace {
-
-/// The console as a player sees it: warnings and errors unless asked for more or less. The
-/// run log in the data folder is another sink and keeps every line.
-class ConsoleFilter final : public LogSink {
-public:
-    void write(Severity severity, std::string_view line) override {
-        if (severity >= m_least) m_console.write(severity, line);
-    }
-    void setLeast(Severity least) { m_least = least; }
-
-private:
-    ConsoleSink m_console;
-    Severity m_least = Severity::Warning;
-};
 
 constexpr const char* HELP_FOOTER =
     R"(Scenes (--scene): Splash, Menu, Game, Shop, and for pictures Interstitial, Pause, Win and
@@ -66,12 +54,53 @@ Exit status:
   2  usage error (an unknown option, a missing or malformed value, a missing folder)
   3  another run holds the data folder, or it cannot be locked)";
 
+constexpr const char* COMMAND_FOOTER =
+    "The options every command takes (--data-dir, --assets, --lang, --log, --verbose, --quiet, ...) and the "
+    "exit statuses: ghost --help.";
+
+void setCommandFooters(CLI::App& app) {
+    for (CLI::App* command : app.get_subcommands({})) {
+        command->footer(COMMAND_FOOTER);
+        setCommandFooters(*command);
+    }
+}
+
+// help2man reads a line "NAME:" followed by an indented one as a subsection, and an indented
+// line that starts with "-" as an option; a command's help, indented, reads as both.
+void appendCommandHelp(std::ostringstream& out, const CLI::App& command, const std::string& parent) {
+    const std::string path = parent + " " + command.get_name();
+    out << path << ":\n";
+    std::istringstream help(command.help(parent));
+    for (std::string line; std::getline(help, line);) {
+        if (line == COMMAND_FOOTER) continue;
+        // A paragraph of its own, not a continuation of the description above it.
+        if (line.rfind("Usage:", 0) == 0) out << "\n";
+        out << (line.empty() ? "" : "  ") << line << "\n";
+    }
+    for (const CLI::App* inner : command.get_subcommands({}))
+        appendCommandHelp(out, *inner, path);
+}
+
 } // namespace
 
+void finishHelp(CLI::App& cli) {
+    setCommandFooters(cli);
+    cli.set_help_all_flag("--help-all", "Print the help of every command, as the manual page has it");
+}
+
+std::string helpOfEveryCommand(const CLI::App& cli) {
+    std::ostringstream out;
+    out << cli.help() << "\n*Commands*\n";
+    for (const CLI::App* command : cli.get_subcommands({}))
+        appendCommandHelp(out, *command, cli.get_name());
+    return out.str();
+}
+
 void addDesktopOptions(CLI::App& cli, AppContext& /*ctx*/) {
-    auto console = std::make_shared<ConsoleFilter>();
-    Log::clearSinks();
-    Log::addSink(console);
+    // The console as a player sees it: warnings and errors unless asked for more or less.
+    // The run log in the data folder is another sink and keeps every line.
+    Log::reset();
+    Log::setConsoleThreshold(Severity::Warning);
     // Answered at once, before anything else is made: a packager's script asks only this.
     cli.add_flag_callback(
         "--version",
@@ -81,10 +110,10 @@ void addDesktopOptions(CLI::App& cli, AppContext& /*ctx*/) {
         },
         "Print the version and exit");
     auto* verbose = cli.add_flag_callback(
-        "--verbose", [console] { console->setLeast(Severity::Message); },
+        "--verbose", [] { Log::setConsoleThreshold(Severity::Message); },
         "Print every log line on the console, not only warnings and errors");
     cli.add_flag_callback(
-           "--quiet", [console] { console->setLeast(Severity::Error); }, "Print only errors on the console")
+           "--quiet", [] { Log::setConsoleThreshold(Severity::Error); }, "Print only errors on the console")
         ->excludes(verbose);
     cli.footer(HELP_FOOTER);
 }

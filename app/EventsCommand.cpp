@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <fnmatch.h>
 
 #include <chrono>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -21,12 +23,15 @@ namespace ghost::app {
 namespace {
 
 struct EventsOptions {
-    int last = 20;
+    /// None: 20, or every event when --since is given.
+    std::optional<int> last;
     bool json = false;
     bool stats = false;
     std::optional<std::string> since; ///< "YYYY-MM-DD[ HH:MM[:SS]]", local time
-    std::optional<std::string> name;
+    std::optional<std::string> name;  ///< a name or a glob of names ("level*_success")
 };
+
+constexpr int DEFAULT_LAST = 20;
 
 /// Whether text is "YYYY-MM-DD[ HH:MM[:SS]]" naming a day of the calendar and a time of day;
 /// a shape alone would let 2000-13-45 pass and match nothing, or the wrong events.
@@ -41,6 +46,24 @@ bool isLocalTime(const std::string& text) {
     return day.ok() && number(4) < 24 && number(5) < 60 && number(6) < 60;
 }
 
+/// The parameter string "key,value|key,value" as an object, in its order; a later copy of a
+/// key wins, and a pair without a comma is a key with an empty value.
+nlohmann::ordered_json parameterObject(const Tarn::OptString& params) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    if (!params) return object;
+    std::string_view rest = *params;
+    while (!rest.empty()) {
+        const size_t bar = rest.find('|');
+        const std::string_view pair = rest.substr(0, bar);
+        rest = bar == std::string_view::npos ? std::string_view{} : rest.substr(bar + 1);
+        if (pair.empty()) continue;
+        const size_t comma = pair.find(',');
+        object[std::string(pair.substr(0, comma))] =
+            comma == std::string_view::npos ? std::string() : std::string(pair.substr(comma + 1));
+    }
+    return object;
+}
+
 nlohmann::ordered_json eventJson(const Tarn::bridge::EventStore::Event& event) {
     const auto text = [](const Tarn::OptString& value) {
         return value ? nlohmann::ordered_json(*value) : nlohmann::ordered_json(nullptr);
@@ -49,7 +72,12 @@ nlohmann::ordered_json eventJson(const Tarn::bridge::EventStore::Event& event) {
             {"time", event.time},
             {"vendor", text(event.vendor)},
             {"name", text(event.name)},
-            {"params", text(event.params)}};
+            {"params", text(event.params)},
+            {"parameters", parameterObject(event.params)}};
+}
+
+bool nameMatches(const Tarn::OptString& name, const std::string& pattern) {
+    return fnmatch(pattern.c_str(), name.value_or("").c_str(), 0) == 0;
 }
 
 int printStats(const Tarn::bridge::EventStore::UploadCounts& counts, bool json) {
@@ -91,10 +119,18 @@ int printEvents(AppContext& ctx, const EventsOptions& options) {
     for (auto& event : store.newest(Tarn::bridge::EventStore::DEFAULT_KEEP)) {
         // Times are fixed-width text, so text order is time order, and a date alone is its midnight.
         if (options.since && event.time < *options.since) continue;
-        if (options.name && event.name != *options.name) continue;
+        if (options.name && !nameMatches(event.name, *options.name)) continue;
         picked.push_back(std::move(event));
     }
-    const size_t skip = picked.size() > static_cast<size_t>(options.last) ? picked.size() - options.last : 0;
+    if (picked.empty()) {
+        // On stderr, so that a script reading the lines still reads none.
+        std::cerr << "0 events\n";
+        return EXIT_OK;
+    }
+    const size_t last = options.last    ? static_cast<size_t>(*options.last)
+                        : options.since ? picked.size()
+                                        : DEFAULT_LAST;
+    const size_t skip = picked.size() > last ? picked.size() - last : 0;
     for (size_t i = skip; i < picked.size(); ++i) {
         // The store takes any bytes: JSON gets U+FFFD for what is not UTF-8, and text shows
         // control characters as escapes, one event a line, so no event can steer the terminal.
@@ -116,7 +152,10 @@ void addEventsCommand(CLI::App& cli, AppContext& ctx) {
     auto* events =
         cli.add_subcommand("events", "Print the newest recorded analytics events, oldest of them first");
     auto options = std::make_shared<EventsOptions>();
-    events->add_option("--last", options->last, "How many events to print (default 20)")
+    events
+        ->add_option("--last", options->last,
+                     "How many of the newest events to print (default 20; with --since, every one)")
+        ->type_name("N")
         ->check(CLI::Range(0, 1'000'000));
     events->add_flag("--json", options->json, "One JSON object a line, for scripts");
     events->add_flag("--stats", options->stats,
@@ -133,7 +172,11 @@ void addEventsCommand(CLI::App& cli, AppContext& ctx) {
                            : std::string("expected a real date and time, YYYY-MM-DD[ HH:MM[:SS]]");
             },
             "TIME"));
-    events->add_option("--name", options->name, "Only events of this name, e.g. level0_success");
+    events
+        ->add_option("--name", options->name,
+                     "Only events of this name, or whose name matches this pattern: level0_success, "
+                     "level1_* (a prefix), level*_success (* any text, ? one character, [abc] one of them)")
+        ->type_name("PATTERN");
     // "ghost events --data-dir DIR" reads as naturally as "ghost --data-dir DIR events".
     events->fallthrough();
     events->callback([&ctx, options] {

@@ -64,6 +64,12 @@ std::unique_ptr<sdl::TextPanelOverlay> makeAdsOverlay();
 /// `--version`, `--verbose`, `--quiet` (the console shows warnings and errors by default) and
 /// the help's closing notes. Registered first, so the console is quiet from the start.
 void addDesktopOptions(CLI::App& cli, AppContext& ctx);
+/// After every command is added: a command's own help ends with a pointer to the options
+/// every command takes, not with the game's notes. Also adds `--help-all`.
+void finishHelp(CLI::App& cli);
+/// The help of the program and of every command (and every command's command), as one text
+/// that help2man makes the manual page of: each command in a subsection of COMMANDS.
+std::string helpOfEveryCommand(const CLI::App& cli);
 
 /// Registers the game's scenes with the engine.
 void registerGame(Engine& engine);

@@ -112,6 +112,19 @@ bool hasLevels(const std::filesystem::path& assetsDir) {
     return found;
 }
 
+// Says where the assets were looked for, so that a studio sees which folder it should fill.
+std::string noLevelsLine(const std::filesystem::path& assetsDir, bool given) {
+    std::string line = "no level files in " + (assetsDir / "levels").string();
+    if (given) return line + " (the folder --assets names)";
+    line += "; the assets folder is the first of these that exists:";
+    const char* separator = " ";
+    for (const auto& candidate : assetsFolderCandidates(ghostProduct().name)) {
+        line += separator + candidate.string();
+        separator = ", ";
+    }
+    return line + ", else ./assets; --assets names another";
+}
+
 void fail(const std::string& line) {
     std::cerr << "ghost: " << line << "\n";
 }
@@ -120,7 +133,8 @@ void fail(const std::string& line) {
 
 int main(int argc, char** argv) {
     AppContext ctx;
-    CLI::App cli{"ghost: guide a ghost through the levels, spook the hunters, collect the coins"};
+    // Named here, so that Usage: says "ghost" and not the path the program was started by.
+    CLI::App cli{"ghost: guide a ghost through the levels, spook the hunters, collect the coins", "ghost"};
     addDesktopOptions(cli, ctx);
     cli.add_flag("--headless", ctx.headless, "Run without a window");
     cli.add_option_function<std::string>(
@@ -150,13 +164,15 @@ int main(int argc, char** argv) {
     addAdsCommand(cli, ctx);
     addAutoplayOptions(cli, ctx);
     addWindowOptions(cli, ctx);
+    finishHelp(cli);
 
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
         return cli.exit(e);
-    } catch (const CLI::CallForAllHelp& e) {
-        return cli.exit(e);
+    } catch (const CLI::CallForAllHelp&) {
+        std::cout << helpOfEveryCommand(cli);
+        return EXIT_OK;
     } catch (const CLI::ParseError& e) {
         // One line and one status, so a script sees the reason at once.
         std::string what = e.what();
@@ -173,7 +189,7 @@ int main(int argc, char** argv) {
 
     // A game with no level would report every level won and store the progress.
     if (!ctx.command && !hasLevels(options.app.assetsDir)) {
-        fail("no level files in " + (options.app.assetsDir / "levels").string());
+        fail(noLevelsLine(options.app.assetsDir, ctx.assetsDir.has_value()));
         return EXIT_FAILED;
     }
 

@@ -60,15 +60,21 @@ if(TARGET ghost)
         COMPONENT game)
     install(FILES data/icons/com.moltrix.ghost.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT game)
-    # The manual page is --help itself, so it cannot drift from it; made only where help2man is.
+    # The manual page is --help-all itself (every command's options), so it cannot drift from it;
+    # made only where help2man is.
     find_program(HELP2MAN help2man)
     if(HELP2MAN)
         add_custom_command(OUTPUT "${PROJECT_BINARY_DIR}/ghost.1"
             COMMAND ${HELP2MAN} --no-info --section=1 --name "a casual ghost game for the Linux desktop"
-                --output "${PROJECT_BINARY_DIR}/ghost.1" $<TARGET_FILE:ghost>
+                --help-option=--help-all --output "${PROJECT_BINARY_DIR}/ghost.1" $<TARGET_FILE:ghost>
             DEPENDS ghost
-            COMMENT "Writing the manual page from ghost --help")
+            COMMENT "Writing the manual page from ghost --help-all")
         add_custom_target(ghost_man ALL DEPENDS "${PROJECT_BINARY_DIR}/ghost.1")
+        if(TARGET ghost_tests_app)
+            # The command line's tests read the page too.
+            add_dependencies(ghost_tests_app ghost_man)
+            target_compile_definitions(ghost_tests_app PRIVATE GHOST_MAN_PAGE="${PROJECT_BINARY_DIR}/ghost.1")
+        endif()
         install(FILES "${PROJECT_BINARY_DIR}/ghost.1" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT game)
     endif()
 endif()

@@ -48,25 +48,9 @@ std::filesystem::path homeDir() {
 }
 
 std::filesystem::path defaultAssetsDir(const std::string& name) {
-    // Beside the program first (an installed tree, or a build tree, which links its
-    // share/NAME/assets to the sources), then the desktop's data folders.
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        std::filesystem::path installed = exe.parent_path().parent_path() / "share" / name / "assets";
-        if (std::filesystem::is_directory(installed, ec)) return installed;
-    }
-    const char* dataDirs = envValue("XDG_DATA_DIRS");
-    std::string_view dirs = dataDirs ? dataDirs : "/usr/local/share:/usr/share";
-    while (!dirs.empty()) {
-        const size_t colon = dirs.find(':');
-        const std::string_view dir = dirs.substr(0, colon);
-        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
-        // XDG asks that relative entries be ignored.
-        if (dir.empty() || dir.front() != '/') continue;
-        std::filesystem::path candidate = std::filesystem::path(dir) / name / "assets";
+    for (const auto& candidate : assetsFolderCandidates(name))
         if (std::filesystem::is_directory(candidate, ec)) return candidate;
-    }
     return "assets";
 }
 
@@ -186,6 +170,26 @@ uint64_t limitValue(const nlohmann::ordered_json& settings, const char* key, uin
 }
 
 } // namespace
+
+std::vector<std::filesystem::path> assetsFolderCandidates(const std::string& name) {
+    // Beside the program first (an installed tree, or a build tree, which links its
+    // share/NAME/assets to the sources), then the desktop's data folders.
+    std::vector<std::filesystem::path> candidates;
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) candidates.push_back(exe.parent_path().parent_path() / "share" / name / "assets");
+    const char* dataDirs = envValue("XDG_DATA_DIRS");
+    std::string_view dirs = dataDirs ? dataDirs : "/usr/local/share:/usr/share";
+    while (!dirs.empty()) {
+        const size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        dirs = colon == std::string_view::npos ? std::string_view{} : dirs.substr(colon + 1);
+        // XDG asks that relative entries be ignored.
+        if (dir.empty() || dir.front() != '/') continue;
+        candidates.push_back(std::filesystem::path(dir) / name / "assets");
+    }
+    return candidates;
+}
 
 StorageLimits StorageLimits::fromSettings(const std::filesystem::path& dataDir) {
     StorageLimits limits;

@@ -54,6 +54,11 @@ struct ProductIdentity {
     std::string problem() const;
 };
 
+/// The folders ApplicationConfig::forProduct looks in for NAME's assets, in its order:
+/// share/NAME/assets beside the program's folder, then NAME/assets under each absolute folder
+/// of $XDG_DATA_DIRS (default /usr/local/share:/usr/share). The first that exists is taken.
+std::vector<std::filesystem::path> assetsFolderCandidates(const std::string& name);
+
 /// Facts about the running application and the paths it uses.
 struct ApplicationConfig {
     std::filesystem::path assetsDir;    ///< raw asset folder (gbcfg.json, adcfg.json)

@@ -1,10 +1,12 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/Component.h"
@@ -19,6 +21,8 @@ namespace ghost {
 
 namespace {
 Engine* g_current = nullptr;
+// Atomic, unlike g_current: onEngineThread() reads it from any thread.
+std::atomic<std::thread::id> g_engineThread;
 
 uint64_t seedFrom(uint64_t seed) {
     return seed != 0 ? seed : std::random_device{}();
@@ -79,6 +83,7 @@ Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(
     m_impl->startSeconds = m_impl->clock->monotonicSeconds();
     m_impl->preferences = std::make_unique<PreferenceStore>(m_impl->app.persistentDataPath() / "prefs.db");
     g_current = this;
+    g_engineThread.store(std::this_thread::get_id());
 }
 
 Engine::~Engine() {
@@ -98,7 +103,10 @@ Engine::~Engine() {
     m_systems.clear();
     m_impl->queue.clear();
     m_impl->preferences->flush();
-    if (g_current == this) g_current = nullptr;
+    if (g_current == this) {
+        g_current = nullptr;
+        g_engineThread.store(std::thread::id());
+    }
 }
 
 Engine& Engine::current() {
@@ -114,6 +122,11 @@ Engine& Engine::current() {
 
 Engine* Engine::currentOrNull() {
     return g_current;
+}
+
+bool Engine::onEngineThread() {
+    const std::thread::id engineThread = g_engineThread.load();
+    return engineThread == std::thread::id() || engineThread == std::this_thread::get_id();
 }
 
 // The stages of a frame, in the order they run. Work posted meanwhile runs in the next frame;

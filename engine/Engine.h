@@ -83,6 +83,9 @@ public:
     /// The current engine; asserts when there is none.
     static Engine& current();
     static Engine* currentOrNull();
+    /// Whether the calling thread is the current engine's (the one that made it and runs its
+    /// frames); true while no engine exists. Any thread.
+    static bool onEngineThread();
 
     // Frame loop
     void runFrame();

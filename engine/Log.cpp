@@ -18,6 +18,12 @@ namespace {
 struct LogState {
     std::mutex mutex;
     std::vector<std::shared_ptr<LogSink>> sinks{std::make_shared<ConsoleSink>()};
+    std::vector<std::string> routineSuffixes;
+
+    bool isRoutine(std::string_view line) const {
+        return std::any_of(routineSuffixes.begin(), routineSuffixes.end(),
+                           [line](const std::string& suffix) { return line.ends_with(suffix); });
+    }
 };
 
 LogState& logState() {
@@ -176,8 +182,27 @@ void CaptureSink::clear() {
 void Log::write(Severity severity, std::string_view message) {
     LogState& state = logState();
     std::lock_guard lock(state.mutex);
+    const bool routine = severity != Severity::Message && state.isRoutine(message);
+    for (const auto& sink : state.sinks) {
+        const Severity shown = routine && sink->readsRoutineAsInfo() ? Severity::Message : severity;
+        if (shown >= sink->threshold()) sink->write(shown, message);
+    }
+}
+
+void Log::setConsoleThreshold(Severity least) {
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
     for (const auto& sink : state.sinks)
-        sink->write(severity, message);
+        if (dynamic_cast<ConsoleSink*>(sink.get())) sink->setThreshold(least);
+}
+
+void Log::addRoutineLine(std::string suffix) {
+    if (suffix.empty()) return;
+    LogState& state = logState();
+    std::lock_guard lock(state.mutex);
+    if (std::find(state.routineSuffixes.begin(), state.routineSuffixes.end(), suffix) ==
+        state.routineSuffixes.end())
+        state.routineSuffixes.push_back(std::move(suffix));
 }
 
 void Log::addSink(std::shared_ptr<LogSink> sink) {

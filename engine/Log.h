@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -21,12 +22,25 @@ class LogSink {
 public:
     virtual ~LogSink() = default;
     virtual void write(Severity severity, std::string_view line) = 0;
+
+    /// Lines below least never reach this sink (Message, the default, lets every line through).
+    /// Any thread, at any time.
+    void setThreshold(Severity least) { m_threshold.store(least, std::memory_order_relaxed); }
+    Severity threshold() const { return m_threshold.load(std::memory_order_relaxed); }
+    /// Whether routine lines (Log::addRoutineLine) reach this sink as info rather than at the
+    /// severity they were written with. Only what a person reads (the console) says yes.
+    virtual bool readsRoutineAsInfo() const { return false; }
+
+private:
+    std::atomic<Severity> m_threshold{Severity::Message};
 };
 
 /// Writes "[warning] line" to stderr, with the line's control characters escaped (`terminalSafe`).
+/// Shows routine lines as info.
 class ConsoleSink final : public LogSink {
 public:
     void write(Severity severity, std::string_view line) override;
+    bool readsRoutineAsInfo() const override { return true; }
 };
 
 /// Appends lines to a file; a line is flushed whole. With a cap, a line that would take the
@@ -70,13 +84,24 @@ private:
 };
 
 /// The engine log: one process-wide set of sinks. Any thread may log; each line reaches
-/// each sink whole, never interleaved with another thread's line.
+/// each sink whole, never interleaved with another thread's line. A fresh process has one
+/// console sink that shows every line; a program that wants a quieter console says so with
+/// setConsoleThreshold (files and captures keep their own thresholds).
 class Log {
 public:
     static void write(Severity severity, std::string_view message);
     static void message(std::string_view text) { write(Severity::Message, text); }
     static void warning(std::string_view text) { write(Severity::Warning, text); }
     static void error(std::string_view text) { write(Severity::Error, text); }
+
+    /// Sets the threshold of every console sink now in the log: Severity::Warning shows
+    /// warnings and errors only, Severity::Error errors only.
+    static void setConsoleThreshold(Severity least);
+
+    /// Lines that end with suffix are routine whatever severity they are written with: sinks
+    /// that read routine lines as info (the console) get them as info, others as written.
+    /// Kept for the process; reset() leaves the list as it is.
+    static void addRoutineLine(std::string suffix);
 
     static void addSink(std::shared_ptr<LogSink> sink);
     static void removeSink(const std::shared_ptr<LogSink>& sink);

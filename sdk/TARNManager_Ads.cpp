@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/Engine.h"
 #include "sdk/ConfigCheck.h"
+#include "sdk/MainThreadCheck.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
@@ -51,6 +52,7 @@ std::string intervalCounterKey(const std::string& placement) {
 } // namespace
 
 bool TARNManager::isLoadAdvertment(const OptString& placementname) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.isLoadAdvertment");
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
@@ -61,6 +63,7 @@ bool TARNManager::isLoadAdvertment(const OptString& placementname) {
 
 bool TARNManager::loadAdvertment(const OptString& placementname, const ghost::ObjectRef& owner,
                                  AdvertListener* listener) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.loadAdvertment");
     listener = resolveListener(listener, owner);
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
@@ -70,6 +73,7 @@ bool TARNManager::loadAdvertment(const OptString& placementname, const ghost::Ob
 
 bool TARNManager::showAdvertment(const OptString& placementname, const ghost::ObjectRef& owner,
                                  AdvertListener* listener) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.showAdvertment");
     listener = resolveListener(listener, owner);
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
@@ -78,12 +82,14 @@ bool TARNManager::showAdvertment(const OptString& placementname, const ghost::Ob
 }
 
 bool TARNManager::closeAdvertment(const OptString& placementname) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.closeAdvertment");
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     return placement != nullptr && placement->close();
 }
 
 bool TARNManager::hideAdvertment(const OptString& placementname) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.hideAdvertment");
     if (!adManagerReady(placementname)) return false;
     auto* placement = findPlacement(placementname);
     if (placement == nullptr) return false;
@@ -94,6 +100,7 @@ bool TARNManager::hideAdvertment(const OptString& placementname) {
 
 bool TARNManager::showOrLoadAdvertment(const OptString& placement, const ghost::ObjectRef& owner,
                                        AdvertListener* listener) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.showOrLoadAdvertment");
     if (!adManagerReady(placement)) return false;
     const std::string name = placement.value_or("");
     if (isLoadAdvertment(placement)) {
@@ -107,6 +114,7 @@ bool TARNManager::showOrLoadAdvertment(const OptString& placement, const ghost::
 
 bool TARNManager::loadAdvertmentIfNot(const OptString& placement, const ghost::ObjectRef& owner,
                                       AdvertListener* listener) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.loadAdvertmentIfNot");
     if (!adManagerReady(placement)) return false;
     if (isLoadAdvertment(placement)) return true;
     loadAdvertment(placement, owner, listener);
@@ -189,6 +197,7 @@ void TARNManager::resetAdvertPacing(const std::string& placement) {
 
 bool TARNManager::showOrLoadAdvertmentByParam(const OptString& placement, const ghost::ObjectRef& owner,
                                               int32_t level) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.showOrLoadAdvertmentByParam");
     if (!adManagerReady(placement)) return false;
     const std::string name = placement.value_or("");
     const int32_t lowest = getAdvertParamLowestLevel(name);

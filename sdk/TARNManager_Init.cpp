@@ -5,6 +5,7 @@
 #include "engine/Engine.h"
 #include "engine/Json.h"
 #include "sdk/ConfigLogText.h"
+#include "sdk/MainThreadCheck.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
 #include "sdk/TARNUtil.h"
@@ -40,6 +41,7 @@ bool TARNManager::init() {
                    stderr);
         return false;
     }
+    TARN_MAIN_THREAD_ONLY("TARNManager.init");
     managerlog::debug("TARNManager init");
     if (m_ifInit) return false;
     registerResetHook();

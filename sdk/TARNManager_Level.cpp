@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "sdk/MainThreadCheck.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNManagerLog.h"
 #include "sdk/TARNReport.h"
@@ -38,6 +39,7 @@ void levelEnd(const LevelEndTexts& texts, const ghost::ObjectRef& owner, OptStri
 
 void TARNManager::levelStart(const ghost::ObjectRef& owner, const OptString& level, int32_t levelNum,
                              const OptString& user_level) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.levelStart");
     managerlog::debug("levelstart level " + level.value_or(""));
     registerResetHook();
     if (!m_levelTimeDic) m_levelTimeDic.emplace();
@@ -52,12 +54,14 @@ void TARNManager::levelStart(const ghost::ObjectRef& owner, const OptString& lev
 
 void TARNManager::levelSuccess(const ghost::ObjectRef& owner, OptString level, int32_t levelNum,
                                OptString duration, const OptString& user_level, bool ifShowAd) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.levelSuccess");
     levelEnd({"levelsuccess level ", TARNReport::LEVEL_STATUS_WIN, "_success"}, owner, std::move(level),
              levelNum, std::move(duration), user_level, ifShowAd);
 }
 
 void TARNManager::levelFailure(const ghost::ObjectRef& owner, OptString level, int32_t levelNum,
                                OptString duration, const OptString& user_level, bool ifShowAd) {
+    TARN_MAIN_THREAD_ONLY("TARNManager.levelFailure");
     levelEnd({"levelfailure level ", TARNReport::LEVEL_STATUS_LOST, "_fail"}, owner, std::move(level),
              levelNum, std::move(duration), user_level, ifShowAd);
 }

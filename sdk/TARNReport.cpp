@@ -3,6 +3,7 @@
 #include <string>
 
 #include "sdk/BridgeClassName.h"
+#include "sdk/MainThreadCheck.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/bridge/DesktopBridge.h"
@@ -39,8 +40,13 @@ void warnAboutEvent(const OptString& eventName, const EventParams* eventParam) {
     if (!eventParam) return;
     for (const auto& [key, value] : *eventParam) {
         if (const char* fault = fieldFault(key)) warn("event " + name + ": a key holds " + fault);
-        if (const char* fault = value ? fieldFault(*value) : nullptr)
-            warn("event " + name + ": the value of " + key + " holds " + fault);
+        if (const char* fault = value ? fieldFault(*value) : nullptr) {
+            std::string message = "event " + name + ": the value of ";
+            message += key;
+            message += " holds ";
+            message += fault;
+            warn(message);
+        }
     }
 }
 
@@ -70,6 +76,7 @@ std::string TARNReport::buildParamString(const EventParams* eventParam) {
 }
 
 void TARNReport::reportEvent(const OptString& eventName, const EventParams* eventParam) {
+    TARN_MAIN_THREAD_ONLY("TARNReport.reportEvent");
     if (TARNManager::ifDebug()) warnAboutEvent(eventName, eventParam);
     const std::string param = buildParamString(eventParam);
     TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
@@ -78,6 +85,7 @@ void TARNReport::reportEvent(const OptString& eventName, const EventParams* even
 }
 
 void TARNReport::reportEventWithRunCount(const OptString& eventName, EventParams* eventParam) {
+    TARN_MAIN_THREAD_ONLY("TARNReport.reportEventWithRunCount");
     EventParams fresh;
     EventParams& params = eventParam ? *eventParam : fresh;
     params.add("RunCount", std::to_string(TARNUtil::AppRunCount()));
@@ -86,6 +94,7 @@ void TARNReport::reportEventWithRunCount(const OptString& eventName, EventParams
 
 void TARNReport::reportPay(int32_t cash, int32_t source, int32_t coin, const OptString& item, int32_t amount,
                            const OptString& level, const OptString& user_level) {
+    TARN_MAIN_THREAD_ONLY("TARNReport.reportPay");
     const EventParams params{{"game_cash", std::to_string(cash)},     {"game_source", std::to_string(source)},
                              {"game_coin", std::to_string(coin)},     {"game_item", item},
                              {"game_amount", std::to_string(amount)}, {"game_level", level},
@@ -109,18 +118,21 @@ EventParams itemParams(const OptString& item, int32_t amount, const OptString& c
 
 void TARNReport::reportBuy(const OptString& item, int32_t amount, const OptString& coin,
                            const OptString& level, const OptString& user_level) {
+    TARN_MAIN_THREAD_ONLY("TARNReport.reportBuy");
     const EventParams params = itemParams(item, amount, coin, level, user_level);
     reportEvent("um_plus_game_buy", &params);
 }
 
 void TARNReport::reportUse(const OptString& item, int32_t amount, const OptString& coin,
                            const OptString& level, const OptString& user_level) {
+    TARN_MAIN_THREAD_ONLY("TARNReport.reportUse");
     const EventParams params = itemParams(item, amount, coin, level, user_level);
     reportEvent("um_plus_game_use", &params);
 }
 
 void TARNReport::reportLevel(const OptString& level, const OptString& status, const OptString& duration,
                              const OptString& user_level) {
+    TARN_MAIN_THREAD_ONLY("TARNReport.reportLevel");
     TARNUtil::TARNLog(TARNUtil::LOG_TYPE_DEBUG, TAG,
                       "reportLevel level " + level.value_or("") + " status " + status.value_or("") +
                           " duration " + duration.value_or("") + " user_level " + user_level.value_or(""));
@@ -133,6 +145,7 @@ void TARNReport::reportLevel(const OptString& level, const OptString& status, co
 
 void TARNReport::reportBouns(int32_t source, int32_t coin, const OptString& level,
                              const OptString& user_level) {
+    TARN_MAIN_THREAD_ONLY("TARNReport.reportBouns");
     const EventParams params{{"game_bonus_source", std::to_string(source)},
                              {"game_coin", std::to_string(coin)},
                              {"game_level", level},

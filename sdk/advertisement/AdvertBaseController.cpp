@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "networks/common/AdValue.h"
 #include "sdk/Consent.h"
 #include "sdk/TARNReport.h"
@@ -12,6 +13,19 @@
 #include "sdk/advertisement/MediationOptions.h"
 
 namespace Tarn::advertisement {
+
+namespace {
+
+constexpr const char* CACHE_TIME_RELOAD = " CacheTime touch, reload";
+
+// A controller that never loaded reads as expired, so every fresh start writes this line; the
+// reload it announces is routine. The console shows it as info, the run log keeps it as written.
+void treatCacheReloadAsRoutine() {
+    static const bool once = (ghost::Log::addRoutineLine(CACHE_TIME_RELOAD), true);
+    (void)once;
+}
+
+} // namespace
 
 AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug)
     : m_cfgObj(std::move(cfgObj)), m_appName(std::move(appName).value_or(std::string())),
@@ -24,6 +38,7 @@ AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptSt
     readInt32(m_cfgObj, CFG_TAG_ADLOADSECOND, m_validLoadSeconds);
     readInt32(m_cfgObj, CFG_TAG_ADSHOWTIMES, m_validShowTimes);
     m_ifDebug = ifDebug;
+    treatCacheReloadAsRoutine();
 }
 
 AdvertBaseController::~AdvertBaseController() = default;
@@ -128,7 +143,7 @@ bool AdvertBaseController::Loaded() {
     if (m_validLoadSeconds <= 0) return true;
     const int64_t elapsed = ghost::Engine::current().now().secondsSince(m_loadDate);
     if (elapsed <= m_validLoadSeconds) return true;
-    log(TARNUtil::LOG_TYPE_ERROR, " CacheTime touch, reload");
+    log(TARNUtil::LOG_TYPE_ERROR, CACHE_TIME_RELOAD);
     load(m_gameObject, m_listener);
     return false;
 }

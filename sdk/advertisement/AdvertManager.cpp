@@ -12,6 +12,7 @@
 #include "networks/unityads/Advertisement.h"
 #include "sdk/ConfigLogText.h"
 #include "sdk/Consent.h"
+#include "sdk/MainThreadCheck.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/ConfigValues.h"
@@ -104,6 +105,7 @@ void AdvertManager::applyStoredOrPackagedConfig() {
 }
 
 bool AdvertManager::libInitByJConfig(const Json& config) {
+    TARN_MAIN_THREAD_ONLY("AdvertManager.libInitByJConfig");
     if (config.is_null() || config.is_discarded()) {
         log(TARNUtil::LOG_TYPE_ERROR, "libInitByJConfig param null");
         return false;
@@ -340,6 +342,7 @@ void AdvertManager::initVendor(const OptString& source, const VendorParam& param
 
 AdvertPlacement* AdvertManager::createPlacement(int32_t type, const OptString& position, int32_t showType,
                                                 int32_t validLaunchTimes, bool ifShow) {
+    TARN_MAIN_THREAD_ONLY("AdvertManager.createPlacement");
     if (TARNUtil::isNullorEmptyString(position)) {
         log(TARNUtil::LOG_TYPE_ERROR, "createPlacement param error ");
         return nullptr;
@@ -352,6 +355,7 @@ AdvertPlacement* AdvertManager::createPlacement(int32_t type, const OptString& p
 }
 
 AdvertPlacement* AdvertManager::getPlacement(const OptString& position) {
+    TARN_MAIN_THREAD_ONLY("AdvertManager.getPlacement");
     if (TARNUtil::isNullorEmptyString(position)) {
         log(TARNUtil::LOG_TYPE_ERROR, "createPlacement param error ");
         return nullptr;
@@ -421,6 +425,7 @@ ghost::Task AdvertManager::LoadSetupInterstitial(ghost::ObjectRef gameObject, Ad
 }
 
 bool AdvertManager::closeSplash() {
+    TARN_MAIN_THREAD_ONLY("AdvertManager.closeSplash");
     AdvertPlacement* placement = getPlacement(std::string(ADPOSITION_DEFSPLASH));
     if (placement == nullptr) {
         log(TARNUtil::LOG_TYPE_ERROR, "closesplash can not find placement");
@@ -430,6 +435,7 @@ bool AdvertManager::closeSplash() {
 }
 
 bool AdvertManager::CloseSetupBanner() {
+    TARN_MAIN_THREAD_ONLY("AdvertManager.CloseSetupBanner");
     AdvertPlacement* placement = getPlacement(std::string(ADPOSITION_DEFSETUPBANNER));
     if (placement == nullptr) {
         log(TARNUtil::LOG_TYPE_ERROR, "LoadBanner can not find placement");

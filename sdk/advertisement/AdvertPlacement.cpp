@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Task.h"
+#include "sdk/MainThreadCheck.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/Admob/AdvertAdmobBannerController.h"
 #include "sdk/advertisement/Admob/AdvertAdmobInterstitialController.h"
@@ -180,14 +181,17 @@ bool AdvertPlacement::internalLoad(const ghost::ObjectRef& gameObject, AdvertLis
 }
 
 bool AdvertPlacement::load(const ghost::ObjectRef& gameObject, AdvertListener* listener) {
+    TARN_MAIN_THREAD_ONLY("AdvertPlacement.load");
     return internalLoad(gameObject, listener, false);
 }
 
 bool AdvertPlacement::loadAndShow(const ghost::ObjectRef& gameObject, AdvertListener* listener) {
+    TARN_MAIN_THREAD_ONLY("AdvertPlacement.loadAndShow");
     return internalLoad(gameObject, listener, true);
 }
 
 bool AdvertPlacement::isLoaded() {
+    TARN_MAIN_THREAD_ONLY("AdvertPlacement.isLoaded");
     if (m_controllerList.empty()) {
         log(TARNUtil::LOG_TYPE_ERROR, "isLoaded no controller ");
         return false;
@@ -199,6 +203,7 @@ bool AdvertPlacement::isLoaded() {
 }
 
 bool AdvertPlacement::show(const ghost::ObjectRef& gameObject, AdvertListener* listener) {
+    TARN_MAIN_THREAD_ONLY("AdvertPlacement.show");
     if (!m_ifShow) {
         log(TARNUtil::LOG_TYPE_ERROR, "AdvertPlacement show with ifShow false");
         return false;
@@ -235,12 +240,14 @@ bool AdvertPlacement::show(const ghost::ObjectRef& gameObject, AdvertListener* l
 }
 
 bool AdvertPlacement::close() {
+    TARN_MAIN_THREAD_ONLY("AdvertPlacement.close");
     for (const auto& controller : m_controllerList)
         controller->close();
     return true;
 }
 
 bool AdvertPlacement::hide() {
+    TARN_MAIN_THREAD_ONLY("AdvertPlacement.hide");
     for (const auto& controller : m_controllerList)
         controller->hide();
     return true;

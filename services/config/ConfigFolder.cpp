@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,17 @@ namespace ghost::services {
 namespace {
 
 constexpr const char* FALLBACK_CHANNEL = "default";
+constexpr std::array<const char*, 2> FILE_NAMES{"gbcfg.json", "adcfg.json"};
+
+/// The folders directly in folder, by name; none when it cannot be listed.
+std::vector<std::string> folderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 std::string realPath(const std::filesystem::path& path) {
     char buffer[PATH_MAX];
@@ -106,6 +119,35 @@ ConfigFolder::Answer ConfigFolder::find(const std::string& package, const std::s
         return answer;
     }
     return {404, nullptr, "no " + std::string(fileName) + " for " + package + "/" + channel};
+}
+
+ConfigFolder::TreeCheck ConfigFolder::checkTree() {
+    TreeCheck result;
+    for (const std::string& package : folderNames(m_root))
+        for (const std::string& channel : folderNames(m_root / package))
+            for (const char* fileName : FILE_NAMES) {
+                std::string relative = package;
+                relative += '/';
+                relative += channel;
+                relative += '/';
+                relative += fileName;
+                const int fd = open((m_root / relative).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+                if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) continue;
+                if (fd < 0) {
+                    ++result.checked;
+                    Log::error("config-service: cannot open " + relative + ": " + std::strerror(errno));
+                    result.refused.push_back(relative);
+                    continue;
+                }
+                struct stat info {};
+                // A request passes by what is not a regular file, as if it were missing.
+                if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+                    ++result.checked;
+                    if (serve(fd, info, relative, fileName).status != 200) result.refused.push_back(relative);
+                }
+                close(fd);
+            }
+    return result;
 }
 
 bool ConfigFolder::insideRoot(const std::string& real) {

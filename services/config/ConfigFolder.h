@@ -9,6 +9,7 @@
 #include <memory>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 namespace ghost::services {
 
@@ -36,6 +37,14 @@ public:
     /// package/channel/fileName, else package/default/fileName. Both names must already be
     /// plain identifiers.
     Answer find(const std::string& package, const std::string& channel, const char* fileName);
+
+    struct TreeCheck {
+        size_t checked = 0;               ///< configuration files found
+        std::vector<std::string> refused; ///< "package/channel/file" of each one not served
+    };
+    /// Checks every package/channel/{gbcfg,adcfg}.json now, as a request would (one error line
+    /// for each file refused), and keeps the outcome for the requests to come.
+    TreeCheck checkTree();
 
 private:
     struct Entry {

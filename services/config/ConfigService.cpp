@@ -188,9 +188,15 @@ bool ConfigService::listen(std::string& error) {
         error = "no folder " + options.root.string();
         return false;
     }
+    // Checked before the first player asks, so that a bad file is known at once, not as the
+    // 500 every player of its channel gets.
+    const ConfigFolder::TreeCheck tree = m_impl->folder.checkTree();
     if (!m_impl->server.listen(options.bind, options.port, error)) return false;
-    logLine("config-service: listening on http://" + options.bind + ":" + std::to_string(port()) +
-            ", configurations from " + options.root.string());
+    std::string summary = "config-service: listening on http://" + options.bind + ":" +
+                          std::to_string(port()) + ", configurations from " + options.root.string() + " (" +
+                          std::to_string(tree.checked) + " files checked";
+    if (!tree.refused.empty()) summary += ", " + std::to_string(tree.refused.size()) + " refused";
+    logLine(summary + ")");
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -52,6 +53,57 @@ TEST_F(EventsExport, FiltersByNameAndTimeAndExportsJsonLines) {
     RunResult bad = run({"--data-dir", dataDir(), "events", "--since", "yesterday"});
     EXPECT_NE(bad.status, 0);
     EXPECT_EQ(lineCount(bad.err), 1u) << bad.err;
+}
+
+// Thirty events over two days: more than the default 20, so a cut shows.
+TEST_F(EventsExport, SinceGivesEverythingAfterItAndNamesMatchAsPatterns) {
+    using Tarn::bridge::EventStore;
+    std::filesystem::create_directories(dataDir());
+    {
+        EventStore store(std::filesystem::path(dataDir()) / EventStore::FILE_NAME);
+        ASSERT_TRUE(store.isOpen());
+        for (int i = 0; i < 30; ++i) {
+            const std::string day = i < 5 ? "2026-01-01" : "2026-01-02";
+            char time[20];
+            std::snprintf(time, sizeof time, " 10:%02d:00", i);
+            const std::string name = "level" + std::to_string(i % 3) + (i % 2 ? "_success" : "_enter");
+            ASSERT_TRUE(store.append(day + time, std::string("umeng"), name,
+                                     std::string("reporter,unity|level,") + std::to_string(i % 3)));
+        }
+    }
+    const auto events = [this](std::vector<std::string> args) {
+        args.insert(args.begin(), {"--data-dir", dataDir(), "events"});
+        return run(args);
+    };
+
+    EXPECT_EQ(lineCount(events({}).out), 20u) << "without --since, the newest 20";
+    EXPECT_EQ(lineCount(events({"--since", "2026-01-02"}).out), 25u) << "every event since, not 20";
+    EXPECT_EQ(lineCount(events({"--since", "2026-01-02", "--last", "3"}).out), 3u);
+
+    struct Row {
+        const char* pattern;
+        size_t lines;
+    };
+    for (const Row& row : {Row{"level1_success", 5}, Row{"level1_*", 10}, Row{"level*_success", 15},
+                           Row{"level[02]_enter", 10}, Row{"level?", 0}}) {
+        const RunResult r = events({"--name", row.pattern, "--last", "100"});
+        EXPECT_EQ(r.status, 0) << row.pattern;
+        EXPECT_EQ(lineCount(r.out), row.lines) << row.pattern << "\n" << r.out;
+    }
+
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--name", "nothing_*"}, {"--since", "2027-01-01"}, {"--since", "2027-01-01", "--json"}}) {
+        const RunResult none = events(args);
+        EXPECT_EQ(none.status, 0);
+        EXPECT_EQ(none.out, "") << args.back();
+        EXPECT_EQ(none.err, "0 events\n") << args.back();
+    }
+
+    const RunResult json = events({"--json", "--last", "1"});
+    const auto lines = jsonLines(json.out);
+    ASSERT_EQ(lines.size(), 1u) << json.out;
+    EXPECT_EQ(lines[0]["params"], "reporter,unity|level,2") << "the raw string stays";
+    EXPECT_EQ(lines[0]["parameters"], nlohmann::json::parse(R"({"reporter":"unity","level":"2"})"));
 }
 
 // What a configuration can carry into an event: a terminal title set by ESC ] ... BEL, a screen

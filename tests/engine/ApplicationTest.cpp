@@ -197,6 +197,23 @@ TEST(Application, AProductsFoldersAreNamedForItAndFollowTheEnvironment) {
     EXPECT_EQ(d.assetsDir, d.resourcesDir);
 }
 
+TEST(Application, AssetsAreLookedForBesideTheProgramThenInTheAbsoluteDesktopDataFolders) {
+    const char* old = std::getenv("XDG_DATA_DIRS");
+    const std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_DIRS", "/opt/share:relative::/usr/share/", 1);
+    const auto candidates = ghost::assetsFolderCandidates("studio-game");
+    if (old)
+        ::setenv("XDG_DATA_DIRS", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_DIRS");
+
+    ASSERT_EQ(candidates.size(), 3u);
+    const fs::path exe = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(candidates[0], exe.parent_path().parent_path() / "share" / "studio-game" / "assets");
+    EXPECT_EQ(candidates[1], fs::path("/opt/share/studio-game/assets"));
+    EXPECT_EQ(candidates[2], fs::path("/usr/share/studio-game/assets"));
+}
+
 TEST(Application, AProgramWithoutAnIdentifierOrAFolderNameIsRefusedInOneLine) {
     struct Row {
         ghost::ProductIdentity product;

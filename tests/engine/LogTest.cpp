@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/Application.h"
@@ -95,6 +96,54 @@ TEST(ConsoleLog, TheConsoleShowsControlCharactersEscapedWhileTheFileKeepsThem) {
     EXPECT_EQ(ghost::readTextFile(console),
               "[warning] TARNMSG AdvertManager read \\x1b]0;owned\\x07 \\x1b[2J\n");
     EXPECT_EQ(ghost::readTextFile(h.dataDir() / "run.log"), "[warning] " + line + "\n");
+}
+
+// A studio's program keeps the default console and only says how loud it should be.
+TEST(ConsoleLog, AThresholdQuietsTheConsoleWhileOtherSinksKeepEveryLine) {
+    ghost::testing::HeadlessEngine h;
+    auto capture = std::make_shared<ghost::CaptureSink>();
+    auto before = ghost::Log::swapSinks({std::make_shared<ghost::ConsoleSink>(), capture});
+    const fs::path console = h.dataDir() / "stderr.txt";
+    {
+        ghost::testing::StderrToFile stderrFile(console);
+        ASSERT_TRUE(stderrFile.ok());
+        ghost::Log::setConsoleThreshold(Severity::Warning);
+        ghost::Log::message("engine: one");
+        ghost::Log::warning("engine: two");
+        ghost::Log::error("engine: three");
+        ghost::Log::setConsoleThreshold(Severity::Error);
+        ghost::Log::warning("engine: four");
+        ghost::Log::error("engine: five");
+    }
+    ghost::Log::swapSinks(std::move(before));
+
+    EXPECT_EQ(ghost::readTextFile(console),
+              "[warning] engine: two\n[error] engine: three\n[error] engine: five\n");
+    EXPECT_EQ(capture->lines().size(), 5u) << "the threshold is the console's only";
+}
+
+TEST(ConsoleLog, ARoutineLineReachesTheConsoleAsInfoAndOtherSinksAsWritten) {
+    ghost::testing::HeadlessEngine h;
+    ghost::Log::addRoutineLine(" cache aged, fetching again");
+    auto capture = std::make_shared<ghost::CaptureSink>();
+    auto before = ghost::Log::swapSinks({std::make_shared<ghost::ConsoleSink>(), capture});
+    const fs::path console = h.dataDir() / "stderr.txt";
+    {
+        ghost::testing::StderrToFile stderrFile(console);
+        ASSERT_TRUE(stderrFile.ok());
+        ghost::Log::error("unit 7 cache aged, fetching again");
+        ghost::Log::error("unit 7 cache aged, fetching again twice"); // only the line's end counts
+        ghost::Log::setConsoleThreshold(Severity::Warning);
+        ghost::Log::error("unit 8 cache aged, fetching again");
+    }
+    ghost::Log::swapSinks(std::move(before));
+
+    EXPECT_EQ(ghost::readTextFile(console), "[info] unit 7 cache aged, fetching again\n"
+                                            "[error] unit 7 cache aged, fetching again twice\n");
+    const auto entries = capture->entries();
+    ASSERT_EQ(entries.size(), 3u);
+    for (const auto& entry : entries)
+        EXPECT_EQ(entry.severity, Severity::Error) << entry.text;
 }
 
 } // namespace

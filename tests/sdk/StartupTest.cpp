@@ -1,13 +1,17 @@
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
 #include "sdk/TARNManager.h"
+#include "sdk/TARNReport.h"
 #include "sdk/TARNUtil.h"
 #include "sdk/advertisement/AdvertManager.h"
 #include "tests/sdk/FlowSupport.h"
@@ -36,6 +40,41 @@ TEST(Startup, InitBeforeAnyEngineSaysWhatToConstructAndStartsNothing) {
     EXPECT_FALSE(TARNManager::m_ifInit);
     EXPECT_DEATH(ghost::Engine::current(), "engine: no engine exists: construct a ghost::Engine");
 }
+
+#ifndef NDEBUG
+// Each call runs on a thread of its own that the test joins at once, so nothing runs
+// beside the engine's thread; the line is what a debug build owes the studio.
+TEST(Startup, ACallFromAnotherThreadIsOneLineNamingTheOutermostCall) {
+    FlowWorld world(PACKAGED_A);
+    ASSERT_TRUE(TARNManager::init());
+    auto& log = world.headless().log();
+    struct Row {
+        const char* call;
+        std::function<void()> make;
+    };
+    const std::vector<Row> rows{
+        {"TARNManager.levelSuccess",
+         [] { TARNManager::levelSuccess({}, std::string("0"), 0, std::nullopt, std::string("0"), true); }},
+        {"TARNManager.isLoadAdvertment", [] { TARNManager::isLoadAdvertment(std::string("levelend_it")); }},
+        {"TARNReport.reportEvent", [] { Tarn::TARNReport::reportEvent(std::string("off_thread")); }},
+        {"AdvertPlacement.isLoaded",
+         [] { TARNManager::m_adManager->placements().begin()->second->isLoaded(); }},
+    };
+    for (const auto& row : rows) {
+        log.clear();
+        std::thread(row.make).join();
+        EXPECT_EQ(log.linesContaining("thread other than").size(), 1u) << row.call;
+        EXPECT_TRUE(log.contains(std::string("tarn: ") + row.call +
+                                 " was called on a thread other than the engine's; the SDK runs on the "
+                                 "main thread only (hand the call over with ghost::Engine::post)"))
+            << row.call;
+
+        log.clear();
+        row.make();
+        EXPECT_FALSE(log.contains("thread other than")) << row.call << " on the engine's thread";
+    }
+}
+#endif
 
 TEST(Startup, FreshInstallCountsOneLaunchAppliesThePackagedCopyAndRunsOnce) {
     FlowWorld world(PACKAGED_A);

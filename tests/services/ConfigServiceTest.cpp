@@ -43,6 +43,35 @@ TEST_F(ConfigServiceTest, RefusesBrokenFilesAndNamesThatAreNotPlainIdentifiers) 
     EXPECT_EQ(m_log->count("config-service: 127.0.0.1 POST "), 9u);
 }
 
+// The tree is checked before the first request: each bad file is one line at start-up, the
+// good ones are served, and a fixed file is served without a restart.
+TEST_F(ConfigServiceTest, AtStartUpEveryFileItRefusesIsOneLine) {
+    write("game/default/gbcfg.json", R"({"channel":"default"})");
+    write("game/default/adcfg.json", shippedAsset("adcfg.json"));
+    write("game/beta/adcfg.json", R"({"vendorList":[{"name":"TopOn","appid":"t"}]})");
+    write("other/default/gbcfg.json", "{not json");
+    write("other/default/notes.txt", "not a configuration");
+    m_dir.write("outside/gbcfg.json", R"({"channel":"outside"})");
+    std::filesystem::create_directories(root() / "other" / "linked");
+    std::filesystem::create_symlink(m_dir.path() / "outside" / "gbcfg.json",
+                                    root() / "other" / "linked" / "gbcfg.json");
+    start();
+
+    const std::vector<std::string> refused{
+        "config-service: refused game/beta/adcfg.json: 2 problem(s), first at /vendorList/0/appid: the TopOn "
+        "app id is not \"APPID|APPKEY\": the app key is missing",
+        "config-service: refused other/default/gbcfg.json: 1 problem(s), first at line 1, column 3: not "
+        "valid "
+        "JSON",
+        "config-service: refused other/linked/gbcfg.json: it resolves outside the root"};
+    EXPECT_EQ(m_log->linesContaining("config-service: refused "), refused);
+    EXPECT_TRUE(m_log->contains("(5 files checked, 3 refused)"));
+
+    EXPECT_EQ(post(GB_PATH, "game", "default"), 200);
+    write("game/beta/adcfg.json", shippedAsset("adcfg.json"));
+    EXPECT_EQ(post(AD_PATH, "game", "beta"), 200);
+}
+
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 

@@ -162,7 +162,7 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
                            ->check(writableFileInExistingFolder());
     cli.add_option("--scene", options().scene,
                    "Scene to start in (\"Interstitial\", \"Pause\", \"Win\": the level with a test "
-                   "interstitial, the pause panel or the win panel over it)");
+                   "interstitial, the pause panel or the win panel over it; \"Map\": the map of days)");
     cli.add_option("--level", options().level,
                    "Day a screenshot shows (1: the first level); the stored progress is kept")
         ->check(CLI::Range(1, 1000000))

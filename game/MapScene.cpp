@@ -15,7 +15,7 @@ namespace {
 using Tarn::TARNLocalization;
 
 constexpr int COLUMNS = 6;
-constexpr float TILE_W = 112.0f; ///< [Units: px at the reference size]
+constexpr float TILE_W = 104.0f; ///< [Units: px at the reference size]
 constexpr float TILE_H = 84.0f;
 constexpr float GAP = 8.0f;
 

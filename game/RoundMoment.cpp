@@ -4,6 +4,7 @@
 
 #include "engine/Engine.h"
 #include "engine/PreferenceStore.h"
+#include "engine/ads/AdSurface.h"
 #include "game/GameManager.h"
 #include "game/Rounds.h"
 #include "sdk/TARNLocalization.h"
@@ -41,8 +42,12 @@ void RoundMoment::start() {
 }
 
 void RoundMoment::update() {
-    // The pause panel's resume must not let the hunters walk under this one.
-    if (m_showing && !engine().paused()) engine().setPaused(true);
+    if (!m_showing) return;
+    // The pause panel's resume must not let the hunters walk under this one. A full-screen
+    // ad that opens late (the last day's interstitial) is timed in game time, so the time
+    // runs while it is up, as under any ad over a level.
+    const bool hold = !ads::fullScreenAdShowing();
+    if (engine().paused() != hold) engine().setPaused(hold);
 }
 
 void RoundMoment::begin() {

@@ -142,9 +142,10 @@ void buildShop(Engine& engine) {
     chosen.setActive(false);
     decor.chosenMark = chosen.ref();
 
+    // Wide, between the centred character and its price; tall, under the chosen mark.
     auto& name = engine.createObject("Character Name", &canvas);
     auto& nameLabel =
-        looks::label(name, "", UiLayout::at({0.5f, 0.0f}, {360, 52}, {0, 168}, {0.5f, 0}), 36.0f);
+        looks::label(name, "", UiLayout::at({0.5f, 1.0f}, {360, 48}, {0, -210}, {0.5f, 1}), 34.0f);
     looks::portrait(name, UiLayout::at({0.5f, 0.0f}, {360, 52}, {0, 244}, {0.5f, 0}));
     name.getComponent<UiRect>()->textColor = Color::hex(0xF6E7B0);
     decor.name = refOf(nameLabel);

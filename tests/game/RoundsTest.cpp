@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
+#include "engine/ads/AdSurface.h"
 #include "engine/input/Input.h"
 #include "engine/movement/WaypointWalker.h"
 #include "engine/physics/Collider.h"
@@ -112,6 +113,22 @@ TEST_F(SecondRoundTest, AfterTheLastDayTheMomentNamesTheRoundAndItsHunterAreHard
     engine().loadSceneNow("Game");
     step(2);
     EXPECT_FALSE(shown("Round Panel")) << "the moment comes once a round";
+}
+
+// The last day's interstitial can open after the player has already gone on: it must still
+// close by itself, and the moment hold the level again afterwards.
+TEST_F(SecondRoundTest, AnAdOpeningOverTheMomentClosesAndTheMomentStillHoldsTheLevel) {
+    openDay(36);
+    ASSERT_TRUE(engine().paused());
+    ads::FullScreenAd ad;
+    ad.network = "AdMob";
+    ad.unitId = "late";
+    ad.durationSeconds = 1.0;
+    ads::currentSurface().showFullScreen(std::move(ad));
+    ASSERT_TRUE(headless().stepUntil([] { return !ads::fullScreenAdShowing(); }, 600));
+    step(2);
+    EXPECT_TRUE(shown("Round Panel"));
+    EXPECT_TRUE(engine().paused());
 }
 
 TEST_F(SecondRoundTest, TheLastDayOfTheFirstRoundIsPlayedAsItsFileSays) {

@@ -13,8 +13,8 @@ namespace ghost::game {
 /// their lanterns throw wider cones. Pure functions; days is the number of level files.
 class Rounds {
 public:
-    static constexpr float HUNTER_SPEED_FACTOR = 1.25f; ///< [Limit: >= 1] walking speed
-    static constexpr float RADAR_WIDER_DEGREES = 12.0f; ///< [Limit: >= 0] [Units: deg] added to a cone
+    static constexpr float HUNTER_SPEED_FACTOR = 1.15f; ///< [Limit: >= 1] walking speed
+    static constexpr float RADAR_WIDER_DEGREES = 8.0f;  ///< [Limit: >= 0] [Units: deg] added to a cone
     static constexpr float RADAR_MAX_DEGREES = 170.0f;  ///< [Units: deg] a cone never opens wider
 
     /// 1 for the first round; 1 when days is 0.

@@ -143,7 +143,7 @@ TEST_F(SecondRoundTest, TheLastDayOfTheFirstRoundIsPlayedAsItsFileSays) {
 
 // The bot must be able to win the harder round too; a few days of it stand for all.
 TEST_F(SecondRoundTest, BotWinsDaysOfTheSecondRound) {
-    for (int32_t level : {36, 47, 64, 71}) {
+    for (int32_t level : {36, 44, 64, 71}) { // day 9 is the hardest of the round
         SCOPED_TRACE(level);
         openDay(level);
         AutoPlayer bot(engine(), 11 + static_cast<uint64_t>(level));

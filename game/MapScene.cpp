@@ -51,7 +51,8 @@ void buildMap(Engine& engine) {
     map.nextRound = next.ref();
     for (size_t i = 0; i < days; ++i) {
         const float x = static_cast<float>(i % COLUMNS) * (TILE_W + GAP);
-        const float y = static_cast<float>(i / COLUMNS) * (TILE_H + GAP);
+        const size_t row = i / COLUMNS;
+        const float y = static_cast<float>(row) * (TILE_H + GAP);
         auto& tile = looks::buttonObject(grid, "Day " + std::to_string(i + 1), "",
                                          UiLayout::at({0.0f, 0.0f}, {TILE_W, TILE_H}, {x, y}, {0, 0}));
         auto* number = tile.child(0);

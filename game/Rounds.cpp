@@ -45,8 +45,8 @@ std::string Rounds::title(int32_t level, size_t days) {
 
 std::string Rounds::roundName(int32_t round) {
     const bool chinese = TARNLocalization::CurrentLanguage() == TARNLocalization::STRING_CHINESE;
-    const std::string name = chinese ? "第 " + std::to_string(round) + " 轮"
-                                     : TARNLocalization::getString("round") + " " + std::to_string(round);
+    std::string name = chinese ? "第 " + std::to_string(round) + " 轮"
+                               : TARNLocalization::getString("round") + " " + std::to_string(round);
     if (round <= 1) return name;
     return name + (chinese ? "：" : ": ") + TARNLocalization::getString("round_twist");
 }

@@ -209,7 +209,8 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
                            ->check(writableFileInExistingFolder());
     cli.add_option("--scene", options().scene,
                    "Scene to start in (\"Interstitial\", \"Pause\", \"Win\", \"Inspector\": the level with a "
-                   "test interstitial, the pause panel, the win panel or the F12 inspector over it)");
+                   "test interstitial, the pause panel, the win panel or the F12 inspector over it; \"Map\": "
+                   "the map of days)");
     cli.add_option("--level", options().level,
                    "Day a screenshot shows (1: the first level); the stored progress is kept")
         ->check(CLI::Range(1, 1000000))

@@ -90,9 +90,13 @@ void AutoPlayer::beforeFrame() {
         tapButton("Play");
     } else if (scene == "Shop") {
         tapButton("Exit");
+    } else if (scene == "Map") {
+        tapButton("Map Back");
     } else if (scene == "Game") {
         auto* manager = GameManager::instance.get();
         if (!manager) return;
+        // A new round opens with its moment; the level waits under it.
+        if (m_engine->paused() && tapButton("Round Start")) return;
         if (!manager->finished) {
             playLevel();
             return;

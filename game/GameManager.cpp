@@ -7,8 +7,9 @@
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "game/CoinWallet.h"
-#include "game/DayTitle.h"
+#include "game/DayRecords.h"
 #include "game/LevelBuilder.h"
+#include "game/Rounds.h"
 #include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
@@ -19,23 +20,31 @@ using Tarn::TARNLocalization;
 using Tarn::TARNManager;
 
 ComponentRef<GameManager> GameManager::instance;
+std::optional<int32_t> GameManager::s_replay;
 
 void GameManager::awake() {
     // The remaining steps run for a copy that removes itself too.
     claimInstance(instance, *this, "game.GameManager");
 
-    CurrentLevel = storedLevel(engine().preferences());
+    if (s_replay) {
+        CurrentLevel = *s_replay;
+        m_replaying = true;
+        s_replay.reset();
+    } else {
+        CurrentLevel = storedLevel(engine().preferences());
+    }
     if (Level.empty()) {
         Log::error("GameManager has no level to play; the scene stays empty");
     } else {
-        m_levelRoot = instantiateLevel(engine(), Level[templateIndex()]).ref();
+        const int32_t round = Rounds::round(CurrentLevel, Level.size());
+        m_levelRoot = instantiateLevel(engine(), Rounds::twisted(Level[templateIndex()], round)).ref();
     }
 
     if (auto* l = m_retry.get()) l->setText(TARNLocalization::getString("retry"));
     if (auto* l = m_winmenu.get()) l->setText(TARNLocalization::getString("menu"));
     if (auto* l = m_overmenu.get()) l->setText(TARNLocalization::getString("menu"));
     if (auto* l = m_continue.get()) l->setText(TARNLocalization::getString("continue"));
-    if (auto* l = currentText.get()) l->setText(dayTitle(CurrentLevel));
+    if (auto* l = currentText.get()) l->setText(Rounds::title(CurrentLevel, Level.size()));
 }
 
 int32_t GameManager::storedLevel(PreferenceStore& store) {
@@ -45,12 +54,29 @@ int32_t GameManager::storedLevel(PreferenceStore& store) {
     return 0;
 }
 
+bool GameManager::replay(Engine& engine, int32_t level) {
+    const int32_t stored = storedLevel(engine.preferences());
+    if (level < 0 || level >= stored) {
+        Log::error("GameManager day " + std::to_string(static_cast<int64_t>(level) + 1) +
+                   " is not won yet; nothing to replay");
+        return false;
+    }
+    s_replay = level;
+    engine.loadScene("Game");
+    return true;
+}
+
+double GameManager::playedSeconds() const {
+    return engine().time().time - m_startTime;
+}
+
 size_t GameManager::templateIndex() const {
     return Level.empty() ? 0 : static_cast<size_t>(CurrentLevel) % Level.size();
 }
 
 void GameManager::start() {
     if (auto* surface = meshSurface.get()) surface->buildNavMesh();
+    m_startTime = engine().time().time;
     TARNManager::levelStart(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, "0");
 }
 
@@ -65,10 +91,17 @@ void GameManager::GameWin() {
     finished = true;
     TARNManager::levelSuccess(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt,
                               "0", true);
+    m_won = true;
+    // No stars are given here: a day won without a star count shows as won.
+    DayRecords(engine().preferences()).record(CurrentLevel, 0, playedSeconds());
     // Stored before the panel shows, so quitting on the win panel still advances. The last
-    // representable level is played again rather than wrapping.
-    const int32_t next = CurrentLevel < std::numeric_limits<int32_t>::max() ? CurrentLevel + 1 : CurrentLevel;
-    engine().preferences().setInt(LEVEL_KEY, next);
+    // representable level is played again rather than wrapping. A replay leaves the road as
+    // it was.
+    if (!m_replaying) {
+        const int32_t next =
+            CurrentLevel < std::numeric_limits<int32_t>::max() ? CurrentLevel + 1 : CurrentLevel;
+        engine().preferences().setInt(LEVEL_KEY, next);
+    }
     if (auto* panel = GameWinUI.get()) panel->setActive(true);
 }
 
@@ -97,14 +130,18 @@ void GameManager::CollectCoin() {
 }
 
 void GameManager::Restart() {
+    // A lost replay is tried again; after a won one play goes on with the stored day.
+    if (m_replaying && !m_won) s_replay = CurrentLevel;
     engine().loadScene("Game");
 }
 
 void GameManager::Menu() {
+    s_replay.reset();
     engine().loadScene("Menu");
 }
 
 void GameManager::Shop() {
+    s_replay.reset();
     engine().loadScene("Shop");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/Component.h"
@@ -42,6 +43,14 @@ public:
 
     /// The level to play from the preference "Level" (default 0); a negative value plays 0.
     static int32_t storedLevel(PreferenceStore& store);
+    /// Plays a day already won again (level below the stored one) from the end of this frame.
+    /// The stored progress stays as it is: the level events carry the replayed index and its
+    /// win stores no next level. A day not yet won is refused with one log line (false).
+    static bool replay(Engine& engine, int32_t level);
+    /// Whether this scene plays a won day again rather than the stored one.
+    bool replaying() const { return m_replaying; }
+    /// Seconds of game time (pauses left out) since the level started.
+    double playedSeconds() const;
     /// Index into Level of the level played: after the last level play goes round again.
     size_t templateIndex() const;
     /// The root object of the instantiated level; none before awake.
@@ -68,6 +77,11 @@ public:
 private:
     void play(const AudioClipPtr& clip);
     ObjectRef m_levelRoot;
+    bool m_replaying = false;
+    bool m_won = false;
+    double m_startTime = 0.0;
+    /// The day the next "Game" scene replays; taken by the next GameManager that wakes.
+    static std::optional<int32_t> s_replay;
 };
 
 } // namespace ghost::game

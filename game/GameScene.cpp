@@ -11,6 +11,7 @@
 #include "game/LevelBuilder.h"
 #include "game/LevelData.h"
 #include "game/Looks.h"
+#include "game/RoundMoment.h"
 #include "game/Scenes.h"
 #include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
@@ -44,6 +45,34 @@ EndPanel endPanel(Engine& engine, GameObject& canvas, const std::string& name, c
     auto& secondCaption = looks::button(second, "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 270}));
     return {&panel, &firstCaption, &secondCaption, first.getComponent<Button>(),
             second.getComponent<Button>()};
+}
+
+/// The moment all days are done, over the first day of a later round.
+void buildRoundMoment(Engine& engine, GameObject& canvas) {
+    // The component stays active to decide at start; only its panel waits hidden.
+    auto& holder = engine.createObject("Round Moment", &canvas);
+    auto& panel = engine.createObject("Round Panel", &holder);
+    auto& rect = looks::panel(panel, UiLayout::at({0.5f, 0.5f}, {600, 400}), Color::hex(0x26314A, 245), true);
+    rect.layer = 48;
+    rect.border = Color::hex(0xF6E7B0, 200);
+    auto& heading = engine.createObject("Round Heading", &panel);
+    looks::label(heading, TARNLocalization::getString("all_done"),
+                 UiLayout::at({0.5f, 0.0f}, {560, 70}, {0, 28}, {0.5f, 0}), 46.0f)
+        .gameObject()
+        .getComponent<UiRect>()
+        ->textColor = Color::hex(0xF6E7B0);
+    auto& body = engine.createObject("Round Body", &panel);
+    auto& bodyLabel =
+        looks::label(body, "", UiLayout::at({0.5f, 0.0f}, {540, 150}, {0, 110}, {0.5f, 0}), 28.0f);
+    auto& start = looks::buttonObject(panel, "Round Start", "",
+                                      UiLayout::at({0.5f, 1.0f}, {360, 76}, {0, -32}, {0.5f, 1}));
+    looks::mainAction(start);
+    auto& moment = holder.addComponent<RoundMoment>();
+    moment.panel = panel.ref();
+    moment.body = refOf(bodyLabel);
+    moment.startCaption = refOf(*start.child(0)->getComponent<TextLabel>());
+    bind(*start.getComponent<Button>(), moment, &RoundMoment::begin);
+    panel.setActive(false);
 }
 
 } // namespace
@@ -90,6 +119,7 @@ void buildGame(Engine& engine) {
     bind(*over.firstButton, manager, &GameManager::Restart);
     bind(*over.secondButton, manager, &GameManager::Menu);
     managerObject.setActive(true);
+    buildRoundMoment(engine, canvas);
 
     if (!manager.Level.empty())
         camera.getComponent<CameraFit>()->setArea(manager.Level[manager.templateIndex()].groundSize);

@@ -3,8 +3,9 @@
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
 #include "game/CoinWallet.h"
-#include "game/DayTitle.h"
 #include "game/GameManager.h"
+#include "game/LevelData.h"
+#include "game/Rounds.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {
@@ -12,7 +13,7 @@ namespace ghost::game {
 void MenuManager::start() {
     CurrentLevel = GameManager::storedLevel(engine().preferences());
     if (auto* l = m_title.get()) l->setText(Tarn::TARNLocalization::getString("appname"));
-    if (auto* l = CurrentLevelText.get()) l->setText(dayTitle(CurrentLevel));
+    if (auto* l = CurrentLevelText.get()) l->setText(Rounds::title(CurrentLevel, shippedLevels().size()));
     if (auto* l = TotalCoin.get()) l->setText(std::to_string(CoinWallet::count()));
 }
 
@@ -34,6 +35,10 @@ void MenuManager::Home() {
 
 void MenuManager::Shop() {
     engine().loadScene("Shop");
+}
+
+void MenuManager::Map() {
+    engine().loadScene("Map");
 }
 
 void MenuManager::MoreGames() {

@@ -19,6 +19,8 @@ public:
     void Restart();
     void Home();
     void Shop();
+    /// Opens the map of days.
+    void Map();
     void MoreGames();
     void RateUs() {}
     void ShareClick() {}

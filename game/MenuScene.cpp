@@ -60,6 +60,20 @@ GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data
     return panel;
 }
 
+/// The chosen ghost stands beside the buttons; an index past the list shows the first one.
+void chosenGhost(Engine& engine, GameObject& canvas) {
+    const auto& list = shippedCharacters();
+    if (list.empty()) return;
+    const int chosen = CharacterManager::CurrentCharacterIndex();
+    const CharacterDef& def =
+        list[chosen >= 0 && static_cast<size_t>(chosen) < list.size() ? static_cast<size_t>(chosen) : 0];
+    auto& ghost = engine.createObject("Menu Ghost", &canvas);
+    auto& rect = looks::panel(ghost, UiLayout::at({0.5f, 0.5f}, {200, 200}, {-330, 40}), Color::clear());
+    looks::portrait(ghost, UiLayout::at({0.5f, 0.5f}, {150, 150}, {-272, 0}));
+    rect.figureId = def.look.empty() ? std::string("ghost") : def.look;
+    rect.textColor = looks::parseColor(def.color);
+}
+
 } // namespace
 
 void buildMenu(Engine& engine) {
@@ -86,6 +100,9 @@ void buildMenu(Engine& engine) {
     looks::mainAction(play);
     auto& shop = looks::buttonObject(canvas, "Shop", TARNLocalization::getString("shop"),
                                      UiLayout::at({0.5f, 0.5f}, {320, 72}, {0, 104}));
+    auto& days = looks::buttonObject(canvas, "Days", TARNLocalization::getString("days"),
+                                     UiLayout::at({0.5f, 0.5f}, {320, 72}, {0, 192}));
+    chosenGhost(engine, canvas);
     auto& aboutButton = looks::buttonObject(canvas, "About Button", TARNLocalization::getString("About"),
                                             UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -24}, {0, 1}));
     auto& sound = looks::buttonObject(canvas, "Sound", TARNLocalization::getString("sound"),
@@ -110,6 +127,7 @@ void buildMenu(Engine& engine) {
     menu.MoreGamesURL = data.getString("MoreGamesURL", "");
     bind(*play.getComponent<Button>(), menu, &MenuManager::LoadLevel);
     bind(*shop.getComponent<Button>(), menu, &MenuManager::Shop);
+    bind(*days.getComponent<Button>(), menu, &MenuManager::Map);
     canvas.setActive(true);
     // The switch wires its own toggle when the menu becomes active; the icon follows it only
     // from here, so that it shows the state after the toggle, not before.

@@ -32,6 +32,7 @@ void registerScenes(Engine& engine) {
     engine.registerScene("Menu", buildMenu);
     engine.registerScene("Game", buildGame);
     engine.registerScene("Shop", buildShop);
+    engine.registerScene("Map", buildMap);
 }
 
 std::string firstScene() {

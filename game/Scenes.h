@@ -11,7 +11,7 @@
 
 namespace ghost::game {
 
-/// Registers the game's four scenes, "Splash", "Menu", "Game" and "Shop", the figures they
+/// Registers the game's scenes, "Splash", "Menu", "Game", "Shop" and "Map", the figures they
 /// draw (registerFigures), and the UI input that turns taps on buttons into clicks.
 void registerScenes(Engine& engine);
 /// The scene a launch starts with.
@@ -21,6 +21,7 @@ void buildSplash(Engine& engine);
 void buildMenu(Engine& engine);
 void buildGame(Engine& engine);
 void buildShop(Engine& engine);
+void buildMap(Engine& engine);
 
 /// A top-down camera tagged "MainCamera" that keeps area (metres along x and z, centred on
 /// the origin) in view whatever the screen's shape.

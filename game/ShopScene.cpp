@@ -1,3 +1,4 @@
+#include "engine/audio/AudioSource.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
@@ -5,6 +6,7 @@
 #include "game/CharacterData.h"
 #include "game/CharacterManager.h"
 #include "game/CharacterScroller.h"
+#include "game/GameSounds.h"
 #include "game/Hints.h"
 #include "game/Looks.h"
 #include "game/SceneData.h"
@@ -77,6 +79,8 @@ void buildShop(Engine& engine) {
     auto& lock = looks::buttonObject(canvas, "Lock", TARNLocalization::getString("locked"), choiceLandscape);
     for (GameObject* choice : {&select, &unlock, &lock})
         looks::portrait(*choice, choicePortrait);
+    looks::mainAction(unlock);
+    looks::mainAction(select);
     lock.getComponent<UiRect>()->fill = Color::hex(0x555A66);
     lock.getComponent<Button>()->setInteractable(false);
     auto& back = looks::buttonObject(canvas, "Exit", TARNLocalization::getString("back"),
@@ -137,6 +141,31 @@ void buildShop(Engine& engine) {
     chosenRect->cornerRadius = 24.0f;
     chosen.setActive(false);
     decor.chosenMark = chosen.ref();
+
+    // Wide, between the centred character and its price; tall, under the chosen mark.
+    auto& name = engine.createObject("Character Name", &canvas);
+    auto& nameLabel =
+        looks::label(name, "", UiLayout::at({0.5f, 1.0f}, {360, 48}, {0, -210}, {0.5f, 1}), 34.0f);
+    looks::portrait(name, UiLayout::at({0.5f, 0.0f}, {360, 52}, {0, 244}, {0.5f, 0}));
+    name.getComponent<UiRect>()->textColor = Color::hex(0xF6E7B0);
+    decor.name = refOf(nameLabel);
+    decor.unlockCaption = refOf(*unlock.child(0)->getComponent<TextLabel>());
+    for (const CharacterDef& def : shippedCharacters())
+        decor.names.push_back(def.name);
+    // Where the chosen mark goes: a character just bought is not chosen yet.
+    auto& party = engine.createObject("Celebration", &canvas);
+    looks::label(party, "", UiLayout::at({0.5f, 0.0f}, {440, 56}, {0, 110}, {0.5f, 0}), 34.0f);
+    looks::portrait(party, UiLayout::at({0.5f, 0.0f}, {440, 56}, {0, 186}, {0.5f, 0}));
+    auto* partyRect = party.getComponent<UiRect>();
+    partyRect->fill = Color::hex(0xFFB347);
+    partyRect->textColor = Color::hex(0x1B1F3B);
+    partyRect->cornerRadius = 28.0f;
+    partyRect->layer = 30;
+    party.setActive(false);
+    decor.celebration = party.ref();
+    decor.celebrationText = refOf(*party.getComponent<TextLabel>());
+    decor.fx = refOf(decorObject.addComponent<AudioSource>());
+    decor.cheer = GameSounds::coinDing();
 
     // Wide, under the coins, above the row's far end; tall, under the centred character
     // between its neighbours and above the price: never over a character or the moon.

@@ -189,7 +189,7 @@ TEST_F(EncounterTest, StoredLevelAtItsLimitIsWonWithoutOverflowAndTheMenuAgreesO
     };
     constexpr int32_t MAX = std::numeric_limits<int32_t>::max();
     const std::array<Row, 3> rows{{
-        {MAX, MAX, MAX, "Day: 2147483648"},
+        {MAX, MAX, MAX, "Round 59652324 · Day 20"},
         {-3, 0, 1, "Day: 1"},
         {std::numeric_limits<int32_t>::min(), 0, 1, "Day: 1"},
     }};
@@ -211,12 +211,12 @@ TEST_F(EncounterTest, StoredLevelAtItsLimitIsWonWithoutOverflowAndTheMenuAgreesO
     }
 }
 
-TEST_F(EncounterTest, AfterTheLastLevelPlayGoesRoundWhileTheDayKeepsCounting) {
+TEST_F(EncounterTest, AfterTheLastLevelTheSecondRoundStartsAtItsFirstDay) {
     const int count = static_cast<int>(shippedLevels().size());
     auto& manager = openLevel(count);
     EXPECT_EQ(manager.CurrentLevel, count);
     EXPECT_EQ(manager.templateIndex(), 0u);
-    EXPECT_EQ(manager.currentText->text(), "Day: " + std::to_string(count + 1));
+    EXPECT_EQ(manager.currentText->text(), "Round 2 · Day 1");
     EXPECT_EQ(engine().findAllWithTag("Hunter").size(), manager.Level[0].hunters.size());
     EXPECT_TRUE(headless().log().contains("levelstart level " + std::to_string(count)));
 }

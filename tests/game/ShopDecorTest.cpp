@@ -8,6 +8,7 @@
 #include "GameTestSupport.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Character.h"
@@ -95,10 +96,36 @@ TEST_F(ShopDecorTest, OwnedCharactersShowNoPriceAndTheChosenOneIsMarked) {
     EXPECT_TRUE(shown("Chosen Mark"));
 }
 
+TEST_F(ShopDecorTest, EachCharacterIsNamedAndItsUnlockCarriesThePriceInTheMainActionColour) {
+    auto text = [this](const char* name) {
+        return engine().findObject(name)->getComponent<TextLabel>()->text();
+    };
+    auto& shop = openShop(0, 60);
+    EXPECT_EQ(text("Character Name"), "Puff");
+    EXPECT_TRUE(engine().findObject("Select")->getComponent<UiRect>()->mainAction);
+    turn(shop, "Arrow Right");
+    EXPECT_EQ(text("Character Name"), "Mist");
+    ASSERT_TRUE(shown("Unlock"));
+    EXPECT_EQ(text("Unlock caption"), "Unlock 50");
+    EXPECT_TRUE(engine().findObject("Unlock")->getComponent<UiRect>()->mainAction);
+    EXPECT_FALSE(shown("Celebration")) << "looking at a character is not buying it";
+
+    tap("Unlock");
+    step();
+    ASSERT_TRUE(shown("Celebration"));
+    EXPECT_EQ(text("Celebration"), "New ghost: Mist!");
+    EXPECT_TRUE(headless().stepUntil([&] { return !shown("Celebration"); }, 600)) << "it goes by itself";
+
+    turn(shop, "Arrow Right");
+    turn(shop, "Arrow Left");
+    EXPECT_FALSE(shown("Celebration")) << "an owned character is celebrated once, when bought";
+    EXPECT_EQ(ShopDecor::displayName("Nobody"), "Nobody") << "a name without a text keeps the file's";
+}
+
 TEST_F(ShopDecorTest, NewWidgetsStayOnScreenApartFromTheShopsOwnInBothShapes) {
     constexpr std::array screens{Vec2{1280, 720}, Vec2{720, 1280}};
-    constexpr std::array names{"Title", "Coins", "Price",      "Price Icon",  "Lock",
-                               "Exit",  "Hint",  "Arrow Left", "Arrow Right", "Chosen Mark"};
+    constexpr std::array names{"Title", "Coins",      "Price",       "Price Icon",  "Lock",          "Exit",
+                               "Hint",  "Arrow Left", "Arrow Right", "Chosen Mark", "Character Name"};
     for (Vec2 screen : screens) {
         SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
         engine().preferences().deleteKey(std::string(Hints::KEY_PREFIX) + "hint_shop");

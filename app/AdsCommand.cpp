@@ -6,6 +6,7 @@
 #include "app/AdsView.h"
 #include "app/Features.h"
 #include "engine/Engine.h"
+#include "engine/FrameStats.h"
 #include "engine/sdl/TextPanelOverlay.h"
 #include "sdk/advertisement/AdvertManager.h"
 
@@ -51,7 +52,13 @@ void addAdsCommand(CLI::App& cli, AppContext& ctx) {
 
 std::unique_ptr<sdl::TextPanelOverlay> makeAdsOverlay() {
     return std::make_unique<sdl::TextPanelOverlay>("Mediation inspector (F12 closes)", [] {
-        return adsPanelLines(Tarn::advertisement::AdvertManager::inspect());
+        std::vector<std::string> lines = adsPanelLines(Tarn::advertisement::AdvertManager::inspect());
+        if (FrameStats::enabled()) {
+            lines.emplace_back();
+            for (std::string& line : FrameStats::report(3))
+                lines.push_back(std::move(line));
+        }
+        return lines;
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/Component.h"
 #include "engine/EngineImpl.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/input/Input.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -120,6 +121,7 @@ Engine* Engine::currentOrNull() {
 // an exception escaping one stage is one error line and the frame goes on.
 void Engine::runFrame() {
     Impl& d = *m_impl;
+    FrameStats::frameStart(d.time.frameCount + 1);
     d.inFrame = true;
     d.queue.drain();
     d.app.pollOpeners();

@@ -121,7 +121,10 @@ SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std:
         return it->second.texture;
     }
     if (m_budget > 0.0 && m_spent >= m_budget)
-        if (SDL_Texture* scaled = nearestMade(key)) return scaled;
+        if (SDL_Texture* scaled = nearestMade(key)) {
+            ++m_standIns;
+            return scaled;
+        }
     const auto t0 = std::chrono::steady_clock::now();
     SDL_Texture* texture = nullptr;
     FrameStats::note(FrameStats::ART);

@@ -47,6 +47,9 @@ public:
     /// Seconds a frame may spend making textures once the drawing has one at another size;
     /// 0, the default, no limit, so pictures drawn off screen come out the same every time.
     void setFrameBudget(double seconds) { m_budget = seconds; }
+    /// Textures handed out so far in place of one still to make; what is drawn with one is
+    /// drawn again once it is made.
+    uint64_t standIns() const { return m_standIns; }
     void setFolder(std::filesystem::path folder);
     const std::filesystem::path& folder() const { return m_folder; }
     size_t textures() const { return m_textures.size(); }
@@ -71,6 +74,7 @@ private:
     uint64_t m_frame = 0;
     double m_budget = 0.0;
     double m_spent = 0.0; ///< seconds spent making textures in this frame
+    uint64_t m_standIns = 0;
 };
 
 } // namespace ghost::sdl

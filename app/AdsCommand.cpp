@@ -9,6 +9,7 @@
 #include "app/AdsView.h"
 #include "app/Features.h"
 #include "engine/Engine.h"
+#include "engine/FrameStats.h"
 #include "engine/sdl/TextPanelOverlay.h"
 #include "sdk/advertisement/AdvertDebugger.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -227,6 +228,11 @@ std::unique_ptr<sdl::TextPanelOverlay> makeAdsOverlay() {
         auto lines = adsPanelLines(inspection);
         for (auto& line : debugger->lines(inspection))
             lines.push_back(std::move(line));
+        if (FrameStats::enabled()) {
+            lines.emplace_back();
+            for (std::string& line : FrameStats::report(3))
+                lines.push_back(std::move(line));
+        }
         return lines;
     });
     overlay->setKeyHandler([debugger](int32_t key) { return debugger->key(key); });

@@ -16,6 +16,8 @@ namespace ghost::app {
 struct AppContext {
     bool headless = false;
     std::optional<uint64_t> frames;
+    /// --frame-stats: frame times are kept and printed when the run ends.
+    bool frameStats = false;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> assetsDir;
     std::optional<std::string> language; ///< en, zh, zh-Hans or zh-Hant

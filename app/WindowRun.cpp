@@ -267,12 +267,7 @@ std::optional<int> runWindowed(AppContext& ctx) {
         fe->step();
         game::Showcase::show(engine, start.pose);
     }
-    if (ctx.frames) {
-        for (uint64_t i = 0; i < *ctx.frames && fe->step(); ++i) {
-        }
-    } else {
-        fe->run();
-    }
+    fe->run(ctx.frames);
     return EXIT_OK;
 }
 

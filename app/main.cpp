@@ -15,6 +15,7 @@
 #include "engine/DataFolderLock.h"
 #include "engine/DateTime.h"
 #include "engine/Engine.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "sdk/bridge/DesktopBridge.h"
 
@@ -100,7 +101,9 @@ void runHeadless(Engine& engine, const AppContext& ctx) {
     while (!engine.quitRequested() && g_stopSignal == 0) {
         engine.runFrame();
         next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(step);
+        const auto before = std::chrono::steady_clock::now();
         std::this_thread::sleep_until(next);
+        FrameStats::slept(std::chrono::steady_clock::now() - before);
     }
 }
 
@@ -125,6 +128,21 @@ std::string noLevelsLine(const std::filesystem::path& assetsDir, bool given) {
     return line + ", else ./assets; --assets names another";
 }
 
+/// Prints the run's frame times when it goes out of scope, however the run ended.
+struct FrameStatsPrinter {
+    explicit FrameStatsPrinter(bool on) { FrameStats::enable(on); }
+    ~FrameStatsPrinter() {
+        if (!FrameStats::enabled()) return;
+        FrameStats::frameStart(0); // ends the last frame
+        for (const std::string& line : FrameStats::report())
+            std::cout << "frame-stats: " << line << "\n";
+        std::cout.flush();
+        FrameStats::enable(false);
+    }
+    FrameStatsPrinter(const FrameStatsPrinter&) = delete;
+    FrameStatsPrinter& operator=(const FrameStatsPrinter&) = delete;
+};
+
 void fail(const std::string& line) {
     std::cerr << "ghost: " << line << "\n";
 }
@@ -141,6 +159,10 @@ int main(int argc, char** argv) {
            "--frames", [&ctx](const std::string& text) { ctx.frames = parseWholeNumber("--frames", text); },
            "Run this many frames, then exit")
         ->type_name("N");
+    cli.add_flag(
+        "--frame-stats", ctx.frameStats,
+        "At the end of the run, print frame-time percentiles and the longest frames with their cause "
+        "(also in the F12 panel)");
     cli.add_option("--data-dir", ctx.dataDir, "Folder for preferences, the device identifier and logs")
         ->check(CLI::Validator(
             [](const std::string& text) {
@@ -232,6 +254,7 @@ int main(int argc, char** argv) {
     addRunLog(options.app.dataDir, options.app.storage);
     Engine engine(std::move(options));
     headlessClock->attach(engine);
+    FrameStatsPrinter frameStats(ctx.frameStats);
     ctx.engine = &engine;
     registerGame(engine);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavMeshSurface.h"
+#include "engine/navigation/NavigationSystem.h"
 #include "game/AutoPlayer.h"
 #include "game/GameManager.h"
 #include "game/LevelBuilder.h"
@@ -188,7 +190,7 @@ void BM_GameFrameHunters(benchmark::State& state) {
 BENCHMARK(BM_GameFrameHunters)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The frame in which the largest level starts (its navigation mesh is made, its objects
-// start), with the mesh kept from an earlier run and, cold, built in that frame.
+// start), with the mesh kept from an earlier run and, cold, built beside the frames.
 void levelStart(benchmark::State& state, bool keptMesh) {
     std::vector<double> frames;
     for (auto _ : state) {
@@ -218,6 +220,63 @@ void BM_LevelStartLargestLevelCold(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelStartLargestLevel)->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelStartLargestLevelCold)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The first play of a level whose mesh was never baked nor kept, as a studio's own level is:
+// the frames from its start through its fade-in (0.35 s) to a first tap at its end, paced at
+// 60 Hz as a window paces them, so the mesh is built beside them as in play.
+void BM_LevelFirstPlayUnbaked(benchmark::State& state) {
+    constexpr double FADE_IN = 0.35;
+    constexpr int TAP_FRAME = static_cast<int>(FADE_IN / FRAME_60HZ) + 1;
+    constexpr int FRAMES = TAP_FRAME + 10;
+    double longest = 0.0, readyLatest = 0.0, buildSeconds = 0.0;
+    int paths = 0, runs = 0, longestIndex = 0;
+    for (auto _ : state) {
+        LevelScene scene;
+        Engine& engine = scene.headless->engine();
+        auto& navigation = NavigationSystem::of(engine);
+        // The launch's first frame (SDK and stores start-up) and the scene's first build are
+        // left out; the mesh that start made is then forgotten, in memory and on disk.
+        scene.headless->step();
+        navigation.mesh();
+        engine.loadSceneNow("Game");
+        NavMeshCache::clearMemory();
+        std::filesystem::remove_all(engine.app().persistentDataPath() / "navmesh");
+        const auto start = Clock::now();
+        double ready = -1.0;
+        for (int i = 0; i < FRAMES; ++i) {
+            const auto f0 = Clock::now();
+            if (i == TAP_FRAME) {
+                // As the ghost's control does on a tap: a path to the far corner.
+                const Vec2 half = scene.groundSize() * 0.45f;
+                auto* agent = engine.findObject("Ghost")->getComponent<NavMeshAgent>();
+                if (agent->setDestination({half.x, 0.0f, half.y})) ++paths;
+            }
+            scene.headless->step();
+            if (const double d = secondsSince(f0); d > longest) {
+                longest = d;
+                longestIndex = i;
+            }
+            if (ready < 0.0 && i > 0 && !navigation.meshPending()) ready = secondsSince(start);
+            std::this_thread::sleep_until(
+                f0 + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(FRAME_60HZ)));
+        }
+        readyLatest = std::max(readyLatest, ready);
+        auto* surface = game::GameManager::instance->meshSurface.get();
+        const auto boxes = surface->collectGeometry();
+        const auto b0 = Clock::now();
+        NavStatus status;
+        benchmark::DoNotOptimize(NavMesh::build(boxes, surface->settings(), status));
+        buildSeconds = std::max(buildSeconds, secondsSince(b0));
+        ++runs;
+    }
+    state.counters["longest_frame_share_of_60hz"] = longest / FRAME_60HZ;
+    state.counters["longest_frame_index"] = longestIndex;
+    state.counters["mesh_ready_s"] = readyLatest;
+    state.counters["fade_in_s"] = FADE_IN;
+    state.counters["build_alone_share_of_60hz"] = buildSeconds / FRAME_60HZ;
+    state.counters["taps_with_path_share"] = runs > 0 ? static_cast<double>(paths) / runs : 0.0;
+}
+BENCHMARK(BM_LevelFirstPlayUnbaked)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 /// Meshes a cold autoplay left in its data folder, for the autoplays of later runs.
 struct KeptMeshes {

@@ -2,8 +2,16 @@
 // 60 Hz frame (1.0 = the whole 16.7 ms).
 #include <benchmark/benchmark.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/FrameStats.h"
 
 #include "engine/Log.h"
 #include "engine/sdl/ArtCache.h"
@@ -33,14 +41,34 @@ int largestLevel() {
     return best;
 }
 
-void drawScene(benchmark::State& state, const char* scene, bool largest) {
+/// One clear and one copy of a full-window picture on the renderer: the least a frame is.
+double floorFrameSeconds(sdl::FrontEnd& fe, int frames) {
+    SDL_Renderer* r = fe.painter().renderer();
+    const Vec2 size = fe.screenSize();
+    SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       static_cast<int>(size.x), static_cast<int>(size.y));
+    std::vector<uint32_t> pixels(static_cast<size_t>(size.x) * static_cast<size_t>(size.y), 0xFF203040u);
+    SDL_UpdateTexture(t, nullptr, pixels.data(), static_cast<int>(size.x) * 4);
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        SDL_SetRenderDrawColor(r, 20, 24, 40, 255);
+        SDL_RenderClear(r);
+        SDL_RenderCopy(r, t, nullptr, nullptr);
+        SDL_RenderFlush(r);
+    }
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    SDL_DestroyTexture(t);
+    return s / frames;
+}
+
+void drawScene(benchmark::State& state, const char* scene, bool largest, int width = 1280, int height = 720) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     testing::resetProcessState();
     testing::HeadlessEngine h;
     game::registerScenes(h.engine());
     sdl::FrontEndOptions options;
-    options.width = 1280;
-    options.height = 720;
+    options.width = width;
+    options.height = height;
     auto fe = sdl::FrontEnd::openOffscreen(h.engine(), options);
     if (!fe) {
         state.SkipWithError("no off-screen renderer");
@@ -64,6 +92,9 @@ void drawScene(benchmark::State& state, const char* scene, bool largest) {
     }
     double perFrame = seconds / static_cast<double>(state.iterations());
     state.counters["share_of_60hz_frame"] = perFrame * 60.0;
+    const double floor = floorFrameSeconds(*fe, 30);
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["ratio_to_floor"] = floor > 0.0 ? perFrame / floor : 0.0;
     state.counters["art_textures"] = static_cast<double>(fe->art().textures());
     state.counters["triangles"] = static_cast<double>(fe->painter().triangles() - trianglesBefore) /
                                   static_cast<double>(state.iterations());
@@ -76,6 +107,79 @@ void BM_DrawLargestLevel(benchmark::State& state) {
 void BM_DrawShop(benchmark::State& state) {
     drawScene(state, "Shop", false);
 }
+// The menu at 1920 x 1080, beside one clear and one full-window copy at that size.
+void BM_DrawMenu1080(benchmark::State& state) {
+    drawScene(state, "Menu", false, 1920, 1080);
+}
+BENCHMARK(BM_DrawMenu1080)->Unit(benchmark::kMillisecond);
+
+#ifdef GHOST_SDL_FLOOR_EXE
+/// The floor program's time from asking for the new size to its first frame at it.
+double floorResizeSeconds() {
+    const std::string command = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") +
+                                GHOST_SDL_FLOOR_EXE + "' --size 1280x720 --frames 3 --resize 1920x1080";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return 0.0;
+    char line[256];
+    double ms = 0.0;
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        std::sscanf(line, "floor-resize-ms: %lf", &ms);
+    ::pclose(pipe);
+    return ms / 1e3;
+}
+
+// The window resized from 1280 x 720 to 1920 x 1080 on the menu: from asking for the new
+// size to the end of the first frame at it that had all its art (no drawing rasterised in
+// it), beside the floor program resized the same way.
+void BM_ResizeMenu(benchmark::State& state) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::vector<double> game, floor;
+    int frames = 0;
+    for (auto _ : state) {
+        testing::resetProcessState();
+        {
+            testing::HeadlessEngine h;
+            game::registerScenes(h.engine());
+            sdl::FrontEndOptions options;
+            options.restoreWindow = false;
+            auto fe = sdl::FrontEnd::openWindow(h.engine(), options);
+            if (!fe) {
+                state.SkipWithError("no off-screen window");
+                return;
+            }
+            h.engine().loadSceneNow("Menu");
+            for (int i = 0; i < 30; ++i)
+                fe->step();
+            FrameStats::enable(true);
+            const auto t0 = std::chrono::steady_clock::now();
+            SDL_SetWindowSize(fe->window(), 1920, 1080);
+            for (frames = 1; frames < 200; ++frames) {
+                fe->step();
+                FrameStats::frameStart(0); // ends the frame just drawn
+                const Vec2 size = fe->screenSize();
+                if (size.x == 1920.0f && size.y == 1080.0f &&
+                    (FrameStats::last().causes & FrameStats::ART) == 0)
+                    break;
+            }
+            game.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            FrameStats::enable(false);
+        }
+        testing::resetProcessState();
+        floor.push_back(floorResizeSeconds());
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double g = median(game), f = median(floor);
+    state.counters["ghost_ms"] = g * 1e3;
+    state.counters["floor_ms"] = f * 1e3;
+    state.counters["frames_to_settle"] = frames;
+    state.counters["ratio_to_floor"] = f > 0.0 ? g / f : 0.0;
+}
+BENCHMARK(BM_ResizeMenu)->Iterations(5)->Unit(benchmark::kMillisecond);
+#endif
 
 BENCHMARK(BM_DrawLargestLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawShop)->Unit(benchmark::kMillisecond);

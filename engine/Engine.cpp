@@ -11,6 +11,7 @@
 
 #include "engine/Component.h"
 #include "engine/EngineImpl.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/input/Input.h"
 #include "engine/navigation/NavigationSystem.h"
@@ -133,6 +134,7 @@ bool Engine::onEngineThread() {
 // an exception escaping one stage is one error line and the frame goes on.
 void Engine::runFrame() {
     Impl& d = *m_impl;
+    FrameStats::frameStart(d.time.frameCount + 1);
     d.inFrame = true;
     d.queue.drain();
     d.app.pollOpeners();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "game/CoinWallet.h"
@@ -75,7 +76,9 @@ size_t GameManager::templateIndex() const {
 }
 
 void GameManager::start() {
-    if (auto* surface = meshSurface.get()) surface->buildNavMesh();
+    FrameStats::note(FrameStats::LEVEL_START);
+    // A level without a kept mesh builds it beside the frames; the first tap waits for it.
+    if (auto* surface = meshSurface.get()) surface->buildNavMeshInBackground();
     m_startTime = engine().time().time;
     TARNManager::levelStart(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, "0");
 }

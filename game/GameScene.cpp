@@ -22,6 +22,12 @@ namespace {
 
 using Tarn::TARNLocalization;
 
+/// The level's effect sounds never change: made on the first level, shared by every later one.
+template <AudioClipPtr (*Make)()> AudioClipPtr levelSound() {
+    static const AudioClipPtr clip = Make();
+    return clip;
+}
+
 struct EndPanel {
     GameObject* panel;
     TextLabel* first;
@@ -109,9 +115,9 @@ void buildGame(Engine& engine) {
     manager.m_overmenu = refOf(*over.second);
     manager.TotalCoin = refOf(*hud.coins);
     manager.Fx = refOf(fx);
-    manager.boo = GameSounds::boo();
-    manager.OhNo = GameSounds::ohNo();
-    manager.CollectSound = GameSounds::coinDing();
+    manager.boo = levelSound<&GameSounds::boo>();
+    manager.OhNo = levelSound<&GameSounds::ohNo>();
+    manager.CollectSound = levelSound<&GameSounds::coinDing>();
     manager.meshSurface = refOf(surface);
     bind(*win.firstButton, manager, &GameManager::Restart);
     bind(*win.secondButton, manager, &GameManager::Menu);

@@ -13,7 +13,8 @@ namespace ghost::game {
 
 namespace {
 
-/// Made once per process: the loop is the longest thing the game synthesises.
+/// Made once per process, on whichever thread asks first: the loop is the longest thing the
+/// game synthesises.
 const AudioClipPtr& nightMusic() {
     static const AudioClipPtr clip = GameSounds::nightLoop();
     return clip;
@@ -27,7 +28,9 @@ void registerScenes(Engine& engine) {
     UiSystem::install(engine);
     OpenFallback::install(engine);
     registerFigures(engine);
-    Audio::playMusic(nightMusic(), MUSIC_VOLUME);
+    // Made when a speaker needs it, and then beside the frames: a silent run never pays for it.
+    Audio::playMusic(
+        "night", [] { return nightMusic(); }, MUSIC_VOLUME);
     engine.registerScene("Splash", buildSplash);
     engine.registerScene("Menu", buildMenu);
     engine.registerScene("Game", buildGame);

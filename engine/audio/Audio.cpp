@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/ProcessState.h"
 
@@ -13,8 +14,17 @@ struct AudioState {
     std::shared_ptr<AudioBackend> backend = std::make_shared<SilentAudioBackend>();
     float master = 1.0f;
     AudioClipPtr music;
+    std::string musicName;
+    AudioClipMaker musicMaker; ///< set while music is still to make
     float musicVolume = 0.0f;
 };
+
+void startMusic(AudioState& s) {
+    if (s.musicMaker)
+        s.backend->playLoopMade(s.musicName, s.musicMaker, s.musicVolume);
+    else if (s.music)
+        s.backend->playLoop(s.music, s.musicVolume);
+}
 
 AudioState& state() {
     static AudioState s = [] {
@@ -28,6 +38,11 @@ AudioState& state() {
 
 void SilentAudioBackend::play(const AudioClipPtr& clip, float volume) {
     m_played.push_back({clip ? clip->name : std::string(), volume, m_master});
+}
+
+void SilentAudioBackend::playLoopMade(const std::string& name, const AudioClipMaker& make, float volume) {
+    m_loop = make ? name : std::string();
+    m_loopVolume = make ? volume : 0.0f;
 }
 
 void SilentAudioBackend::playLoop(const AudioClipPtr& clip, float volume) {
@@ -58,7 +73,7 @@ void Audio::setBackend(std::shared_ptr<AudioBackend> backend) {
     AudioState& s = state();
     s.backend = backend ? std::move(backend) : std::make_shared<SilentAudioBackend>();
     s.backend->setMasterVolume(s.master);
-    if (s.music) s.backend->playLoop(s.music, s.musicVolume);
+    startMusic(s);
 }
 
 SilentAudioBackend* Audio::silentBackend() {
@@ -72,18 +87,41 @@ void Audio::play(const AudioClipPtr& clip, float volume) {
 void Audio::playMusic(const AudioClipPtr& clip, float volume) {
     AudioState& s = state();
     s.music = clip;
+    s.musicName = clip ? clip->name : std::string();
+    s.musicMaker = nullptr;
     s.musicVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
     s.backend->playLoop(clip, s.musicVolume);
 }
 
+void Audio::playMusic(std::string name, AudioClipMaker make, float volume) {
+    if (!make) {
+        playMusic(AudioClipPtr{}, volume);
+        return;
+    }
+    AudioState& s = state();
+    s.music.reset();
+    s.musicName = std::move(name);
+    s.musicMaker = std::move(make);
+    s.musicVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
+    startMusic(s);
+}
+
 const AudioClipPtr& Audio::music() {
-    return state().music;
+    AudioState& s = state();
+    if (s.musicMaker) s.music = std::exchange(s.musicMaker, nullptr)();
+    return s.music;
+}
+
+void Audio::update() {
+    state().backend->update();
 }
 
 void Audio::reset() {
     AudioState& s = state();
     s.master = 1.0f;
     s.music.reset();
+    s.musicName.clear();
+    s.musicMaker = nullptr;
     s.musicVolume = 0.0f;
     s.backend = std::make_shared<SilentAudioBackend>();
 }

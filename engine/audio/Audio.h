@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,10 @@
 #include "engine/audio/AudioClip.h"
 
 namespace ghost {
+
+/// Makes a clip when its samples are first needed; may be called on any thread and more than
+/// once, always giving the same clip.
+using AudioClipMaker = std::function<AudioClipPtr()>;
 
 /// Where sounds go. The default plays nothing and records what it was asked; the desktop
 /// front end plugs in its mixer. Called on the main thread.
@@ -19,6 +24,13 @@ public:
     /// Plays clip over and over under everything else, replacing the loop playing; a null
     /// clip stops it. The master volume mutes it like any sound.
     virtual void playLoop(const AudioClipPtr& /*clip*/, float /*volume*/) {}
+    /// As playLoop, for a clip long to make (the music): by default made at once. name is
+    /// the clip's own.
+    virtual void playLoopMade(const std::string& /*name*/, const AudioClipMaker& make, float volume) {
+        playLoop(make(), volume);
+    }
+    /// Once a frame, from the front end: finishes what the backend put off.
+    virtual void update() {}
 };
 
 /// The silent default: keeps every request so tests can see what was played.
@@ -32,6 +44,8 @@ public:
     void play(const AudioClipPtr& clip, float volume) override;
     void setMasterVolume(float volume) override { m_master = volume; }
     void playLoop(const AudioClipPtr& clip, float volume) override;
+    /// Only the name is kept, so a silent run never synthesises the music.
+    void playLoopMade(const std::string& name, const AudioClipMaker& make, float volume) override;
     /// The loop going now (its clip's name), empty when none.
     const std::string& loop() const { return m_loop; }
     float loopVolume() const { return m_loopVolume; }
@@ -65,7 +79,12 @@ public:
     /// The background loop (music): kept here and handed to every backend plugged in
     /// later, so it plays whenever a speaker comes. Null stops it.
     static void playMusic(const AudioClipPtr& clip, float volume);
+    /// The same, with the clip (named name) made only when a backend needs its samples.
+    static void playMusic(std::string name, AudioClipMaker make, float volume);
+    /// The music's clip, made now if it was not yet.
     static const AudioClipPtr& music();
+    /// The backend's update(); once a frame from the front end.
+    static void update();
     static void reset();
 };
 

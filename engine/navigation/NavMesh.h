@@ -31,12 +31,15 @@ struct NavBuildSettings {
 };
 
 /// A navigation mesh and its queries, built from boxes. The only place that knows the
-/// mesh library; its statuses become NavStatus here. Queries are const and main thread only.
+/// mesh library; its statuses become NavStatus here. A build touches nothing shared, so it
+/// may run on any thread; queries are const and main thread only.
 class NavMesh {
 public:
     /// Raised whenever build() would make another mesh from the same boxes and settings, so
     /// meshes kept from an older build are not taken for current ones.
     static constexpr uint32_t BUILD_REVISION = 1;
+    /// The flag of walkable polygons; the query filter passes only these.
+    static constexpr unsigned short WALKABLE_FLAG = 1;
 
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;

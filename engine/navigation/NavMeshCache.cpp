@@ -1,11 +1,14 @@
 #include "engine/navigation/NavMeshCache.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <system_error>
+#include <utility>
 
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/ProcessState.h"
 
@@ -102,12 +105,10 @@ std::filesystem::path NavMeshCache::fileFor(const std::vector<NavBox>& boxes,
     return m_folder / fileNameFor(boxes, settings);
 }
 
-std::shared_ptr<const NavMesh> NavMeshCache::obtain(const std::vector<NavBox>& boxes,
-                                                    const NavBuildSettings& settings, NavStatus& status) {
+std::shared_ptr<const NavMesh> NavMeshCache::kept(const std::string& key,
+                                                  const NavBuildSettings& settings) const {
     Memory& mem = memory();
     ProcessState::addResetHook("engine.NavMeshCache", [] { clearMemory(); });
-    status = NavStatus::success();
-    const std::string key = keyOf(boxes, settings);
     if (auto it = mem.meshes.find(key); it != mem.meshes.end()) return it->second;
 
     const std::string name = hex(fnv1a(key.data(), key.size())) + ".navmesh";
@@ -122,17 +123,64 @@ std::shared_ptr<const NavMesh> NavMeshCache::obtain(const std::vector<NavBox>& b
         else if (std::filesystem::is_directory(m_baked, ec))
             Log::message("navigation: no baked mesh " + name + " for this level; the data folder keeps it");
     }
-    const std::filesystem::path file = m_folder.empty() ? std::filesystem::path{} : m_folder / name;
-    if (!mesh && !file.empty()) mesh = load(file, key, settings);
-    if (!mesh) {
-        ++mem.builds;
-        mesh = NavMesh::build(boxes, settings, status);
-        if (!mesh) return nullptr;
-        if (!file.empty()) store(file, key, *mesh);
-    }
-    if (mem.meshes.size() >= MAX_MEMORY_MESHES) mem.meshes.clear();
-    mem.meshes.emplace(key, mesh);
+    if (!mesh && !m_folder.empty()) mesh = load(m_folder / name, key, settings);
+    if (mesh) remember(key, mesh);
     return mesh;
+}
+
+void NavMeshCache::remember(const std::string& key, std::shared_ptr<const NavMesh> mesh) {
+    Memory& mem = memory();
+    if (mem.meshes.size() >= MAX_MEMORY_MESHES) mem.meshes.clear();
+    mem.meshes.insert_or_assign(key, std::move(mesh));
+}
+
+std::shared_ptr<const NavMesh> NavMeshCache::obtain(const std::vector<NavBox>& boxes,
+                                                    const NavBuildSettings& settings, NavStatus& status) {
+    status = NavStatus::success();
+    const std::string key = keyOf(boxes, settings);
+    if (auto mesh = kept(key, settings)) return mesh;
+    ++memory().builds;
+    FrameStats::note(FrameStats::MESH);
+    std::shared_ptr<const NavMesh> mesh = NavMesh::build(boxes, settings, status);
+    if (!mesh) return nullptr;
+    if (!m_folder.empty()) store(m_folder / fileNameFor(boxes, settings), key, *mesh);
+    remember(key, mesh);
+    return mesh;
+}
+
+NavMeshJob NavMeshCache::obtainInBackground(const std::vector<NavBox>& boxes,
+                                            const NavBuildSettings& settings) {
+    NavMeshJob job;
+    job.m_key = keyOf(boxes, settings);
+    if ((job.m_kept = kept(job.m_key, settings))) return job;
+    ++memory().builds;
+    const std::filesystem::path file =
+        m_folder.empty() ? std::filesystem::path{} : m_folder / fileNameFor(boxes, settings);
+    job.m_build = std::async(std::launch::async, [boxes, settings, file, key = job.m_key] {
+        NavMeshJob::Built built;
+        built.mesh = NavMesh::build(boxes, settings, built.status);
+        if (built.mesh && !file.empty()) store(file, key, *built.mesh);
+        return built;
+    });
+    return job;
+}
+
+bool NavMeshJob::ready() const {
+    return m_kept ||
+           (m_build.valid() && m_build.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+}
+
+std::shared_ptr<const NavMesh> NavMeshJob::take(NavStatus& status) {
+    status = NavStatus::success();
+    if (m_kept) return std::exchange(m_kept, nullptr);
+    if (!m_build.valid()) {
+        status = NavStatus::failure(NavResult::NoMesh, "no navigation mesh is built");
+        return nullptr;
+    }
+    Built built = m_build.get();
+    status = built.status;
+    if (built.mesh) NavMeshCache::remember(m_key, built.mesh);
+    return built.mesh;
 }
 
 std::shared_ptr<const NavMesh> NavMeshCache::load(const std::filesystem::path& file, const std::string& key,
@@ -190,8 +238,7 @@ std::shared_ptr<const NavMesh> NavMeshCache::readBytes(const std::string& bytes,
     return mesh;
 }
 
-void NavMeshCache::store(const std::filesystem::path& file, const std::string& key,
-                         const NavMesh& mesh) const {
+void NavMeshCache::store(const std::filesystem::path& file, const std::string& key, const NavMesh& mesh) {
     const std::vector<unsigned char> data = mesh.data();
     std::string bytes(MAGIC, sizeof MAGIC);
     put(bytes, static_cast<uint32_t>(key.size()));

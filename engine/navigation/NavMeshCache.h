@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,30 @@
 #include "engine/navigation/NavMesh.h"
 
 namespace ghost {
+
+/// A mesh that NavMeshCache::obtainInBackground() may still be building on its own thread.
+/// Main thread only; a job dropped unfinished waits for its build.
+class NavMeshJob {
+public:
+    NavMeshJob() = default;
+    /// Whether a mesh (or its build) is held.
+    bool valid() const { return m_kept || m_build.valid(); }
+    /// Whether take() would return at once.
+    bool ready() const;
+    /// The mesh, waiting for its build if that still runs, then kept in memory as obtain()
+    /// keeps it; null, with status set, when the geometry gives no mesh. Once per job.
+    std::shared_ptr<const NavMesh> take(NavStatus& status);
+
+private:
+    friend class NavMeshCache;
+    struct Built {
+        std::shared_ptr<const NavMesh> mesh;
+        NavStatus status;
+    };
+    std::string m_key;
+    std::shared_ptr<const NavMesh> m_kept;
+    std::future<Built> m_build;
+};
 
 /// Levels are static data, so each level's mesh is built once and then loaded: meshes are
 /// kept by their geometry and build settings, for the process in memory and across runs as
@@ -24,6 +49,9 @@ public:
     /// else built now (and kept). Null, with status set, when the geometry gives no mesh.
     std::shared_ptr<const NavMesh> obtain(const std::vector<NavBox>& boxes, const NavBuildSettings& settings,
                                           NavStatus& status);
+    /// As obtain(), but a mesh that must be built is built on a thread of its own (and its
+    /// file written there), so the caller's frame goes on; a kept mesh is ready at once.
+    NavMeshJob obtainInBackground(const std::vector<NavBox>& boxes, const NavBuildSettings& settings);
 
     /// The file name (in either folder) of the mesh of this geometry and these settings.
     static std::string fileNameFor(const std::vector<NavBox>& boxes, const NavBuildSettings& settings);
@@ -42,11 +70,15 @@ public:
     static size_t buildCount();
 
 private:
+    friend class NavMeshJob;
+    /// The mesh kept in memory, baked or in the folder; null when it must be built.
+    std::shared_ptr<const NavMesh> kept(const std::string& key, const NavBuildSettings& settings) const;
+    static void remember(const std::string& key, std::shared_ptr<const NavMesh> mesh);
     std::shared_ptr<const NavMesh> load(const std::filesystem::path& file, const std::string& key,
                                         const NavBuildSettings& settings) const;
     static std::shared_ptr<const NavMesh> readBytes(const std::string& bytes, const std::string& key,
                                                     const NavBuildSettings& settings, std::string& why);
-    void store(const std::filesystem::path& file, const std::string& key, const NavMesh& mesh) const;
+    static void store(const std::filesystem::path& file, const std::string& key, const NavMesh& mesh);
 
     std::filesystem::path m_folder;
     std::filesystem::path m_baked;

@@ -3,7 +3,6 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/navigation/NavMeshCache.h"
 #include "engine/navigation/NavMeshObstacle.h"
 #include "engine/navigation/NavigationSystem.h"
 #include "engine/physics/Collider.h"
@@ -31,24 +30,55 @@ std::vector<NavBox> NavMeshSurface::collectGeometry() const {
     return boxes;
 }
 
+NavMeshCache NavMeshSurface::cache() const {
+    return NavMeshCache(engine().app().persistentDataPath() / "navmesh",
+                        engine().app().streamingAssetsPath() / "navmesh");
+}
+
 NavStatus NavMeshSurface::buildNavMesh() {
     NavStatus status;
-    NavMeshCache cache(engine().app().persistentDataPath() / "navmesh",
-                       engine().app().streamingAssetsPath() / "navmesh");
-    std::shared_ptr<const NavMesh> mesh = cache.obtain(collectGeometry(), m_settings, status);
+    auto& navigation = NavigationSystem::of(engine());
+    navigation.dropPending(this);
+    taken(cache().obtain(collectGeometry(), m_settings, status), status);
+    return status;
+}
+
+void NavMeshSurface::buildNavMeshInBackground() {
+    auto& navigation = NavigationSystem::of(engine());
+    NavMeshJob job = cache().obtainInBackground(collectGeometry(), m_settings);
+    // A kept mesh costs nothing to take: in force at once, as a build now would be.
+    if (job.ready()) {
+        NavStatus status;
+        auto mesh = job.take(status);
+        navigation.dropPending(this);
+        taken(mesh, status);
+        return;
+    }
+    navigation.setPendingMesh(
+        std::move(job), this,
+        [this](const std::shared_ptr<const NavMesh>& mesh, const NavStatus& status) { taken(mesh, status); });
+}
+
+void NavMeshSurface::taken(const std::shared_ptr<const NavMesh>& mesh, const NavStatus& status) {
     auto& navigation = NavigationSystem::of(engine());
     if (!mesh) {
         Log::error("navigation: mesh not built: " + status.message);
         if (m_mesh && navigation.meshShared() == m_mesh) navigation.setMesh(nullptr);
         m_mesh.reset();
-        return status;
+        return;
     }
-    m_mesh = std::move(mesh);
+    m_mesh = mesh;
     navigation.setMesh(m_mesh);
-    return status;
+}
+
+std::shared_ptr<const NavMesh> NavMeshSurface::navMesh() const {
+    auto& navigation = NavigationSystem::of(engine());
+    if (navigation.pendingOwner() == this) navigation.meshShared();
+    return m_mesh;
 }
 
 void NavMeshSurface::onDestroy() {
+    NavigationSystem::of(engine()).dropPending(this);
     if (!m_mesh) return;
     if (auto& navigation = NavigationSystem::of(engine()); navigation.meshShared() == m_mesh)
         navigation.setMesh(nullptr);

@@ -5,6 +5,7 @@
 
 #include "engine/Component.h"
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshCache.h"
 
 namespace ghost {
 
@@ -24,14 +25,20 @@ public:
     /// of the same geometry (NavMeshCache, in the data folder); on failure one error line,
     /// and agents then report NoMesh.
     NavStatus buildNavMesh();
+    /// As buildNavMesh(), but a mesh that must be built is built on another thread while
+    /// frames go on; the first query of the mesh waits for it (NavigationSystem).
+    void buildNavMeshInBackground();
     /// The geometry buildNavMesh would use.
     std::vector<NavBox> collectGeometry() const;
-    /// Null before a successful build.
-    std::shared_ptr<const NavMesh> navMesh() const { return m_mesh; }
+    /// Null before a successful build; waits for a build in the background.
+    std::shared_ptr<const NavMesh> navMesh() const;
 
     void onDestroy() override;
 
 private:
+    NavMeshCache cache() const;
+    void taken(const std::shared_ptr<const NavMesh>& mesh, const NavStatus& status);
+
     NavBuildSettings m_settings;
     bool m_childrenOnly = false;
     std::shared_ptr<const NavMesh> m_mesh;

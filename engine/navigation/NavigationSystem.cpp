@@ -1,7 +1,9 @@
 #include "engine/navigation/NavigationSystem.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "engine/FrameStats.h"
 #include "engine/GameObject.h"
 #include "engine/navigation/NavMeshAgent.h"
 
@@ -9,6 +11,35 @@ namespace ghost {
 
 NavigationSystem& NavigationSystem::of(Engine& engine) {
     return engine.navigation();
+}
+
+std::shared_ptr<const NavMesh> NavigationSystem::meshShared() const {
+    if (m_pending.valid()) settle();
+    return m_mesh;
+}
+
+void NavigationSystem::setMesh(std::shared_ptr<const NavMesh> mesh) {
+    m_pending = {};
+    m_taken = nullptr;
+    m_mesh = std::move(mesh);
+}
+
+void NavigationSystem::setPendingMesh(NavMeshJob job, const void* owner, Taken taken) {
+    m_pending = std::move(job);
+    m_pendingOwner = owner;
+    m_taken = std::move(taken);
+}
+
+void NavigationSystem::dropPending(const void* owner) {
+    if (m_pending.valid() && m_pendingOwner == owner) setMesh(m_mesh);
+}
+
+void NavigationSystem::settle() const {
+    if (!m_pending.ready()) FrameStats::note(FrameStats::MESH);
+    NavStatus status;
+    m_mesh = m_pending.take(status);
+    m_pending = {};
+    if (Taken taken = std::exchange(m_taken, nullptr)) taken(m_mesh, status);
 }
 
 void NavigationSystem::add(NavMeshAgent& agent) {
@@ -20,6 +51,7 @@ void NavigationSystem::remove(NavMeshAgent& agent) {
 }
 
 void NavigationSystem::update(Engine& engine) {
+    if (m_pending.valid() && m_pending.ready()) settle();
     auto seconds = static_cast<float>(engine.time().deltaTime);
     // An agent's step moves only itself: it never adds or removes agents.
     for (NavMeshAgent* agent : m_agents) {
@@ -30,7 +62,7 @@ void NavigationSystem::update(Engine& engine) {
 }
 
 void NavigationSystem::onSceneUnload() {
-    m_mesh.reset();
+    setMesh(nullptr);
 }
 
 } // namespace ghost

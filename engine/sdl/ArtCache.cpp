@@ -3,11 +3,21 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <cstdlib>
+
+#include "engine/FrameStats.h"
 
 namespace ghost::sdl {
 
 namespace {
+
+/// How often textures are looked over for ones no longer asked for. [Units: frames]
+constexpr uint64_t EVICT_EVERY_FRAMES = 120;
+/// Frames a texture is kept without being asked for. [Units: frames] Ten seconds at 60 Hz:
+/// long past a resize or a scene's tween, short enough that old sizes do not pile up.
+constexpr uint64_t KEEP_UNUSED_FRAMES = 600;
 
 /// Multiplies the colour of every pixel of an ARGB8888 surface by tint, keeping its alpha.
 void multiply(SDL_Surface* s, Color tint) {
@@ -33,9 +43,41 @@ ArtCache::~ArtCache() {
 }
 
 void ArtCache::clear() {
-    for (auto& [key, texture] : m_textures)
-        if (texture != nullptr) SDL_DestroyTexture(texture);
+    for (auto& [key, entry] : m_textures)
+        if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
     m_textures.clear();
+}
+
+void ArtCache::beginFrame() {
+    ++m_frame;
+    m_spent = 0.0;
+    if (m_frame % EVICT_EVERY_FRAMES != 0) return;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (it->second.used + KEEP_UNUSED_FRAMES >= m_frame) {
+            ++it;
+            continue;
+        }
+        if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+        it = m_textures.erase(it);
+    }
+}
+
+SDL_Texture* ArtCache::nearestMade(const Key& key) {
+    const auto& [name, css, w, h, mirrored, rgb] = key;
+    SDL_Texture* best = nullptr;
+    int bestDistance = 0;
+    // Keys of one drawing and style sit together, ordered by size.
+    for (auto it = m_textures.lower_bound(Key{name, css, 0, 0, false, 0});
+         it != m_textures.end() && std::get<0>(it->first) == name && std::get<1>(it->first) == css; ++it) {
+        const auto& k = it->first;
+        if (std::get<4>(k) != mirrored || std::get<5>(k) != rgb || it->second.texture == nullptr) continue;
+        const int distance = std::abs(std::get<2>(k) - w) + std::abs(std::get<3>(k) - h);
+        if (best == nullptr || distance < bestDistance) {
+            best = it->second.texture;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void ArtCache::setFolder(std::filesystem::path folder) {
@@ -72,17 +114,28 @@ SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std:
     const SvgArt* a = art(name);
     if (a == nullptr || w <= 0 || h <= 0) return nullptr;
     const uint32_t rgb = (uint32_t{tint.r} << 16) | (uint32_t{tint.g} << 8) | tint.b;
-    auto key = std::make_tuple(name, css, bucket(w), bucket(h), mirrored, rgb);
+    Key key{name, css, bucket(w), bucket(h), mirrored, rgb};
     auto it = m_textures.find(key);
-    if (it != m_textures.end()) return it->second;
+    if (it != m_textures.end()) {
+        it->second.used = m_frame;
+        return it->second.texture;
+    }
+    if (m_budget > 0.0 && m_spent >= m_budget)
+        if (SDL_Texture* scaled = nearestMade(key)) {
+            ++m_standIns;
+            return scaled;
+        }
+    const auto t0 = std::chrono::steady_clock::now();
     SDL_Texture* texture = nullptr;
+    FrameStats::note(FrameStats::ART);
     if (SDL_Surface* s = a->render(std::get<2>(key), std::get<3>(key), css, mirrored)) {
         if (rgb != 0xFFFFFF) multiply(s, tint);
         texture = SDL_CreateTextureFromSurface(m_renderer, s);
         SDL_FreeSurface(s);
         if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
-    m_textures.emplace(key, texture);
+    m_textures.emplace(key, Entry{texture, m_frame});
+    m_spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return texture;
 }
 

@@ -19,7 +19,10 @@ namespace ghost::sdl {
 /// are shown at and kept: a texture is made once per name, style and size, never per frame.
 /// Sizes are rounded up to a few pixels so a figure that grows smoothly reuses its texture.
 /// A missing or broken file is one error line and a null texture, and callers draw shapes
-/// instead. Owned by the scene renderer; main thread only.
+/// instead. In a window a frame may spend only so long rasterising (setFrameBudget): a
+/// drawing already made at another size is then shown scaled from it until a later frame
+/// makes it anew, so a resize never stalls on art. Textures not asked for in a long while
+/// are let go. Owned by the scene renderer; main thread only.
 class ArtCache {
 public:
     ArtCache(SDL_Renderer* renderer, std::filesystem::path folder);
@@ -37,8 +40,16 @@ public:
     bool has(const std::string& name);
     /// Width over height of the drawing's own size; 1 without one.
     float aspect(const std::string& name);
-    /// Forgets every texture (a new window size makes new ones on demand).
+    /// Forgets every texture.
     void clear();
+    /// Once per drawn frame, before any texture() of it.
+    void beginFrame();
+    /// Seconds a frame may spend making textures once the drawing has one at another size;
+    /// 0, the default, no limit, so pictures drawn off screen come out the same every time.
+    void setFrameBudget(double seconds) { m_budget = seconds; }
+    /// Textures handed out so far in place of one still to make; what is drawn with one is
+    /// drawn again once it is made.
+    uint64_t standIns() const { return m_standIns; }
     void setFolder(std::filesystem::path folder);
     const std::filesystem::path& folder() const { return m_folder; }
     size_t textures() const { return m_textures.size(); }
@@ -52,7 +63,18 @@ private:
     SDL_Renderer* m_renderer;
     std::filesystem::path m_folder;
     std::map<std::string, std::optional<SvgArt>> m_art;
-    std::map<std::tuple<std::string, std::string, int, int, bool, uint32_t>, SDL_Texture*> m_textures;
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        uint64_t used = 0; ///< the frame that last asked for it
+    };
+    using Key = std::tuple<std::string, std::string, int, int, bool, uint32_t>;
+    SDL_Texture* nearestMade(const Key& key);
+
+    std::map<Key, Entry> m_textures;
+    uint64_t m_frame = 0;
+    double m_budget = 0.0;
+    double m_spent = 0.0; ///< seconds spent making textures in this frame
+    uint64_t m_standIns = 0;
 };
 
 } // namespace ghost::sdl

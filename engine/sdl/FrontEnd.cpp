@@ -4,11 +4,14 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/ads/AdSurface.h"
 #include "engine/audio/Audio.h"
@@ -25,6 +28,19 @@
 #include "engine/ui/Clipboard.h"
 
 namespace ghost::sdl {
+
+namespace {
+
+/// The display's refresh rate when it tells none. [Units: Hz]
+constexpr double DEFAULT_REFRESH_HZ = 60.0;
+/// Share of a refresh a paced frame lasts at least. [Limit: > 0, < 1] Under one, so a
+/// frame vsync already paces is never held past its refresh.
+constexpr double PACED_SHARE = 0.95;
+/// Rasterising a window frame may do before new art waits for the next frame. [Units: s]
+/// A quarter of a 60 Hz frame: a resize shows its first picture at once.
+constexpr double ART_FRAME_BUDGET = 0.004;
+
+} // namespace
 
 FrontEnd::FrontEnd(Engine& engine, const FrontEndOptions& options) : m_engine(engine), m_options(options) {}
 
@@ -102,6 +118,7 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
         return false;
     };
     fe->finishSetup();
+    fe->m_art->setFrameBudget(ART_FRAME_BUDGET);
     return fe;
 }
 
@@ -133,7 +150,10 @@ void FrontEnd::finishSetup() {
     m_platform.ads = m_ads;
     m_platform.install();
     // The ads keep the engine's frame time, however the frames are driven.
-    m_adClockHook = m_engine.addFrameHook([this] { m_ads->tick(m_engine.time().time); });
+    m_adClockHook = m_engine.addFrameHook([this] {
+        m_ads->tick(m_engine.time().time);
+        Audio::update();
+    });
     // The screen effects run on the engine's frames, drawn or not, so every run of the same frames looks the
     // same.
     m_effectsHook = m_engine.addFrameHook([this] { m_scene->observe(m_engine, screenSize()); });
@@ -333,9 +353,31 @@ bool FrontEnd::step() {
     return !m_engine.quitRequested();
 }
 
-void FrontEnd::run() {
-    while (!m_engine.quitRequested() && step()) {
+void FrontEnd::run(std::optional<uint64_t> frames) {
+    using Clock = std::chrono::steady_clock;
+    for (uint64_t done = 0; !m_engine.quitRequested() && (!frames || done < *frames); ++done) {
+        const Clock::time_point start = Clock::now();
+        if (!step()) break;
+        if (m_window == nullptr || (frames && done + 1 == *frames)) continue;
+        // A present that does not wait for the display (vsync off, or a driver that ignores
+        // it) would spin a core on frames nobody sees. A frame that vsync held to the
+        // display's pace is past this mark already, so the sleep never costs it a refresh.
+        const Clock::time_point mark =
+            start + std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::duration<double>(PACED_SHARE / refreshRate()));
+        const Clock::time_point before = Clock::now();
+        if (before < mark) {
+            std::this_thread::sleep_until(mark);
+            FrameStats::slept(Clock::now() - before);
+        }
     }
+}
+
+double FrontEnd::refreshRate() const {
+    SDL_DisplayMode mode{};
+    if (m_window != nullptr && SDL_GetWindowDisplayMode(m_window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return DEFAULT_REFRESH_HZ;
 }
 
 void FrontEnd::draw() {

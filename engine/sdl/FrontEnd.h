@@ -68,8 +68,10 @@ public:
     bool pumpEvents();
     /// One frame: events, the engine's frame, the ads' clock, drawing. False when closed.
     bool step();
-    /// Frames until the engine quits or the window closes.
-    void run();
+    /// Frames until the engine quits, the window closes or that many frames ran; in a
+    /// window, no faster than the display refreshes, sleeping out the rest of a frame where
+    /// vsync does not.
+    void run(std::optional<uint64_t> frames = std::nullopt);
     /// Draws the engine's current state (and shows it in a window).
     void draw();
 
@@ -100,6 +102,8 @@ public:
     ArtCache& art() { return *m_art; }
     SceneRenderer& scene() { return *m_scene; }
     Engine& engine() { return m_engine; }
+    /// Null off screen.
+    SDL_Window* window() const { return m_window; }
 
 private:
     FrontEnd(Engine& engine, const FrontEndOptions& options);
@@ -108,6 +112,7 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& e);
     void handleKey(const SDL_KeyboardEvent& e);
     void keepGeometry();
+    double refreshRate() const;
 
     Engine& m_engine;
     FrontEndOptions m_options;

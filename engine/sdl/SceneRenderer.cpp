@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/Engine.h"
+#include "engine/FrameStats.h"
 #include "engine/Log.h"
 #include "engine/render/Figure.h"
 #include "engine/render/WorldView.h"
@@ -56,10 +57,12 @@ void SceneRenderer::observe(const Engine& engine, Vec2 screenSize) {
 void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     const double time = engine.time().time;
     m_figures = &engine.figures();
+    if (m_art != nullptr) m_art->beginFrame();
     if (screenSize.x != m_screen.x || screenSize.y != m_screen.y) {
-        // Art is rendered at the size it is shown at: a new window size makes new textures.
+        // Art is rendered at the size it is shown at: a new window size makes new textures,
+        // while the art of the old size stands in for them (ArtCache) and then lapses.
+        if (m_screen.x > 0.0f) FrameStats::note(FrameStats::RESIZE);
         invalidate();
-        if (m_art != nullptr) m_art->clear();
     }
     m_screen = screenSize;
     noteTextRects(engine, screenSize);

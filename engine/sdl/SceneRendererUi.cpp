@@ -112,6 +112,7 @@ void SceneRenderer::drawSky(const ScreenRect& box, double time) {
         m_skySize = {box.w, box.h};
         m_painter.flush();
         if (m_sky != nullptr && SDL_SetRenderTarget(r, m_sky) == 0) {
+            const uint64_t standIns = m_art != nullptr ? m_art->standIns() : 0;
             const float shortSide = std::min(box.w, box.h);
             m_painter.fillGradientRect({0, 0, box.w, box.h}, SKY_TOP, SKY_BOTTOM);
             if (m_art != nullptr) {
@@ -127,6 +128,8 @@ void SceneRenderer::drawSky(const ScreenRect& box, double time) {
             m_painter.flush();
             SDL_SetRenderTarget(r, nullptr);
             SDL_SetTextureBlendMode(m_sky, SDL_BLENDMODE_NONE);
+            // Drawn with art still to make (shown scaled): drawn again once it is made.
+            if (m_art != nullptr && m_art->standIns() != standIns) m_skySize = {};
         } else if (m_sky != nullptr) {
             SDL_DestroyTexture(m_sky);
             m_sky = nullptr;

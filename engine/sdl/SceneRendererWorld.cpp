@@ -131,13 +131,15 @@ size_t SceneRenderer::bakeBackground(const std::vector<WorldDrawable>& drawables
                 drawArtBox(*drawables[i].shape, view);
             return n;
         }
+        const uint64_t standIns = m_art->standIns();
         m_painter.clear(background);
         for (size_t i = 0; i < n; ++i)
             drawArtBox(*drawables[i].shape, view);
         m_painter.flush();
         SDL_SetRenderTarget(r, nullptr);
         SDL_SetTextureBlendMode(m_baked, SDL_BLENDMODE_NONE);
-        m_bakedKey = key;
+        // Baked with art still to make (shown scaled): baked again once it is made.
+        m_bakedKey = m_art->standIns() == standIns ? key : std::vector<long long>{};
     }
     m_painter.blit(m_baked, {0, 0, view.screenSize().x, view.screenSize().y});
     return n;

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "engine/Log.h"
@@ -114,7 +115,23 @@ void SdlAudio::play(const AudioClipPtr& clip, float volume) {
     if (channel >= 0) Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+void SdlAudio::playLoopMade(const std::string& /*name*/, const AudioClipMaker& make, float volume) {
+    playLoop(nullptr, 0.0f);
+    if (!make) return;
+    m_loopMade = std::async(std::launch::async, make);
+    m_loopMadeVolume = volume;
+}
+
+void SdlAudio::update() {
+    if (!m_loopMade.valid() || m_loopMade.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    AudioClipPtr clip = m_loopMade.get();
+    playLoop(clip, m_loopMadeVolume);
+}
+
 void SdlAudio::playLoop(const AudioClipPtr& clip, float volume) {
+    // A loop still being made would start over this one.
+    if (m_loopMade.valid()) m_loopMade = {};
     Mix_HaltChannel(LOOP_CHANNEL);
     m_loop = clip;
     if (!clip) return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,9 @@ public:
     void setMasterVolume(float volume) override;
     /// On a channel of its own, so effects never take it.
     void playLoop(const AudioClipPtr& clip, float volume) override;
+    /// The clip is made on a thread of its own and starts in the first update() after.
+    void playLoopMade(const std::string& name, const AudioClipMaker& make, float volume) override;
+    void update() override;
     size_t cachedClips() const { return m_chunks.size(); }
 
 private:
@@ -39,6 +43,8 @@ private:
     int m_channels;
     std::map<const AudioClip*, Entry> m_chunks;
     AudioClipPtr m_loop; ///< keeps the looping clip (and so its converted copy) alive
+    std::future<AudioClipPtr> m_loopMade;
+    float m_loopMadeVolume = 0.0f;
 };
 
 } // namespace ghost::sdl

@@ -250,6 +250,62 @@ TEST_F(NavigationTest, LevelMeshIsBuiltOnceThenLoadedFromTheDataFolderWithTheSam
     EXPECT_NE(pathAcross(*surface->navMesh()), built);
 }
 
+TEST_F(NavigationTest, MeshBuiltInTheBackgroundIsTheSameMeshAndTheFirstQueryWaitsForIt) {
+    ASSERT_TRUE(surface->buildNavMesh().ok());
+    const std::vector<Vec3> built = pathAcross(*surface->navMesh());
+    NavMeshCache::clearMemory();
+    std::filesystem::remove_all(h.dataDir() / "navmesh");
+
+    auto& navigation = NavigationSystem::of(h.engine());
+    const size_t builds = NavMeshCache::buildCount();
+    surface->buildNavMeshInBackground();
+    EXPECT_EQ(NavMeshCache::buildCount(), builds + 1);
+    // A query at once, before any frame, already finds the mesh: it waits for the build.
+    ASSERT_TRUE(agent->setDestination({6.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(navigation.meshPending());
+    EXPECT_EQ(pathAcross(*navigation.mesh()), built);
+    EXPECT_EQ(surface->navMesh(), navigation.meshShared());
+    EXPECT_TRUE(std::filesystem::exists(
+        NavMeshCache(h.dataDir() / "navmesh").fileFor(surface->collectGeometry(), surface->settings())));
+
+    // Kept now: taken at once, with no build.
+    surface->buildNavMeshInBackground();
+    EXPECT_FALSE(navigation.meshPending());
+    EXPECT_EQ(NavMeshCache::buildCount(), builds + 1);
+}
+
+TEST_F(NavigationTest, BackgroundBuildEndsInFramesOrWithItsSurfaceOrInAFailure) {
+    auto& navigation = NavigationSystem::of(h.engine());
+    surface->buildNavMeshInBackground();
+    for (int i = 0; i < 2000 && navigation.pendingOwner() != nullptr; ++i)
+        h.step();
+    EXPECT_EQ(navigation.pendingOwner(), nullptr) << "frames take the mesh once it is built";
+    EXPECT_NE(surface->navMesh(), nullptr);
+
+    // Left while building: nothing of the build stays in force.
+    NavMeshCache::clearMemory();
+    wall->transform().setPosition({3.0f, 1.0f, 0.0f});
+    surface->buildNavMeshInBackground();
+    h.engine().destroy(surface->gameObject());
+    h.step();
+    EXPECT_EQ(navigation.mesh(), nullptr);
+}
+
+TEST(NavigationBackground, GeometryWithNoMeshLeavesNoneAndAgentsSayNoMesh) {
+    FreshProcess fresh;
+    testing::HeadlessEngine h;
+    Engine& e = h.engine();
+    GameObject& block = e.createObject("block");
+    block.addComponent<BoxCollider>(Vec3{4.0f, 1.0f, 4.0f}).setTrigger(false);
+    block.addComponent<NavMeshObstacle>();
+    auto& surface = e.createObject("surface").addComponent<NavMeshSurface>();
+    auto& agent = e.createObject("ghost").addComponent<NavMeshAgent>();
+    surface.buildNavMeshInBackground();
+    EXPECT_FALSE(agent.setDestination({1.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(agent.status().result, NavResult::NoMesh);
+    EXPECT_EQ(surface.navMesh(), nullptr);
+}
+
 uint64_t fnv1a(const std::string& bytes) {
     uint64_t h = 1469598103934665603ULL;
     for (unsigned char c : bytes) {

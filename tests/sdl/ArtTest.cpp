@@ -89,6 +89,31 @@ TEST_F(ArtTest, TexturesAreMadeOncePerDrawingStyleAndSize) {
         EXPECT_GE(ArtCache::bucket(px), px);
 }
 
+TEST_F(ArtTest, OverItsBudgetAFrameShowsArtScaledFromAnotherSizeAndUnusedArtLapses) {
+    ghost::testing::HeadlessEngine h;
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
+    ASSERT_NE(fe, nullptr);
+    ArtCache& art = fe->art();
+    art.setFrameBudget(1e-12); // spent by the first texture made
+    art.beginFrame();
+    SDL_Texture* small = art.texture("coin", 40, 40);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(art.texture("coin", 80, 80), small) << "the made size stands in, scaled";
+    EXPECT_NE(art.texture("moon", 80, 80), nullptr) << "a drawing with no texture yet is made at once";
+    EXPECT_EQ(art.textures(), 2u);
+    art.beginFrame();
+    SDL_Texture* large = art.texture("coin", 80, 80);
+    EXPECT_NE(large, small) << "made in the next frame";
+
+    // Only the large coin is asked for from now on: the others lapse, it stays.
+    for (int i = 0; i < 1000; ++i) {
+        art.beginFrame();
+        art.texture("coin", 80, 80);
+    }
+    EXPECT_EQ(art.textures(), 1u);
+    EXPECT_EQ(art.texture("coin", 80, 80), large);
+}
+
 TEST_F(ArtTest, ALevelDrawsFromCachedArtFrameAfterFrame) {
     ghost::testing::HeadlessEngine h;
     game::registerScenes(h.engine());

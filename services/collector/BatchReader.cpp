@@ -61,6 +61,8 @@ template <size_t N> int indexOf(const std::array<const char*, N>& keys, const st
 
 /// Takes the parser's events straight into the fields the batch needs, without building the
 /// document: unknown fields are skipped, and the parse stops at the first limit passed.
+// The method names are the parser's SAX interface, not ours.
+// NOLINTBEGIN(readability-identifier-naming)
 class BatchSax {
 public:
     BatchSax(size_t maxDepth, size_t maxEvents) : m_maxDepth(maxDepth), m_maxEvents(maxEvents) {}
@@ -104,6 +106,7 @@ public:
         if (m_reason.empty()) m_reason = "body is not JSON";
         return false;
     }
+    // NOLINTEND(readability-identifier-naming)
 
     std::string m_reason;
     bool m_rootIsObject = false;

@@ -63,7 +63,7 @@ struct StartScene {
 StartScene startScene() {
     std::string name = options().scene.value_or(firstScene());
     if (name == INTERSTITIAL_SCENE) return {"Game", true, {}};
-    if (game::Showcase::isPose(name)) return {"Game", false, name};
+    if (game::Showcase::isPose(name)) return {game::Showcase::sceneOf(name), false, name};
     return {name, false, {}};
 }
 
@@ -162,7 +162,8 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
                            ->check(writableFileInExistingFolder());
     cli.add_option("--scene", options().scene,
                    "Scene to start in (\"Interstitial\", \"Pause\", \"Win\": the level with a test "
-                   "interstitial, the pause panel or the win panel over it)");
+                   "interstitial, the pause panel or the win panel over it; \"Settings\": the menu with "
+                   "the settings panel open)");
     cli.add_option("--level", options().level,
                    "Day a screenshot shows (1: the first level); the stored progress is kept")
         ->check(CLI::Range(1, 1000000))
@@ -188,7 +189,7 @@ std::optional<int> runScreenshot(AppContext& ctx) {
         step();
     if (!start.pose.empty()) {
         if (!game::Showcase::show(engine, start.pose)) {
-            std::cerr << "ghost: cannot show the " << start.pose << " panel: no level is being played\n";
+            std::cerr << "ghost: cannot show the " << start.pose << " panel: its scene is not up\n";
             return EXIT_FAILED;
         }
         for (uint64_t i = 0; i < POSE_FRAMES && !engine.quitRequested(); ++i)

@@ -14,6 +14,8 @@ struct AudioState {
     float master = 1.0f;
     AudioClipPtr music;
     float musicVolume = 0.0f;
+    bool musicOn = true;
+    bool effectsOn = true;
 };
 
 AudioState& state() {
@@ -58,7 +60,26 @@ void Audio::setBackend(std::shared_ptr<AudioBackend> backend) {
     AudioState& s = state();
     s.backend = backend ? std::move(backend) : std::make_shared<SilentAudioBackend>();
     s.backend->setMasterVolume(s.master);
-    if (s.music) s.backend->playLoop(s.music, s.musicVolume);
+    if (s.music && s.musicOn) s.backend->playLoop(s.music, s.musicVolume);
+}
+
+void Audio::setMusicOn(bool on) {
+    AudioState& s = state();
+    if (s.musicOn == on) return;
+    s.musicOn = on;
+    if (s.music) s.backend->playLoop(on ? s.music : nullptr, s.musicVolume);
+}
+
+bool Audio::musicOn() {
+    return state().musicOn;
+}
+
+void Audio::setEffectsOn(bool on) {
+    state().effectsOn = on;
+}
+
+bool Audio::effectsOn() {
+    return state().effectsOn;
 }
 
 SilentAudioBackend* Audio::silentBackend() {
@@ -66,14 +87,14 @@ SilentAudioBackend* Audio::silentBackend() {
 }
 
 void Audio::play(const AudioClipPtr& clip, float volume) {
-    if (clip) state().backend->play(clip, volume);
+    if (clip && state().effectsOn) state().backend->play(clip, volume);
 }
 
 void Audio::playMusic(const AudioClipPtr& clip, float volume) {
     AudioState& s = state();
     s.music = clip;
     s.musicVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    s.backend->playLoop(clip, s.musicVolume);
+    if (s.musicOn || !clip) s.backend->playLoop(clip, s.musicVolume);
 }
 
 const AudioClipPtr& Audio::music() {
@@ -85,6 +106,8 @@ void Audio::reset() {
     s.master = 1.0f;
     s.music.reset();
     s.musicVolume = 0.0f;
+    s.musicOn = true;
+    s.effectsOn = true;
     s.backend = std::make_shared<SilentAudioBackend>();
 }
 

@@ -128,7 +128,7 @@ void SettingsPanel::confirmReset() {
 GameObject& SettingsPanel::build(Engine& engine, GameObject& canvas) {
     auto& panel = engine.createObject("Settings", &canvas);
     panel.setActive(false);
-    auto& rect = looks::panel(panel, UiLayout::at({0.5f, 0.5f}, {560, 620}), Color::hex(0x26314A, 240), true);
+    auto& rect = looks::panel(panel, UiLayout::at({0.5f, 0.5f}, {560, 560}), Color::hex(0x26314A, 240), true);
     rect.layer = 50;
     rect.border = Color::hex(0xFFFFFF, 160);
     auto& heading = engine.createObject("Settings Heading", &panel);
@@ -137,7 +137,7 @@ GameObject& SettingsPanel::build(Engine& engine, GameObject& canvas) {
 
     auto row = [&](const char* name, int index) -> GameObject& {
         return looks::buttonObject(
-            panel, name, "", UiLayout::at({0.5f, 0.0f}, {400, 62}, {0, 100.0f + 78.0f * index}, {0.5f, 0}));
+            panel, name, "", UiLayout::at({0.5f, 0.0f}, {400, 62}, {0, 92.0f + 74.0f * index}, {0.5f, 0}));
     };
     auto& music = row("Music", 0);
     auto& effects = row("Effects", 1);

@@ -24,7 +24,7 @@ std::vector<std::string> Progress::keys() {
     }
     for (const std::string& id : Hints::allIds())
         out.push_back(Hints::KEY_PREFIX + id);
-    out.push_back(Hints::CAUGHT_KEY);
+    out.emplace_back(Hints::CAUGHT_KEY);
     return out;
 }
 

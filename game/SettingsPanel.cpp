@@ -135,16 +135,16 @@ GameObject& SettingsPanel::build(Engine& engine, GameObject& canvas) {
     looks::label(heading, TARNLocalization::getString("settings"),
                  UiLayout::at({0.5f, 0.0f}, {500, 64}, {0, 20}, {0.5f, 0}), 40.0f);
 
-    auto row = [&](const char* name, int index) -> GameObject& {
+    auto row = [&](const char* name, float index) -> GameObject& {
         return looks::buttonObject(
             panel, name, "", UiLayout::at({0.5f, 0.0f}, {400, 62}, {0, 92.0f + 74.0f * index}, {0.5f, 0}));
     };
-    auto& music = row("Music", 0);
-    auto& effects = row("Effects", 1);
-    auto& language = row("Language", 2);
-    auto& fullscreen = row("Fullscreen", 3);
-    auto& reset = row("Reset Progress", 4);
-    auto& close = row("Settings Close", 5);
+    auto& music = row("Music", 0.0f);
+    auto& effects = row("Effects", 1.0f);
+    auto& language = row("Language", 2.0f);
+    auto& fullscreen = row("Fullscreen", 3.0f);
+    auto& reset = row("Reset Progress", 4.0f);
+    auto& close = row("Settings Close", 5.0f);
     auto caption = [](GameObject& button) {
         return refOf(*button.findChild(button.name() + " caption")->getComponent<TextLabel>());
     };

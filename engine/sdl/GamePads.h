@@ -1,11 +1,10 @@
 #pragma once
 
+#include <SDL.h>
+
 #include <map>
 
 #include "engine/Math.h"
-
-union SDL_Event;
-struct _SDL_GameController;
 
 namespace ghost {
 class Input;
@@ -47,7 +46,7 @@ private:
     int m_keys = 0;
     int m_cross = 0;
     Vec2 m_stick;
-    std::map<int, _SDL_GameController*> m_open; ///< by joystick instance id
+    std::map<int, SDL_GameController*> m_open; ///< by joystick instance id
 };
 
 } // namespace ghost::sdl

@@ -87,6 +87,7 @@ void Hints::start() {
 
 void Hints::next() {
     m_showing.clear();
+    m_done = false;
     m_target.reset();
     if (!queue.empty()) {
         m_showing = queue.front();
@@ -115,8 +116,10 @@ void Hints::update() {
         return;
     }
     if (m_showing.empty()) return;
+    // Asked every frame, so a lesson done in the hint's first moment still counts.
+    if (!m_done && learned) m_done = learned(m_showing);
     const double age = engine().time().time - m_shownAt;
-    if (age >= MIN_SECONDS && learned && learned(m_showing)) {
+    if (m_done && age >= MIN_SECONDS) {
         store.setInt(KEY_PREFIX + m_showing, 1);
         next();
     }

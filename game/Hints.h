@@ -70,6 +70,7 @@ private:
     std::string m_showing;
     std::optional<Vec3> m_target;
     double m_shownAt = 0.0;
+    bool m_done = false;
 };
 
 } // namespace ghost::game

@@ -52,12 +52,16 @@ GameObject* UiSystem::topScope(const Engine& engine) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         UiRect* r = *it;
         if (!visible(*r)) continue;
-        GameObject& o = r->gameObject();
-        if (o.getComponent<FocusScope>() == nullptr && !r->blocksPointer) continue;
-        // A blocking box inside a marked panel belongs to that panel's scope.
-        for (GameObject* up = &o; up != nullptr; up = up->parent())
+        // The scope of the top-most rect that lies in one: its nearest marked panel, else
+        // the nearest panel that blocks the pointer. A blocking box inside a marked panel
+        // belongs to that panel's scope.
+        GameObject* blocking = nullptr;
+        for (GameObject* up = &r->gameObject(); up != nullptr; up = up->parent()) {
             if (up->getComponent<FocusScope>() != nullptr) return up;
-        return &o;
+            const auto* ur = up->getComponent<UiRect>();
+            if (blocking == nullptr && ur != nullptr && ur->blocksPointer) blocking = up;
+        }
+        if (blocking != nullptr) return blocking;
     }
     return nullptr;
 }

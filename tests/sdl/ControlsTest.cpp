@@ -9,7 +9,9 @@
 #include "engine/sdl/FrontEnd.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiSystem.h"
+#include "game/CharacterScroller.h"
 #include "game/GameManager.h"
+#include "game/Hints.h"
 #include "game/PauseMenu.h"
 #include "game/Scenes.h"
 #include "game/SettingsPanel.h"
@@ -118,6 +120,22 @@ TEST_F(Controls, KeysWalkTheMenuIntoSettingsAndBackOutWithAVisibleFocus) {
     m_frontEnd->pointerUp({5, 5});
     m_headless->step(2);
     EXPECT_FALSE(engine().ui()->focusVisible());
+}
+
+TEST_F(Controls, KeysTurnTheShopsRowAndTeachItsHint) {
+    open("Shop");
+    auto* scroller = engine().findComponents<game::CharacterScroller>().front();
+    GameObject* first = scroller->currentCharacter.get();
+    press(SDLK_RIGHT);
+    press(SDLK_RIGHT);
+    EXPECT_EQ(focused(), "Arrow Right");
+    press(SDLK_RETURN);
+    m_headless->step(60);
+    EXPECT_NE(scroller->currentCharacter.get(), first) << "the row turned";
+    EXPECT_TRUE(game::Hints::seen(engine().preferences(), "hint_shop")) << "turning it is the hint's lesson";
+    press(SDLK_ESCAPE);
+    EXPECT_TRUE(shown("Menu")) << "going back leaves the shop";
+    EXPECT_FALSE(engine().quitRequested()) << "a press let go before the menu came is no quit";
 }
 
 TEST_F(Controls, EscapeHeldInTheMenuStillQuits) {

@@ -73,6 +73,8 @@ std::string helpOfEveryCommand(const CLI::App& cli);
 
 /// Registers the game's scenes with the engine.
 void registerGame(Engine& engine);
+/// Puts the language the player chose in the game in force; main skips it under --lang.
+void applyStoredLanguage(Engine& engine);
 /// The scene the game starts in.
 std::string firstScene();
 /// Whether assetsDir holds at least one level the game can play.

@@ -1,11 +1,16 @@
 #include "app/Features.h"
 #include "game/LevelData.h"
 #include "game/Scenes.h"
+#include "game/SettingsPanel.h"
 
 namespace ghost::app {
 
 void registerGame(Engine& engine) {
     game::registerScenes(engine);
+}
+
+void applyStoredLanguage(Engine& engine) {
+    game::SettingsPanel::applyStoredLanguage(engine);
 }
 
 std::string firstScene() {

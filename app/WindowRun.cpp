@@ -68,7 +68,7 @@ StartScene startScene() {
     std::string name = options().scene.value_or(firstScene());
     if (name == INTERSTITIAL_SCENE) return {"Game", true, {}};
     if (name == INSPECTOR_SCENE) return {"Game", false, {}, true};
-    if (game::Showcase::isPose(name)) return {"Game", false, name};
+    if (game::Showcase::isPose(name)) return {game::Showcase::sceneOf(name), false, name};
     return {name, false, {}};
 }
 
@@ -210,7 +210,7 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
     cli.add_option("--scene", options().scene,
                    "Scene to start in (\"Interstitial\", \"Pause\", \"Win\", \"Inspector\": the level with a "
                    "test interstitial, the pause panel, the win panel or the F12 inspector over it; \"Map\": "
-                   "the map of days)");
+                   "the map of days; \"Settings\": the menu with the settings panel open)");
     cli.add_option("--level", options().level,
                    "Day a screenshot shows (1: the first level); the stored progress is kept")
         ->check(CLI::Range(1, 1000000))
@@ -237,7 +237,7 @@ std::optional<int> runScreenshot(AppContext& ctx) {
         step();
     if (!start.pose.empty()) {
         if (!game::Showcase::show(engine, start.pose)) {
-            std::cerr << "ghost: cannot show the " << start.pose << " panel: no level is being played\n";
+            std::cerr << "ghost: cannot show the " << start.pose << " panel: its scene is not up\n";
             return EXIT_FAILED;
         }
         for (uint64_t i = 0; i < POSE_FRAMES && !engine.quitRequested(); ++i)

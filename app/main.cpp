@@ -257,6 +257,7 @@ int main(int argc, char** argv) {
     FrameStatsPrinter frameStats(ctx.frameStats);
     ctx.engine = &engine;
     registerGame(engine);
+    if (!ctx.language) applyStoredLanguage(engine);
 
     if (ctx.command) return ctx.command(ctx);
     // The analytics store is opened (or made) now rather than in the first frame.

@@ -285,6 +285,13 @@ bool Engine::hasScene(const std::string& name) const {
     return m_impl->scenes.count(name) > 0;
 }
 
+std::vector<std::string> Engine::sceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : m_impl->scenes)
+        names.push_back(name);
+    return names;
+}
+
 void Engine::loadScene(const std::string& name) {
     if (!hasScene(name)) {
         Log::error("engine: scene " + name + " is not registered");

@@ -110,6 +110,8 @@ public:
     // Scenes
     void registerScene(const std::string& name, SceneBuilder builder);
     bool hasScene(const std::string& name) const;
+    /// The registered scenes' names, sorted.
+    std::vector<std::string> sceneNames() const;
     /// Takes effect at the end of the frame: objects not marked to survive are destroyed,
     /// then the builder runs. Error line for an unknown name.
     void loadScene(const std::string& name);

@@ -11,6 +11,7 @@ void PlatformServices::install() const {
     if (haptics) Haptics::setBackend(haptics);
     if (clipboard) Clipboard::setWriter(clipboard);
     if (ads) ads::setCurrentSurface(ads);
+    if (fullscreen) Fullscreen::setWindow(fullscreen);
 }
 
 void PlatformServices::uninstall() const {
@@ -18,6 +19,7 @@ void PlatformServices::uninstall() const {
     if (audio) Audio::setBackend(nullptr);
     if (haptics) Haptics::setBackend(nullptr);
     if (clipboard) Clipboard::setWriter(nullptr);
+    if (fullscreen) Fullscreen::setWindow({});
 }
 
 } // namespace ghost

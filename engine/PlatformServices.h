@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/ui/Clipboard.h"
+#include "engine/ui/Fullscreen.h"
 
 namespace ghost {
 
@@ -22,6 +23,8 @@ struct PlatformServices {
     std::shared_ptr<HapticsBackend> haptics;
     Clipboard::Writer clipboard;
     std::shared_ptr<ads::AdSurface> ads;
+    /// The window a settings panel fills the display with; headless twin: remembered only.
+    Fullscreen::Window fullscreen;
 
     /// Puts each service this set holds in force; the others stay as they are.
     void install() const;

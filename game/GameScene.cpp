@@ -3,6 +3,7 @@
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/TextLabel.h"
 #include "game/GameManager.h"
 #include "game/GameSounds.h"
@@ -10,6 +11,7 @@
 #include "game/Hud.h"
 #include "game/LevelBuilder.h"
 #include "game/LevelData.h"
+#include "game/LevelLayout.h"
 #include "game/Looks.h"
 #include "game/RoundMoment.h"
 #include "game/Scenes.h"
@@ -49,6 +51,7 @@ EndPanel endPanel(Engine& engine, GameObject& canvas, const std::string& name, c
     looks::mainAction(first);
     auto& second = engine.createObject(name + " Menu", &panel);
     auto& secondCaption = looks::button(second, "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 270}));
+    panel.addComponent<FocusScope>().cancelButton = second.getComponentRef<Button>();
     return {&panel, &firstCaption, &secondCaption, first.getComponent<Button>(),
             second.getComponent<Button>()};
 }
@@ -88,7 +91,8 @@ void buildGame(Engine& engine) {
 
     auto& canvas = engine.createObject("HUD");
     HudParts hud = buildHud(engine, canvas);
-    Hints::build(engine, canvas, Hints::forLevel(engine.preferences().getInt(GameManager::LEVEL_KEY, 0)));
+    Hints& hints =
+        Hints::buildForLevel(engine, canvas, engine.preferences().getInt(GameManager::LEVEL_KEY, 0));
 
     EndPanel win =
         endPanel(engine, canvas, "GameWinUI", TARNLocalization::getString("win"), Color::hex(0x2B5B3A, 235));
@@ -129,6 +133,11 @@ void buildGame(Engine& engine) {
 
     if (!manager.Level.empty())
         camera.getComponent<CameraFit>()->setArea(manager.Level[manager.templateIndex()].groundSize);
+    // Added last, so it lays out with the level's area and its hints in place.
+    auto& layout = canvas.addComponent<LevelLayout>();
+    layout.camera = camera.ref();
+    layout.hints = refOf(hints);
+    layout.layOut();
 }
 
 } // namespace ghost::game

@@ -6,6 +6,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/UiRect.h"
 #include "game/Looks.h"
 #include "game/PauseMenu.h"
@@ -46,6 +47,7 @@ GameObject& buildPausePanel(Engine& engine, GameObject& canvas, PauseMenu& menu)
     auto& home = pauseButtonOf(engine, box, "Pause Menu", TARNLocalization::getString("menu"), 278);
     auto& sound = pauseButtonOf(engine, box, "Pause Sound", TARNLocalization::getString("sound"), 362);
     bind(*resume.getComponent<Button>(), menu, &PauseMenu::resume);
+    shade.addComponent<FocusScope>().cancelButton = resume.getComponentRef<Button>();
     bind(*retry.getComponent<Button>(), menu, &PauseMenu::retry);
     bind(*home.getComponent<Button>(), menu, &PauseMenu::toMenu);
 
@@ -85,9 +87,9 @@ HudParts buildHud(Engine& engine, GameObject& canvas) {
     // Wide: day, hunters, coins and pause along the top edge. Tall: the day and the hunters
     // on the left, pause and coins on the right, two lines deep.
     auto& day = engine.createObject("Day", &canvas);
-    parts.day = &looks::label(day, "", UiLayout::at({0.0f, 0.0f}, {360, 60}, {24, 20}, {0, 0}), 36.0f);
+    parts.day = &looks::label(day, "", UiLayout::at({0.0f, 0.0f}, {250, 60}, {24, 20}, {0, 0}), 36.0f);
     day.getComponent<UiRect>()->align = TextAlign::Left;
-    looks::portrait(day, UiLayout::at({0.0f, 0.0f}, {360, 60}, {24, 24}, {0, 0}));
+    looks::portrait(day, UiLayout::at({0.0f, 0.0f}, {250, 60}, {24, 24}, {0, 0}));
 
     // The hunter's figure is taller than wide, so its icon gets a small box of its own.
     auto& hunters = engine.createObject("Hunters Left", &canvas);
@@ -107,7 +109,8 @@ HudParts buildHud(Engine& engine, GameObject& canvas) {
     looks::portrait(coins, UiLayout::at({1.0f, 0.0f}, {170, 60}, {-24, 96}, {1, 0}));
 
     auto& pauseButton = engine.createObject("Pause", &canvas);
-    looks::button(pauseButton, "II", UiLayout::at({1.0f, 0.0f}, {72, 68}, {-24, 16}, {1, 0}));
+    looks::button(pauseButton, "", UiLayout::at({1.0f, 0.0f}, {72, 68}, {-24, 16}, {1, 0}));
+    pauseButton.getComponent<UiRect>()->figureId = "pause";
     looks::portrait(pauseButton, UiLayout::at({1.0f, 0.0f}, {72, 68}, {-24, 20}, {1, 0}));
 
     auto& hud = canvas.addComponent<Hud>();

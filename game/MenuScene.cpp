@@ -1,5 +1,6 @@
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/TextLabel.h"
 #include "game/CharacterData.h"
 #include "game/CharacterManager.h"
@@ -8,6 +9,7 @@
 #include "game/MenuManager.h"
 #include "game/SceneData.h"
 #include "game/Scenes.h"
+#include "game/SettingsPanel.h"
 #include "game/SoundSwitch.h"
 #include "game/SurvivingInstance.h"
 #include "sdk/TARNLocalization.h"
@@ -54,6 +56,7 @@ GameObject& buildAbout(Engine& engine, GameObject& canvas, const SceneData& data
     about.appNameText = refOf(nameLabel);
     about.appVersionText = refOf(versionLabel);
     about.privacyOptionsButton = refOf(*privacyOptions.getComponent<Button>());
+    panel.addComponent<FocusScope>().cancelButton = close.getComponentRef<Button>();
     std::string privacyUrl = data.getString("privacyURL", "");
     about.setAboutParam(TARNLocalization::getString("appname"), data.getString("shareBody", ""),
                         privacyUrl.empty() ? Tarn::OptString() : Tarn::OptString(privacyUrl), std::nullopt);
@@ -88,7 +91,7 @@ void buildMenu(Engine& engine) {
     looks::panel(canvas, UiLayout::fill(), Color::hex(0x1B2233));
 
     auto& title = engine.createObject("Title", &canvas);
-    auto& titleLabel = looks::label(title, "", UiLayout::at({0.5f, 0.18f}, {640, 110}), 72.0f);
+    auto& titleLabel = looks::label(title, "", UiLayout::at({0.5f, 0.2f}, {520, 100}), 72.0f);
     auto& day = engine.createObject("Day", &canvas);
     auto& dayLabel = looks::label(day, "", UiLayout::at({0.5f, 0.32f}, {480, 60}), 40.0f);
     auto& coins = engine.createObject("Coins", &canvas);
@@ -128,6 +131,13 @@ void buildMenu(Engine& engine) {
     bind(*play.getComponent<Button>(), menu, &MenuManager::LoadLevel);
     bind(*shop.getComponent<Button>(), menu, &MenuManager::Shop);
     bind(*days.getComponent<Button>(), menu, &MenuManager::Map);
+    auto& settingsButton =
+        looks::buttonObject(canvas, "Settings Button", TARNLocalization::getString("settings"),
+                            UiLayout::at({0.5f, 1.0f}, {200, 64}, {0, -24}, {0.5f, 1}));
+    GameObject& settings = SettingsPanel::build(engine, canvas);
+    bind(*settingsButton.getComponent<Button>(), *settings.getComponent<SettingsPanel>(),
+         &SettingsPanel::open);
+    canvas.addComponent<FocusScope>();
     canvas.setActive(true);
     // The switch wires its own toggle when the menu becomes active; the icon follows it only
     // from here, so that it shows the state after the toggle, not before.

@@ -43,7 +43,8 @@ void PauseMenu::update() {
             resume();
         else
             pause();
-    } else if (input.focusLost()) {
+    } else if (input.focusLost() || input.cancelPressed()) {
+        // Going back in a level pauses it; the open panel takes the next one (resume).
         pause();
     }
     if (auto* button = pauseButton.get()) button->setActive(!levelOver());

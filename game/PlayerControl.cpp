@@ -1,5 +1,8 @@
 #include "game/PlayerControl.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "engine/ads/AdSurface.h"
 #include "engine/camera/Camera.h"
@@ -24,6 +27,7 @@ void PlayerControl::update() {
     auto& input = Input::of(engine());
     // A full-screen ad covers the level; a tap on it is not meant for the ghost.
     if (input.pointerDown() && !isEnded && !ads::fullScreenAdShowing()) handleTap();
+    if (!isEnded && !ads::fullScreenAdShowing()) steer();
 
     if (auto* agent = navMeshAgent.get(); agent && hasArrived(*agent)) {
         if (auto* a = animator.get()) a->setBool("isRunning", false);
@@ -55,6 +59,29 @@ void PlayerControl::handleTap() {
         agent->release();
         agent->setDestination(hit.point);
     }
+    if (auto* a = animator.get()) a->setBool("isRunning", true);
+}
+
+void PlayerControl::steer() {
+    const Vec2 axis = Input::of(engine()).moveAxis();
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y);
+    auto* agent = navMeshAgent.get();
+    if (agent == nullptr) return;
+    if (length < STEER_DEAD || engine().paused()) {
+        if (m_steering) {
+            m_steering = false;
+            agent->setDestination(transform().position());
+        }
+        return;
+    }
+    // The camera looks straight down with world +z up the screen, so down the screen is -z.
+    const Vec3 here = transform().position();
+    const float reach = STEER_AHEAD * std::min(length, 1.0f) / length;
+    const Vec3 goal{here.x + axis.x * reach, here.y, here.z - axis.y * reach};
+    m_steering = true;
+    if (auto* m = marker.get()) m->setActive(false);
+    agent->release();
+    agent->setDestination(goal);
     if (auto* a = animator.get()) a->setBool("isRunning", true);
 }
 

@@ -19,6 +19,10 @@ public:
     static constexpr float BLAST_SCALE = 2.0f;
     /// Metres beyond the agent's stopping distance that still count as at the goal.
     static constexpr float ARRIVAL_TOLERANCE = 0.01f;
+    /// How far ahead of the ghost a held key or stick sets its goal. [Units: m]
+    static constexpr float STEER_AHEAD = 1.5f;
+    /// Steering shorter than this is the stick at rest. [Limit: 0..1]
+    static constexpr float STEER_DEAD = 0.2f;
 
     void start() override;
     void update() override;
@@ -35,6 +39,9 @@ public:
 
 private:
     void handleTap();
+    /// Keys and sticks: the goal runs ahead of the ghost while they are held, and the ghost
+    /// stops where it is when they are let go.
+    void steer();
     bool hasArrived(const NavMeshAgent& agent) const;
     void spook(GameObject& hunter);
     void seen(GameObject& hunter);
@@ -42,6 +49,7 @@ private:
     void collect(GameObject& coin);
     void stopAndHideMarker();
     void showPath();
+    bool m_steering = false;
 };
 
 } // namespace ghost::game

@@ -4,9 +4,11 @@
 
 #include "engine/audio/Audio.h"
 #include "engine/camera/Camera.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameSounds.h"
 #include "game/OpenFallback.h"
+#include "game/SettingsPanel.h"
 #include "game/figures/GameFigures.h"
 
 namespace ghost::game {
@@ -28,6 +30,7 @@ void registerScenes(Engine& engine) {
     UiSystem::install(engine);
     OpenFallback::install(engine);
     registerFigures(engine);
+    SettingsPanel::applyStoredSound(engine.preferences());
     // Made when a speaker needs it, and then beside the frames: a silent run never pays for it.
     Audio::playMusic(
         "night", [] { return nightMusic(); }, MUSIC_VOLUME);
@@ -61,8 +64,24 @@ void CameraFit::fit() {
     constexpr float MARGIN = 1.1f;
     float aspect = std::max(camera->aspect(), 0.1f);
     Vec2 area = aspect < 1.0f && m_portraitArea ? *m_portraitArea : m_area;
-    float halfHeight = std::max(area.y * 0.5f, area.x * 0.5f / aspect) * MARGIN;
-    camera->setOrthographicSize(halfHeight);
+    if (!m_insets.any()) {
+        float halfHeight = std::max(area.y * 0.5f, area.x * 0.5f / aspect) * MARGIN;
+        camera->setOrthographicSize(halfHeight);
+        return;
+    }
+    const Vec2 screen = camera->screenSize();
+    const float s = UiRect::scaleFor(screen);
+    const float left = m_insets.left * s, top = m_insets.top * s;
+    const float w = std::max(1.0f, screen.x - left - m_insets.right * s);
+    const float h = std::max(1.0f, screen.y - top - m_insets.bottom * s);
+    const float ppm = std::max(0.01f, std::min(w / (area.x + 2.0f * EDGE), h / (area.y + 2.0f * EDGE)));
+    camera->setOrthographicSize(screen.y * 0.5f / ppm);
+    // The area's centre (the world's origin) goes to the centre of what the insets leave;
+    // the camera looks down, world +z up the screen.
+    Vec3 at = transform().position();
+    at.x = (screen.x * 0.5f - (left + w * 0.5f)) / ppm;
+    at.z = ((top + h * 0.5f) - screen.y * 0.5f) / ppm;
+    transform().setPosition(at);
 }
 
 } // namespace ghost::game

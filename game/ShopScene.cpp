@@ -1,6 +1,10 @@
+#include <memory>
+#include <optional>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/render/Color.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FocusScope.h"
 #include "engine/ui/TextLabel.h"
 #include "game/Character.h"
 #include "game/CharacterData.h"
@@ -52,7 +56,7 @@ void buildShop(Engine& engine) {
     auto& canvas = engine.createObject("Shop UI");
     auto& title = engine.createObject("Title", &canvas);
     looks::label(title, TARNLocalization::getString("selectchar"),
-                 UiLayout::at({0.5f, 0.0f}, {640, 80}, {0, 30}, {0.5f, 0}), 48.0f);
+                 UiLayout::at({0.5f, 0.0f}, {400, 80}, {0, 30}, {0.5f, 0}), 48.0f);
     looks::portrait(title, UiLayout::at({0.5f, 0.0f}, {640, 80}, {0, 100}, {0.5f, 0}));
     auto& coins = engine.createObject("Coins", &canvas);
     auto& coinLabel =
@@ -86,6 +90,8 @@ void buildShop(Engine& engine) {
     auto& back = looks::buttonObject(canvas, "Exit", TARNLocalization::getString("back"),
                                      UiLayout::at({0.0f, 1.0f}, {200, 64}, {24, -56}, {0, 1}));
     looks::portrait(back, UiLayout::at({0.5f, 1.0f}, {240, 68}, {0, -72}, {0.5f, 1}));
+
+    canvas.addComponent<FocusScope>().cancelButton = back.getComponentRef<Button>();
 
     auto& row = engine.createObject("Characters");
     row.setActive(false);
@@ -133,7 +139,7 @@ void buildShop(Engine& engine) {
     decor.rightArrow = right.ref();
     auto& chosen = engine.createObject("Chosen Mark", &canvas);
     looks::label(chosen, TARNLocalization::getString("selected"),
-                 UiLayout::at({0.5f, 0.0f}, {320, 48}, {0, 116}, {0.5f, 0}), 30.0f);
+                 UiLayout::at({0.5f, 0.0f}, {220, 48}, {0, 116}, {0.5f, 0}), 30.0f);
     looks::portrait(chosen, UiLayout::at({0.5f, 0.0f}, {320, 48}, {0, 190}, {0.5f, 0}));
     auto* chosenRect = chosen.getComponent<UiRect>();
     chosenRect->textColor = Color::hex(0x1B1F3B);
@@ -170,8 +176,17 @@ void buildShop(Engine& engine) {
     // Wide, under the coins, above the row's far end; tall, under the centred character
     // between its neighbours and above the price: never over a character or the moon.
     Hints& hints = Hints::build(engine, canvas, {"hint_shop"});
+    // Learnt once the player has brought another ghost to the centre, by swipe, arrow or key.
+    auto firstSeen = std::make_shared<std::optional<GameObject*>>();
+    hints.learned = [ref = refOf(scroller), firstSeen](const std::string&) {
+        auto* s = ref.get();
+        if (s == nullptr) return false;
+        GameObject* now = s->currentCharacter.get();
+        if (!firstSeen->has_value()) *firstSeen = now;
+        return now != **firstSeen;
+    };
     if (auto* box = hints.box.get()) {
-        box->getComponent<UiRect>()->landscape = UiLayout::at({1.0f, 0.0f}, {300, 150}, {-24, 110}, {1, 0});
+        box->getComponent<UiRect>()->landscape = UiLayout::at({1.0f, 0.0f}, {240, 170}, {-24, 110}, {1, 0});
         looks::portrait(*box, UiLayout::at({0.5f, 1.0f}, {400, 120}, {0, -350}, {0.5f, 1}));
     }
 }

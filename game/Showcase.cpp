@@ -1,9 +1,12 @@
 #include "game/Showcase.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "game/GameManager.h"
 #include "game/Hints.h"
 #include "game/PauseMenu.h"
+#include "game/SettingsPanel.h"
 
 namespace ghost::game {
 
@@ -31,14 +34,32 @@ bool Showcase::win(Engine& engine) {
     return true;
 }
 
+bool Showcase::settings(Engine& engine) {
+    auto panels = engine.findComponents<SettingsPanel>();
+    if (panels.empty()) return false;
+    panels.front()->open();
+    return true;
+}
+
 bool Showcase::show(Engine& engine, const std::string& pose) {
     if (pose == "Pause") return pause(engine);
     if (pose == "Win") return win(engine);
+    if (pose == "Settings") return settings(engine);
     return false;
 }
 
 bool Showcase::isPose(const std::string& name) {
-    return name == "Pause" || name == "Win";
+    const auto all = poses();
+    return std::find(all.begin(), all.end(), name) != all.end();
+}
+
+std::string Showcase::sceneOf(const std::string& pose) {
+    if (pose == "Settings") return "Menu";
+    return "Game";
+}
+
+std::vector<std::string> Showcase::poses() {
+    return {"Pause", "Win", "Settings"};
 }
 
 } // namespace ghost::game

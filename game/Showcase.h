@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ghost {
 class Engine;
@@ -18,11 +19,17 @@ public:
     /// Shows the won level's panel over the level with its hunters gone, without the win
     /// being reported or the next level stored; false when no level is being played.
     static bool win(Engine& engine);
-    /// Runs the pose named by a showcase scene ("Pause", "Win"); false for any other name or
-    /// when the pose cannot be shown.
+    /// Opens the settings panel over the menu; false when the menu is not up.
+    static bool settings(Engine& engine);
+    /// Runs the pose named by a showcase scene ("Pause", "Win", "Settings"); false for any
+    /// other name or when the pose cannot be shown.
     static bool show(Engine& engine, const std::string& pose);
-    /// Whether name is a showcase scene, shown over the scene "Game".
+    /// Whether name is a showcase scene, shown over the scene "Game" or another (sceneOf).
     static bool isPose(const std::string& name);
+    /// The scene a pose is shown over.
+    static std::string sceneOf(const std::string& pose);
+    /// Every pose, for tools and tests that go through them all.
+    static std::vector<std::string> poses();
 };
 
 } // namespace ghost::game

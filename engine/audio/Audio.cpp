@@ -17,6 +17,8 @@ struct AudioState {
     std::string musicName;
     AudioClipMaker musicMaker; ///< set while music is still to make
     float musicVolume = 0.0f;
+    bool musicOn = true;
+    bool effectsOn = true;
 };
 
 void startMusic(AudioState& s) {
@@ -73,7 +75,29 @@ void Audio::setBackend(std::shared_ptr<AudioBackend> backend) {
     AudioState& s = state();
     s.backend = backend ? std::move(backend) : std::make_shared<SilentAudioBackend>();
     s.backend->setMasterVolume(s.master);
-    startMusic(s);
+    if (s.musicOn) startMusic(s);
+}
+
+void Audio::setMusicOn(bool on) {
+    AudioState& s = state();
+    if (s.musicOn == on) return;
+    s.musicOn = on;
+    if (on)
+        startMusic(s);
+    else if (s.music || s.musicMaker)
+        s.backend->playLoop(nullptr, s.musicVolume);
+}
+
+bool Audio::musicOn() {
+    return state().musicOn;
+}
+
+void Audio::setEffectsOn(bool on) {
+    state().effectsOn = on;
+}
+
+bool Audio::effectsOn() {
+    return state().effectsOn;
 }
 
 SilentAudioBackend* Audio::silentBackend() {
@@ -81,7 +105,7 @@ SilentAudioBackend* Audio::silentBackend() {
 }
 
 void Audio::play(const AudioClipPtr& clip, float volume) {
-    if (clip) state().backend->play(clip, volume);
+    if (clip && state().effectsOn) state().backend->play(clip, volume);
 }
 
 void Audio::playMusic(const AudioClipPtr& clip, float volume) {
@@ -90,7 +114,7 @@ void Audio::playMusic(const AudioClipPtr& clip, float volume) {
     s.musicName = clip ? clip->name : std::string();
     s.musicMaker = nullptr;
     s.musicVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    s.backend->playLoop(clip, s.musicVolume);
+    if (s.musicOn || !clip) s.backend->playLoop(clip, s.musicVolume);
 }
 
 void Audio::playMusic(std::string name, AudioClipMaker make, float volume) {
@@ -103,7 +127,7 @@ void Audio::playMusic(std::string name, AudioClipMaker make, float volume) {
     s.musicName = std::move(name);
     s.musicMaker = std::move(make);
     s.musicVolume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f;
-    startMusic(s);
+    if (s.musicOn) startMusic(s);
 }
 
 const AudioClipPtr& Audio::music() {
@@ -123,6 +147,8 @@ void Audio::reset() {
     s.musicName.clear();
     s.musicMaker = nullptr;
     s.musicVolume = 0.0f;
+    s.musicOn = true;
+    s.effectsOn = true;
     s.backend = std::make_shared<SilentAudioBackend>();
 }
 

@@ -61,13 +61,21 @@ private:
     float m_loopVolume = 0.0f;
 };
 
-/// Process-wide sound settings: the master volume (0..1, default 1) and the backend.
-/// ghost::testing's process reset restores both. Main thread only.
+/// Process-wide sound settings: the master volume (0..1, default 1), the music and the
+/// effects each switched on or off under it (default on), and the backend. ghost::testing's
+/// process reset restores them all. Main thread only.
 class Audio {
 public:
     static float masterVolume();
     /// Clamped to 0..1.
     static void setMasterVolume(float volume);
+
+    /// Off: the background loop stops, and starts again from its beginning when switched on.
+    static void setMusicOn(bool on);
+    static bool musicOn();
+    /// Off: one-shot sounds are not played at all.
+    static void setEffectsOn(bool on);
+    static bool effectsOn();
 
     static AudioBackend& backend();
     /// Null restores a fresh silent backend.

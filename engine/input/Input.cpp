@@ -1,6 +1,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Log.h"
 
@@ -49,6 +50,23 @@ void Input::injectFocusLost() {
     m_pending.push_back({EventKind::FocusLost, {}});
 }
 
+void Input::injectMoveAxis(Vec2 axis) {
+    auto clampAxis = [](float v) { return std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f; };
+    m_pending.push_back({EventKind::MoveAxis, {clampAxis(axis.x), clampAxis(axis.y)}});
+}
+
+void Input::injectNavigate(NavDirection direction) {
+    if (direction != NavDirection::None) m_pending.push_back({EventKind::Navigate, {}, direction});
+}
+
+void Input::injectConfirm() {
+    m_pending.push_back({EventKind::Confirm, {}});
+}
+
+void Input::injectCancel() {
+    m_pending.push_back({EventKind::Cancel, {}});
+}
+
 int Input::addFrameListener(std::function<void(Input&)> listener) {
     int id = m_nextListenerId++;
     m_listeners.push_back({id, std::move(listener)});
@@ -66,6 +84,10 @@ void Input::beginFrame() {
     m_backPressedThisFrame = false;
     m_pauseThisFrame = false;
     m_focusLostThisFrame = false;
+    m_navigate = NavDirection::None;
+    m_confirmThisFrame = false;
+    m_cancelThisFrame = false;
+    m_navConsumed = false;
     bool backReleasedThisFrame = false;
 
     // Events are applied in order until one would undo what this frame already saw (an up
@@ -126,6 +148,22 @@ void Input::beginFrame() {
             break;
         case EventKind::FocusLost:
             m_focusLostThisFrame = true;
+            break;
+        case EventKind::MoveAxis:
+            m_axis = e.position;
+            break;
+        // One step, one main action and one going back a frame, so none is lost.
+        case EventKind::Navigate:
+            deferred = m_navigate != NavDirection::None;
+            if (!deferred) m_navigate = e.direction;
+            break;
+        case EventKind::Confirm:
+            deferred = m_confirmThisFrame;
+            m_confirmThisFrame = true;
+            break;
+        case EventKind::Cancel:
+            deferred = m_cancelThisFrame;
+            m_cancelThisFrame = true;
             break;
         }
         if (deferred) break;

@@ -9,7 +9,10 @@
 
 namespace ghost {
 
-/// Pointer and back-key state of one engine, which owns it (Input::of). The front end and
+/// A step through a panel's buttons by key or pad.
+enum class NavDirection { None, Up, Down, Left, Right };
+
+/// Pointer, key and pad state of one engine, which owns it (Input::of). The front end and
 /// the headless bot inject events between frames; in the engine's input stage (before frame
 /// hooks and component updates) the injected events are applied, so what was injected before a frame is
 /// visible for all of that frame, and "this frame" flags clear when the next frame begins.
@@ -44,6 +47,19 @@ public:
     /// The window lost the player's attention (focus) in this frame.
     bool focusLost() const { return m_focusLostThisFrame; }
 
+    /// Steering from held keys or a stick: x right, y down the screen, length 0..1; zero
+    /// once the navigation was consumed.
+    Vec2 moveAxis() const { return m_navConsumed ? Vec2{} : m_axis; }
+    /// A step through buttons (arrow key, pad's cross, a flick of the stick) in this frame.
+    NavDirection navigatePressed() const { return m_navConsumed ? NavDirection::None : m_navigate; }
+    /// The main action (Enter, the pad's A) in this frame.
+    bool confirmPressed() const { return m_confirmThisFrame && !m_navConsumed; }
+    /// Going back (Escape, the pad's B) in this frame: close a panel, pause a level.
+    bool cancelPressed() const { return m_cancelThisFrame && !m_navConsumed; }
+    /// Hides this frame's steering, steps, main action and going back from everyone who
+    /// asks after this call: a panel took them.
+    void consumeNavigation() { m_navConsumed = true; }
+
     /// Screen size in pixels; 1280 x 720 until the front end sets it. Sizes below one pixel
     /// are refused (one warning line).
     Vec2 screenSize() const { return m_screenSize; }
@@ -57,6 +73,11 @@ public:
     void injectBack(bool down);
     void injectPauseKey();
     void injectFocusLost();
+    /// Steering holds until the next axis; each component is clamped to -1..1.
+    void injectMoveAxis(Vec2 axis);
+    void injectNavigate(NavDirection direction);
+    void injectConfirm();
+    void injectCancel();
     /// Events injected and not yet applied to a frame.
     size_t pendingEvents() const { return m_pending.size(); }
 
@@ -69,10 +90,23 @@ public:
     void beginFrame();
 
 private:
-    enum class EventKind { PointerDown, PointerMove, PointerUp, BackDown, BackUp, Pause, FocusLost };
+    enum class EventKind {
+        PointerDown,
+        PointerMove,
+        PointerUp,
+        BackDown,
+        BackUp,
+        Pause,
+        FocusLost,
+        MoveAxis,
+        Navigate,
+        Confirm,
+        Cancel
+    };
     struct Event {
         EventKind kind;
         Vec2 position;
+        NavDirection direction = NavDirection::None;
     };
     struct Listener {
         int id;
@@ -92,6 +126,11 @@ private:
     bool m_backPressedThisFrame = false;
     bool m_pauseThisFrame = false;
     bool m_focusLostThisFrame = false;
+    Vec2 m_axis;
+    NavDirection m_navigate = NavDirection::None;
+    bool m_confirmThisFrame = false;
+    bool m_cancelThisFrame = false;
+    bool m_navConsumed = false;
 };
 
 } // namespace ghost

@@ -18,6 +18,7 @@
 #include "engine/haptics/Haptics.h"
 #include "engine/input/Input.h"
 #include "engine/sdl/ArtCache.h"
+#include "engine/sdl/GamePads.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/sdl/SdlAdSurface.h"
@@ -25,7 +26,10 @@
 #include "engine/sdl/SdlHaptics.h"
 #include "engine/sdl/TextPanelOverlay.h"
 #include "engine/sdl/TextRenderer.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Clipboard.h"
+#include "engine/ui/Fullscreen.h"
+#include "engine/ui/UiSystem.h"
 
 namespace ghost::sdl {
 
@@ -112,6 +116,14 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
     fe->m_platform.audio = fe->m_audio;
     fe->m_haptics = std::make_shared<SdlHaptics>();
     fe->m_platform.haptics = fe->m_haptics;
+    // Pads are a nicety: a machine without the subsystem still plays by mouse and keys.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        fe->m_padsInit = true;
+    else
+        Log::warning(std::string("window: no game pads (") + SDL_GetError() + ")");
+    FrontEnd* self = fe.get();
+    fe->m_platform.fullscreen = {[self] { return self->fullscreen(); },
+                                 [self](bool on) { self->setFullscreen(on); }};
     fe->m_platform.clipboard = [](const std::string& text) {
         if (SDL_SetClipboardText(text.c_str()) == 0) return true;
         Log::warning(std::string("window: cannot use the clipboard (") + SDL_GetError() + ")");
@@ -146,6 +158,7 @@ void FrontEnd::finishSetup() {
     m_text = std::make_unique<TextRenderer>(m_renderer, resolveFontPath(m_options.font));
     m_art = std::make_unique<ArtCache>(m_renderer, m_engine.app().streamingAssetsPath() / "art");
     m_scene = std::make_unique<SceneRenderer>(*m_painter, *m_text, m_art.get());
+    m_pads = std::make_unique<GamePads>(Input::of(m_engine));
     m_ads = std::make_shared<SdlAdSurface>(m_options.adCloseDelay);
     m_platform.ads = m_ads;
     m_platform.install();
@@ -164,6 +177,8 @@ FrontEnd::~FrontEnd() {
     if (m_adClockHook >= 0) m_engine.removeFrameHook(m_adClockHook);
     if (m_effectsHook >= 0) m_engine.removeFrameHook(m_effectsHook);
     m_platform.uninstall();
+    m_pads.reset();
+    if (m_padsInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     m_audio.reset();
     m_haptics.reset();
     m_scene.reset();
@@ -223,58 +238,61 @@ void FrontEnd::pointerUp(Vec2 pixel) {
 bool FrontEnd::pumpEvents() {
     if (m_window == nullptr) return true;
     SDL_Event e;
-    Vec2 screen = screenSize();
     bool open = true;
-    while (SDL_PollEvent(&e) != 0) {
-        switch (e.type) {
-        case SDL_QUIT:
-            open = false;
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-            handleWindowEvent(e.window);
-            screen = screenSize();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            {
-                Vec2 p{static_cast<float>(e.button.x) * m_windowToPixels.x,
-                       static_cast<float>(e.button.y) * m_windowToPixels.y};
-                if (e.type == SDL_MOUSEBUTTONDOWN)
-                    pointerDown(p);
-                else
-                    pointerUp(p);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-            pointerMove({static_cast<float>(e.motion.x) * m_windowToPixels.x,
-                         static_cast<float>(e.motion.y) * m_windowToPixels.y});
-            break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            // Touch positions come as shares of the window; the engine wants pixels.
-            Vec2 p{e.tfinger.x * screen.x, e.tfinger.y * screen.y};
-            if (e.type == SDL_FINGERDOWN)
-                pointerDown(p);
-            else if (e.type == SDL_FINGERUP)
-                pointerUp(p);
-            else
-                pointerMove(p);
-            break;
-        }
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            handleKey(e.key);
-            break;
-        default:
-            break;
-        }
-    }
+    while (SDL_PollEvent(&e) != 0)
+        open = handleEvent(e) && open;
     if (!open) m_engine.quit();
     return open;
+}
+
+bool FrontEnd::handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        return false;
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(e.window);
+        return e.window.event != SDL_WINDOWEVENT_CLOSE;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        {
+            Vec2 p{static_cast<float>(e.button.x) * m_windowToPixels.x,
+                   static_cast<float>(e.button.y) * m_windowToPixels.y};
+            if (e.type == SDL_MOUSEBUTTONDOWN)
+                pointerDown(p);
+            else
+                pointerUp(p);
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        pointerMove({static_cast<float>(e.motion.x) * m_windowToPixels.x,
+                     static_cast<float>(e.motion.y) * m_windowToPixels.y});
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+        // Touch positions come as shares of the window; the engine wants pixels.
+        const Vec2 screen = screenSize();
+        Vec2 p{e.tfinger.x * screen.x, e.tfinger.y * screen.y};
+        if (e.type == SDL_FINGERDOWN)
+            pointerDown(p);
+        else if (e.type == SDL_FINGERUP)
+            pointerUp(p);
+        else
+            pointerMove(p);
+        break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        // A key the open inspector takes is not the game's.
+        if (!handleKey(e.key)) m_pads->handle(e);
+        break;
+    default:
+        m_pads->handle(e);
+        break;
+    }
+    return true;
 }
 
 void FrontEnd::handleWindowEvent(const SDL_WindowEvent& e) {
@@ -295,8 +313,9 @@ void FrontEnd::handleWindowEvent(const SDL_WindowEvent& e) {
     }
 }
 
-void FrontEnd::handleKey(const SDL_KeyboardEvent& e) {
-    if (e.repeat != 0) return;
+bool FrontEnd::handleKey(const SDL_KeyboardEvent& e) {
+    if (e.repeat != 0) return false;
+    // Escape, arrows, Enter and the like are the pads' (GamePads), keys that steer and step.
     const SDL_Keycode key = e.keysym.sym;
     if (m_overlay && e.type == SDL_KEYDOWN) {
         const int32_t panelKey = key == SDLK_UP     ? TextPanelOverlay::KEY_UP
@@ -305,17 +324,16 @@ void FrontEnd::handleKey(const SDL_KeyboardEvent& e) {
                                      ? static_cast<int32_t>(key)
                                      : 0;
         // Escape and the pause key stay the game's: the panel claims none of them.
-        if (panelKey != 0 && key != SDLK_p && m_overlay->key(panelKey)) return;
+        if (panelKey != 0 && key != SDLK_p && m_overlay->key(panelKey)) return true;
     }
-    if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
-        Input::of(m_engine).injectBack(e.type == SDL_KEYDOWN);
-    } else if (e.type == SDL_KEYDOWN && key == SDLK_p) {
+    if (e.type == SDL_KEYDOWN && key == SDLK_p) {
         Input::of(m_engine).injectPauseKey();
     } else if (e.type == SDL_KEYDOWN && key == SDLK_F11) {
         setFullscreen(!m_settings.fullscreen);
     } else if (m_overlay && e.type == SDL_KEYDOWN && key == SDLK_F12) {
         m_overlay->toggle();
     }
+    return false;
 }
 
 void FrontEnd::setFullscreen(bool on) {
@@ -384,6 +402,10 @@ void FrontEnd::draw() {
     Input& input = Input::of(m_engine);
     m_scene->setPointer(input.pointerHeld() && !m_pointerToAd, input.pointerPosition());
     Vec2 screen = screenSize();
+    const UiRect* focus = nullptr;
+    if (UiSystem* ui = m_engine.ui(); ui != nullptr && ui->focusVisible())
+        if (Button* b = ui->focused(m_engine)) focus = b->gameObject().getComponent<UiRect>();
+    m_scene->setFocus(focus);
     m_scene->render(m_engine, screen);
     m_ads->draw(*m_painter, *m_text, screen);
     if (m_overlay) m_overlay->draw(*m_painter, *m_text, screen);

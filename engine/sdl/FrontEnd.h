@@ -11,6 +11,7 @@
 #include "engine/PlatformServices.h"
 #include "engine/sdl/WindowSettings.h"
 
+union SDL_Event;
 struct SDL_KeyboardEvent;
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -24,6 +25,7 @@ class Engine;
 namespace ghost::sdl {
 
 class ArtCache;
+class GamePads;
 class Painter;
 class SceneRenderer;
 class SdlAdSurface;
@@ -66,6 +68,9 @@ public:
     /// Applies pending window events to the engine's input; false once the window was closed
     /// (the engine is then asked to quit).
     bool pumpEvents();
+    /// One window, key or pad event as pumpEvents takes it (tests feed it events headless);
+    /// false when it closes the window.
+    bool handleEvent(const SDL_Event& e);
     /// One frame: events, the engine's frame, the ads' clock, drawing. False when closed.
     bool step();
     /// Frames until the engine quits, the window closes or that many frames ran; in a
@@ -110,7 +115,8 @@ private:
     void finishSetup();
     void resized();
     void handleWindowEvent(const SDL_WindowEvent& e);
-    void handleKey(const SDL_KeyboardEvent& e);
+    /// True when the open inspector took the key, so the game does not see it.
+    bool handleKey(const SDL_KeyboardEvent& e);
     void keepGeometry();
     double refreshRate() const;
 
@@ -120,6 +126,7 @@ private:
     SDL_Surface* m_surface = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     bool m_videoInit = false;
+    bool m_padsInit = false;
     bool m_pointerToAd = false;
     int m_adClockHook = -1;
     int m_effectsHook = -1;
@@ -133,6 +140,7 @@ private:
     std::shared_ptr<SdlAudio> m_audio;
     std::shared_ptr<SdlHaptics> m_haptics;
     std::unique_ptr<TextPanelOverlay> m_overlay;
+    std::unique_ptr<GamePads> m_pads;
     PlatformServices m_platform; ///< what it serves, put in force at set-up, taken back at the end
 };
 

@@ -53,6 +53,8 @@ public:
     void render(const Engine& engine, Vec2 screenSize);
     /// The pointer, for the pressed look of a button under it; none when not held.
     void setPointer(bool held, Vec2 position);
+    /// The button keys and pads would click, ringed so the player sees it; null: none shown.
+    void setFocus(const UiRect* rect) { m_focus = rect; }
     /// Forgets the baked level picture (the window's size changed).
     void invalidate();
     const ScreenEffects& effects() const { return m_effects; }
@@ -94,6 +96,7 @@ private:
     std::vector<ScreenRect> m_textRects; ///< this frame's rects with text, kept clear of stars
     bool m_pointerHeld = false;
     Vec2 m_pointer;
+    const UiRect* m_focus = nullptr;
     Vec2 m_screen{1280.0f, 720.0f};
     SDL_Texture* m_baked = nullptr;
     SDL_Texture* m_sky = nullptr;

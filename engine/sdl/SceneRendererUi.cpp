@@ -86,6 +86,15 @@ void SceneRenderer::drawUi(const Engine& engine, Vec2 screenSize, double time) {
     for (UiRect* r : UiSystem::drawOrder(engine)) {
         if (!r->gameObject().activeInHierarchy()) continue;
         drawRect(*r, screenSize, time);
+        if (r == m_focus) {
+            // A moonlit ring around the button, breathing a little so it reads as alive.
+            const float s = UiRect::scaleFor(screenSize);
+            const float grow = (5.0f + 1.5f * std::sin(static_cast<float>(time) * 5.0f)) * s;
+            const ScreenRect b = moved(r->screenRect(screenSize), slideOf(*r, screenSize));
+            m_painter.strokeRoundedRect(
+                {b.x - grow, b.y - grow, b.w + 2.0f * grow, b.h + 2.0f * grow + SIDE * s},
+                r->cornerRadius * s + grow, 4.0f * s, Color::hex(0xF6E7B0));
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/FocusScope.h"
 
 namespace ghost {
 
@@ -38,8 +40,118 @@ UiSystem& UiSystem::install(Engine& engine) {
 }
 
 void UiSystem::beginFrame(Engine& engine, Input& input) {
-    if (!input.pointerDown()) return;
-    if (press(engine, input.pointerPosition(), input.screenSize())) input.consumePointer();
+    if (input.pointerDown()) {
+        m_focusVisible = false;
+        if (press(engine, input.pointerPosition(), input.screenSize())) input.consumePointer();
+    }
+    navigate(engine, input);
+}
+
+GameObject* UiSystem::topScope(const Engine& engine) {
+    auto order = drawOrder(engine);
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        UiRect* r = *it;
+        if (!visible(*r)) continue;
+        // The scope of the top-most rect that lies in one: its nearest marked panel, else
+        // the nearest panel that blocks the pointer. A blocking box inside a marked panel
+        // belongs to that panel's scope.
+        GameObject* blocking = nullptr;
+        for (GameObject* up = &r->gameObject(); up != nullptr; up = up->parent()) {
+            if (up->getComponent<FocusScope>() != nullptr) return up;
+            const auto* ur = up->getComponent<UiRect>();
+            if (blocking == nullptr && ur != nullptr && ur->blocksPointer) blocking = up;
+        }
+        if (blocking != nullptr) return blocking;
+    }
+    return nullptr;
+}
+
+std::vector<Button*> UiSystem::focusable(const Engine& engine) {
+    std::vector<Button*> out;
+    GameObject* scope = topScope(engine);
+    if (scope == nullptr) return out;
+    for (UiRect* r : drawOrder(engine)) {
+        if (!visible(*r)) continue;
+        auto* b = r->gameObject().getComponent<Button>();
+        if (!clickable(b)) continue;
+        for (const GameObject* o = &r->gameObject(); o != nullptr; o = o->parent())
+            if (o == scope) {
+                out.push_back(b);
+                break;
+            }
+    }
+    return out;
+}
+
+Button* UiSystem::focused(const Engine& engine) {
+    GameObject* scope = topScope(engine);
+    auto buttons = focusable(engine);
+    Button* current = m_focus.get();
+    if (scope == m_focusScope.get() && current != nullptr &&
+        std::find(buttons.begin(), buttons.end(), current) != buttons.end())
+        return current;
+    // A scope newly on top (or a focus gone) starts at its chosen first button.
+    m_focusScope = scope != nullptr ? scope->ref() : ObjectRef();
+    Button* first = nullptr;
+    if (auto* fs = scope != nullptr ? scope->getComponent<FocusScope>() : nullptr)
+        if (Button* b = fs->firstFocus.get();
+            b != nullptr && std::find(buttons.begin(), buttons.end(), b) != buttons.end())
+            first = b;
+    for (Button* b : buttons)
+        if (first == nullptr && b->gameObject().getComponent<UiRect>()->mainAction) first = b;
+    if (first == nullptr && !buttons.empty()) first = buttons.front();
+    m_focus = first != nullptr ? first->gameObject().getComponentRef<Button>() : ComponentRef<Button>();
+    return first;
+}
+
+void UiSystem::navigate(Engine& engine, Input& input) {
+    const NavDirection step = input.navigatePressed();
+    const bool confirm = input.confirmPressed();
+    const bool cancel = input.cancelPressed();
+    const Vec2 screen = input.screenSize();
+    GameObject* scope = topScope(engine);
+    if (scope == nullptr) return;
+    // The level behind a panel neither steers nor pauses on these keys.
+    input.consumeNavigation();
+    Button* current = focused(engine);
+    if (cancel) {
+        if (auto* fs = scope->getComponent<FocusScope>())
+            if (Button* b = fs->cancelButton.get(); b != nullptr && b->click()) ++m_clicks;
+        return;
+    }
+    if (step == NavDirection::None && !confirm) return;
+    if (!m_focusVisible) {
+        // The first key shows where the focus is; only then do keys move or click it.
+        m_focusVisible = true;
+        if (step != NavDirection::None) return;
+    }
+    if (confirm) {
+        if (current != nullptr && current->click()) ++m_clicks;
+        return;
+    }
+    if (current == nullptr) return;
+    // The nearest button whose centre lies in the step's direction, a sideways offset
+    // counting double, so a step goes to the neighbour a player sees there.
+    const Vec2 from = current->gameObject().getComponent<UiRect>()->screenRect(screen).center();
+    const Vec2 dir = step == NavDirection::Up     ? Vec2{0, -1}
+                     : step == NavDirection::Down ? Vec2{0, 1}
+                     : step == NavDirection::Left ? Vec2{-1, 0}
+                                                  : Vec2{1, 0};
+    Button* best = nullptr;
+    float bestScore = 0.0f;
+    for (Button* b : focusable(engine)) {
+        if (b == current) continue;
+        const Vec2 to = b->gameObject().getComponent<UiRect>()->screenRect(screen).center();
+        const float along = (to.x - from.x) * dir.x + (to.y - from.y) * dir.y;
+        const float across = std::abs((to.x - from.x) * dir.y - (to.y - from.y) * dir.x);
+        if (along <= 1.0f) continue;
+        const float score = along + 2.0f * across;
+        if (best == nullptr || score < bestScore) {
+            best = b;
+            bestScore = score;
+        }
+    }
+    if (best != nullptr) m_focus = best->gameObject().getComponentRef<Button>();
 }
 
 std::vector<UiRect*> UiSystem::drawOrder(const Engine& engine) {

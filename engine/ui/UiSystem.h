@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/ui/UiRect.h"
 
@@ -15,8 +16,12 @@ class Input;
 /// Screen-space UI input: when the primary pointer goes down in a frame over an active,
 /// interactable Button's UiRect (the top-most one as drawn), the button is clicked and the
 /// pointer is consumed, so the level under it does not see the press. A press on a rect
-/// that blocksPointer is consumed without a click. Runs headless, so a bot taps buttons
-/// through it. One per engine, owned by it: install() switches on the engine's UI stage.
+/// that blocksPointer is consumed without a click. Keys and pads reach the buttons of the
+/// top-most focus scope (FocusScope, or a panel that blocks the pointer): steps move the
+/// focus, the main action clicks it, going back clicks the scope's cancel button; the
+/// scope then takes the frame's navigation, so the level behind it does not steer. Runs
+/// headless, so a bot taps buttons through it. One per engine, owned by it: install()
+/// switches on the engine's UI stage.
 class UiSystem {
 public:
     /// The engine's UiSystem, made on the first call.
@@ -44,8 +49,22 @@ public:
     /// Clicks run so far (tests, diagnostics).
     size_t clicks() const { return m_clicks; }
 
+    /// The object of the top-most active focus scope, or null.
+    static GameObject* topScope(const Engine& engine);
+    /// The buttons keys can reach now, in drawing order.
+    static std::vector<Button*> focusable(const Engine& engine);
+    /// The button keys would click now; null when no scope is up. Kept in the scope on top.
+    Button* focused(const Engine& engine);
+    /// Whether the focus is shown: from the first step or main action by key or pad until
+    /// the next pointer press.
+    bool focusVisible() const { return m_focusVisible; }
+
 private:
+    void navigate(Engine& engine, Input& input);
     size_t m_clicks = 0;
+    ComponentRef<Button> m_focus;
+    ObjectRef m_focusScope;
+    bool m_focusVisible = false;
 };
 
 } // namespace ghost

@@ -40,6 +40,7 @@ private:
     void marker(Canvas& p, const FigureDraw& l);
     void blast(Canvas& p, const FigureDraw& l);
     void speaker(Canvas& p, const FigureDraw& l, bool on);
+    void pauseIcon(Canvas& p, const FigureDraw& l);
     void seenMark(Canvas& p, const FigureDraw& l, Vec2 above);
 
     static void spook(Effects& effects, Vec2 at, float size);

@@ -118,4 +118,15 @@ void GameFigures::speaker(Canvas& p, const FigureDraw& l, bool on) {
     }
 }
 
+void GameFigures::pauseIcon(Canvas& p, const FigureDraw& l) {
+    // Two rounded bars, as wide apart as each is wide.
+    const float r = l.diameter * 0.5f;
+    const Color c = paint(l, l.bodyColor.visible() ? l.bodyColor : Color::white());
+    const float w = r * 0.36f, h = r * 1.1f, gap = r * 0.3f;
+    for (float side : {-1.0f, 1.0f}) {
+        const float x = l.centre.x + side * (gap * 0.5f + w * 0.5f) - w * 0.5f;
+        p.fillRoundedRect({x, l.centre.y - h * 0.5f, w, h}, w * 0.3f, c);
+    }
+}
+
 } // namespace ghost::game

@@ -58,6 +58,29 @@ TEST_F(AudioTest, OneShotsReachTheBackendWithVolumeAndMaster) {
     EXPECT_EQ(h.log().count("without a clip"), 1u);
 }
 
+TEST_F(AudioTest, MusicAndEffectsSwitchOffEachOnItsOwn) {
+    SilentAudioBackend* backend = Audio::silentBackend();
+    ASSERT_NE(backend, nullptr);
+    Audio::playMusic(clip("night"), 0.35f);
+    Audio::setEffectsOn(false);
+    Audio::play(clip("boo"), 1.0f);
+    EXPECT_TRUE(backend->played().empty()) << "no effect while effects are off";
+    EXPECT_EQ(backend->loop(), "night") << "the music plays on";
+
+    Audio::setEffectsOn(true);
+    Audio::setMusicOn(false);
+    Audio::play(clip("boo"), 1.0f);
+    EXPECT_EQ(backend->count("boo"), 1u);
+    EXPECT_EQ(backend->loop(), "") << "the loop stops";
+    // A speaker plugged in while the music is off stays quiet, and it plays once back on.
+    Audio::setBackend(nullptr);
+    backend = Audio::silentBackend();
+    EXPECT_EQ(backend->loop(), "");
+    Audio::setMusicOn(true);
+    EXPECT_EQ(backend->loop(), "night");
+    EXPECT_FLOAT_EQ(backend->loopVolume(), 0.35f);
+}
+
 TEST_F(AudioTest, FrontEndBackendReceivesPlaysAndTheMasterVolume) {
     struct Mixer : AudioBackend {
         void play(const AudioClipPtr& clip, float) override { last = clip->name; }

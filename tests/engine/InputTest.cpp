@@ -118,6 +118,41 @@ TEST_F(InputTest, BackKeyPressedOnceAndHeldUntilReleased) {
     EXPECT_EQ(held, (std::vector<bool>{true, true, true, false, true, false}));
 }
 
+TEST_F(InputTest, KeyAndPadStepsEachReachOneFrameAndAPanelCanTakeThem) {
+    // Two steps and two main actions before one frame: none is lost, one a frame, in the
+    // order they came.
+    input.injectNavigate(NavDirection::Down);
+    input.injectNavigate(NavDirection::Right);
+    input.injectConfirm();
+    input.injectConfirm();
+    input.injectCancel();
+    input.injectMoveAxis({3.0f, -0.5f});
+    std::vector<NavDirection> steps;
+    std::vector<bool> confirms, cancels;
+    for (int i = 0; i < 3; ++i) {
+        h.step();
+        steps.push_back(input.navigatePressed());
+        confirms.push_back(input.confirmPressed());
+        cancels.push_back(input.cancelPressed());
+    }
+    EXPECT_EQ(steps,
+              (std::vector<NavDirection>{NavDirection::Down, NavDirection::Right, NavDirection::None}));
+    EXPECT_EQ(confirms, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(cancels, (std::vector<bool>{false, false, true}));
+    // The steering holds until the next axis, clamped to the stick's range.
+    EXPECT_EQ(input.moveAxis(), (Vec2{1.0f, -0.5f}));
+
+    // A panel that takes the frame's keys hides them, steering too, for that frame only.
+    input.injectConfirm();
+    const int id = input.addFrameListener([](Input& in) { in.consumeNavigation(); });
+    h.step();
+    EXPECT_FALSE(input.confirmPressed());
+    EXPECT_EQ(input.moveAxis(), (Vec2{0.0f, 0.0f}));
+    input.removeFrameListener(id);
+    h.step();
+    EXPECT_EQ(input.moveAxis(), (Vec2{1.0f, -0.5f}));
+}
+
 TEST_F(InputTest, ScreenSizeDefaultsToLandscapeAndRefusesNonsense) {
     EXPECT_EQ(input.screenSize(), (Vec2{1280.0f, 720.0f}));
     input.setScreenSize({720.0f, 1280.0f});

@@ -91,7 +91,9 @@ TEST_F(GameFlowTest, GhostRunningIntoATripodLosesWithoutAdEventsAndKeepsTheLevel
     ASSERT_TRUE(Haptics::recording());
     EXPECT_EQ(Haptics::recording()->count(HapticImpact::Heavy), 1u);
 
-    // A tap after death does not move the ghost.
+    // A tap after death does not move the ghost; the panel is put away so the tap reaches the
+    // level wherever the panel lies on this screen.
+    manager->GameOverUI->setActive(false);
     Vec3 before = ghost->transform().position();
     tapWorld(before + Vec3{3.0f, 0.0f, 3.0f});
     step(30);

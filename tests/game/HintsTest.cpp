@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "GameTestSupport.h"
+#include "engine/camera/Camera.h"
 #include "engine/input/Input.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/physics/Collider.h"
+#include "game/GameManager.h"
 #include "game/Hints.h"
 #include "sdk/TARNLocalization.h"
 
@@ -39,32 +43,63 @@ protected:
     }
 };
 
-TEST_F(HintsTest, FirstLevelTeachesInOrderOnceAcrossRuns) {
+TEST_F(HintsTest, EachHintStaysUntilThePlayerDoesWhatItTeaches) {
     Hints* hints = openLevel(0);
     ASSERT_TRUE(hints);
     EXPECT_EQ(hints->showing(), "hint_tap");
     EXPECT_EQ(boxText(), "Tap where the ghost should go");
-    EXPECT_TRUE(Hints::seen(engine().preferences(), "hint_tap")) << "counted as seen once it shows";
+    headless().advance(20.0);
+    EXPECT_EQ(hints->showing(), "hint_tap") << "no clock takes a hint away";
+    EXPECT_FALSE(Hints::seen(engine().preferences(), "hint_tap")) << "shown is not learnt";
 
-    Input::of(engine()).injectTap({100.0f, 400.0f});
-    step(2);
-    EXPECT_EQ(hints->showing(), "hint_tap") << "a tap in the hint's first moment does not dismiss it";
-    headless().advance(Hints::MIN_SECONDS);
-    Input::of(engine()).injectTap({100.0f, 400.0f});
+    // A tap on the ground moves the ghost: the lesson is done and the next one shows.
+    auto* ghost = engine().findObject("Ghost");
+    ASSERT_TRUE(ghost);
+    const Vec3 goal = ghost->transform().position() + Vec3{1.0f, 0.0f, 0.0f};
+    Input::of(engine()).injectTap(Camera::main()->worldToScreen(goal));
     step(2);
     EXPECT_EQ(hints->showing(), "hint_spook");
+    EXPECT_TRUE(Hints::seen(engine().preferences(), "hint_tap"));
     EXPECT_EQ(boxText(), "Touch a hunter to spook it");
 
     // A player who leaves half-way meets only the rest next time, on the next level too.
-    EXPECT_EQ(shownInLevel(1), std::vector<std::string>{"hint_light"});
-    EXPECT_TRUE(shownInLevel(0).empty());
-    EXPECT_TRUE(shownInLevel(2).empty());
-    EXPECT_TRUE(shownInLevel(5).empty()) << "later levels teach nothing";
-    EXPECT_TRUE(engine().findObject("Hint") == nullptr) << "no box without a hint";
+    EXPECT_EQ(openLevel(1)->showing(), "hint_spook");
+    EXPECT_EQ(openLevel(0)->showing(), "hint_spook");
+}
+
+TEST_F(HintsTest, LightHintComesBackOnceAfterTheFirstCatch) {
+    for (const char* id : {"hint_tap", "hint_spook", "hint_light"})
+        engine().preferences().setInt(std::string(Hints::KEY_PREFIX) + id, 1);
+    Hints* hints = openLevel(5);
+    ASSERT_TRUE(hints);
+    EXPECT_TRUE(hints->showing().empty()) << "a player who learnt everything is not taught";
+    EXPECT_TRUE(engine().findObject("Hint") == nullptr || !engine().findObject("Hint")->activeInHierarchy());
+
+    // Walk into the first hunter's light.
+    auto* hunter = engine().findAllWithTag("Hunter").front();
+    auto* radar = hunter->child(0)->getComponent<SectorCollider>();
+    auto* ghost = engine().findObject("Ghost");
+    ghost->getComponent<NavMeshAgent>()->warp(radar->gameObject().transform().position() +
+                                              radar->worldDirection() * 1.0f);
+    step(3);
+    ASSERT_TRUE(GameManager::instance->finished) << "caught";
+    EXPECT_FALSE(Hints::seen(engine().preferences(), "hint_light"));
+    EXPECT_EQ(openLevel(5)->showing(), "hint_light") << "the failed lesson is taught again";
+
+    // The second catch does not bring it back again.
+    engine().preferences().setInt(std::string(Hints::KEY_PREFIX) + "hint_light", 1);
+    openLevel(5);
+    hunter = engine().findAllWithTag("Hunter").front();
+    radar = hunter->child(0)->getComponent<SectorCollider>();
+    engine().findObject("Ghost")->getComponent<NavMeshAgent>()->warp(
+        radar->gameObject().transform().position() + radar->worldDirection() * 1.0f);
+    step(3);
+    EXPECT_TRUE(Hints::seen(engine().preferences(), "hint_light"));
 }
 
 TEST_F(HintsTest, LaterLevelsTeachNothingAndEveryHintHasBothLanguages) {
-    EXPECT_TRUE(Hints::forLevel(Hints::TEACHING_LEVELS).empty());
+    EXPECT_EQ(Hints::forLevel(Hints::TEACHING_LEVELS), std::vector<std::string>{"hint_light"})
+        << "later levels only bring back the light's, when it was failed";
     EXPECT_TRUE(Hints::forLevel(-1).empty());
     std::vector<std::string> ids = Hints::forLevel(0);
     ids.push_back("hint_shop");

@@ -2,16 +2,27 @@
 
 #include <iostream>
 #include <memory>
+#include <string>
+#include <vector>
 
-#include "app/AdsView.h"
 #include "app/Features.h"
 #include "engine/Engine.h"
 #include "engine/sdl/TextPanelOverlay.h"
+#include "game/Adcontrol.h"
+#include "sdk/AdvertInspectorText.h"
 #include "sdk/advertisement/AdvertManager.h"
 
 namespace ghost::app {
 
 namespace {
+
+/// The placements the game asks for; a configured one outside this list is never requested.
+const std::vector<std::string>& askedPlacements() {
+    static const std::vector<std::string> asked{game::Adcontrol::INTERSTITIAL_PLACEMENT,
+                                                game::Adcontrol::BANNER_PLACEMENT,
+                                                game::Adcontrol::REWARDVIDEO_PLACEMENT};
+    return asked;
+}
 
 struct AdsOptions {
     double seconds = 5.0;
@@ -26,7 +37,8 @@ int printAds(AppContext& ctx, const AdsOptions& options) {
     while (engine.time().time < options.seconds && !engine.quitRequested())
         engine.runFrame();
     const auto inspection = Tarn::advertisement::AdvertManager::inspect();
-    for (const auto& line : options.json ? adsJsonLines(inspection) : adsTable(inspection))
+    for (const auto& line :
+         options.json ? adsJsonLines(inspection, askedPlacements()) : adsTable(inspection, askedPlacements()))
         std::cout << line << '\n';
     return inspection.ready ? 0 : 1;
 }
@@ -51,7 +63,7 @@ void addAdsCommand(CLI::App& cli, AppContext& ctx) {
 
 std::unique_ptr<sdl::TextPanelOverlay> makeAdsOverlay() {
     return std::make_unique<sdl::TextPanelOverlay>("Mediation inspector (F12 closes)", [] {
-        return adsPanelLines(Tarn::advertisement::AdvertManager::inspect());
+        return adsPanelLines(Tarn::advertisement::AdvertManager::inspect(), askedPlacements());
     });
 }
 

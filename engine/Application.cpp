@@ -277,8 +277,8 @@ void ApplicationConfig::useOneFolder(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path ApplicationConfig::settingsFile() const {
-    const std::filesystem::path fresh = (configDir.empty() ? dataDir : configDir) / StorageLimits::FILE_NAME;
-    const std::filesystem::path older = dataDir / StorageLimits::FILE_NAME;
+    std::filesystem::path fresh = (configDir.empty() ? dataDir : configDir) / StorageLimits::FILE_NAME;
+    std::filesystem::path older = dataDir / StorageLimits::FILE_NAME;
     std::error_code ec;
     if (std::filesystem::exists(fresh, ec) || dataDir.empty()) return fresh;
     if (std::filesystem::exists(older, ec)) return older;

@@ -158,23 +158,26 @@ protected:
     /// that alive belongs to is gone by then. Safe from any thread.
     static void postToMainThread(const std::weak_ptr<const void>& alive, std::function<void()> work);
 
-    std::string m_controllerName;                             ///< the vendor class's name, for log lines
-    Json m_cfgObj;                                            ///< the "adList" entry
-    ghost::ObjectRef m_gameObject;                            ///< owner of the last load or show
-    std::string m_appName;                                    ///< the application's name
-    std::string m_appDesc;                                    ///< the application's description
-    int32_t m_type = 0;                                       ///< ad type code
-    std::string m_source;                                     ///< the network's "source"
-    OptString m_id;                                           ///< "adid"
-    OptString m_testid;                                       ///< the network's test unit, if any
-    int32_t m_validShowTimes = 0;                             ///< "showTimes"
-    int32_t m_validLoadSeconds = 0;                           ///< "loadSecond"
-    bool m_ifDebug = false;                                   ///< debug mode: test unit, debug lines
-    AdvertControllerListener* m_listener = nullptr;           ///< the placement
-    bool m_ifLoadAndShow = false;                             ///< show as soon as loaded
-    ghost::DateTime m_loadDate = ghost::DateTime::minValue(); ///< local time of the last fill
-    int32_t m_showTimes = 0;                                  ///< shows of the ad loaded last
-    int32_t m_state = STATE_IDLE;                             ///< one of STATE_*
+    // The state the vendor controllers share; theirs to read and write, not the reference's.
+    /// @cond VENDOR_STATE
+    std::string m_controllerName;
+    Json m_cfgObj;
+    ghost::ObjectRef m_gameObject;
+    std::string m_appName;
+    std::string m_appDesc;
+    int32_t m_type = 0;
+    std::string m_source;
+    OptString m_id;
+    OptString m_testid;
+    int32_t m_validShowTimes = 0;
+    int32_t m_validLoadSeconds = 0;
+    bool m_ifDebug = false;
+    AdvertControllerListener* m_listener = nullptr;
+    bool m_ifLoadAndShow = false;
+    ghost::DateTime m_loadDate = ghost::DateTime::minValue();
+    int32_t m_showTimes = 0;
+    int32_t m_state = STATE_IDLE;
+    /// @endcond
 
 private:
     const std::string& Name() const { return m_controllerName; }

@@ -3,14 +3,17 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/AdsView.h"
 #include "app/Features.h"
 #include "engine/Engine.h"
 #include "engine/FrameStats.h"
 #include "engine/sdl/TextPanelOverlay.h"
+#include "game/Adcontrol.h"
+#include "sdk/AdvertInspectorText.h"
 #include "sdk/advertisement/AdvertDebugger.h"
 #include "sdk/advertisement/AdvertManager.h"
 
@@ -19,6 +22,14 @@ namespace ghost::app {
 namespace {
 
 using Tarn::advertisement::AdvertDebugger;
+
+/// The placements the game asks for; a configured one outside this list is never requested.
+const std::vector<std::string>& askedPlacements() {
+    static const std::vector<std::string> asked{game::Adcontrol::INTERSTITIAL_PLACEMENT,
+                                                game::Adcontrol::BANNER_PLACEMENT,
+                                                game::Adcontrol::REWARDVIDEO_PLACEMENT};
+    return asked;
+}
 
 struct AdsOptions {
     double seconds = 5.0;
@@ -89,7 +100,8 @@ int printAds(AppContext& ctx, const AdsOptions& options) {
             engine.runFrame();
     }
     const auto inspection = Tarn::advertisement::AdvertManager::inspect();
-    for (const auto& line : options.json ? adsJsonLines(inspection) : adsTable(inspection))
+    for (const auto& line :
+         options.json ? adsJsonLines(inspection, askedPlacements()) : adsTable(inspection, askedPlacements()))
         std::cout << line << '\n';
     if (!inspection.ready) return 1;
     return refused ? 1 : 0;
@@ -225,7 +237,7 @@ std::unique_ptr<sdl::TextPanelOverlay> makeAdsOverlay() {
     auto debugger = std::make_shared<PanelDebugger>();
     auto overlay = std::make_unique<sdl::TextPanelOverlay>("Mediation inspector (F12 closes)", [debugger] {
         const auto inspection = Tarn::advertisement::AdvertManager::inspect();
-        auto lines = adsPanelLines(inspection);
+        auto lines = adsPanelLines(inspection, askedPlacements());
         for (auto& line : debugger->lines(inspection))
             lines.push_back(std::move(line));
         if (FrameStats::enabled()) {

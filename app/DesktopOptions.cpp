@@ -30,13 +30,19 @@ Up and Down choose a unit, and L (load), S (show), 1, 2, 3 (its next load fails:
 time-out, network error), E (expire) and R (reset the placement's pacing) act on it.
 
 Files:
-  Data folder (preferences, device id, events, ghost.log): $XDG_DATA_HOME/ghost, else
-  ~/.local/share/ghost; --data-dir sets another.
+  Data folder (preferences, device id, events): $XDG_DATA_HOME/ghost, else
+  ~/.local/share/ghost; --data-dir sets another (and holds settings.json and ghost.log too).
+  Settings (settings.json): $XDG_CONFIG_HOME/ghost, else ~/.config/ghost; one in the data
+  folder is still read when there is none there.
+  Run log (ghost.log): $XDG_STATE_HOME/ghost, else ~/.local/state/ghost; an install that
+  already logs in its data folder keeps doing so.
   Assets (gbcfg.json, adcfg.json, texts, levels): share/ghost/assets beside the program's
   folder, else ghost/assets under each folder of $XDG_DATA_DIRS; --assets sets another.
 
 Environment:
   XDG_DATA_HOME   base of the default data folder
+  XDG_CONFIG_HOME base of the default settings folder
+  XDG_STATE_HOME  base of the default run log folder
   XDG_DATA_DIRS   folders searched for ghost/assets (default /usr/local/share:/usr/share)
   LC_ALL, LC_MESSAGES, LANG   language of the texts, when --lang is not given
   GHOST_FONT      TrueType font for the texts, when --font is not given

@@ -63,7 +63,7 @@ EngineOptions engineOptions(const AppContext& ctx, const std::shared_ptr<FrameWa
     EngineOptions options;
     options.app = ApplicationConfig::forProduct(ghostProduct());
     if (ctx.headless) options.clock = headlessClock;
-    if (ctx.dataDir) options.app.dataDir = *ctx.dataDir;
+    if (ctx.dataDir) options.app.useOneFolder(*ctx.dataDir);
     if (ctx.assetsDir) {
         options.app.assetsDir = *ctx.assetsDir;
         options.app.resourcesDir = *ctx.assetsDir;
@@ -75,10 +75,14 @@ EngineOptions engineOptions(const AppContext& ctx, const std::shared_ptr<FrameWa
     return options;
 }
 
-// Every run also logs to "ghost.log" in the data folder, capped and rotated by the storage
-// limits; the previous run's lines start in "ghost.log.1".
-void addRunLog(const std::filesystem::path& dataDir, const StorageLimits& limits) {
-    const std::filesystem::path file = dataDir / "ghost.log";
+// Every run also logs to "ghost.log" in the state folder (in the data folder, where an older
+// install keeps it), capped and rotated by the storage limits; the previous run's lines start
+// in "ghost.log.1".
+void addRunLog(const ApplicationConfig& app, const StorageLimits& limits) {
+    const std::filesystem::path folder = app.runLogFolder("ghost.log");
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const std::filesystem::path file = folder / "ghost.log";
     FileSink::rotate(file, limits.logFiles);
     auto sink = std::make_shared<FileSink>(file, limits.logMaxBytes, limits.logFiles);
     if (sink->isOpen())
@@ -250,8 +254,8 @@ int main(int argc, char** argv) {
         break;
     }
 
-    options.app.storage = StorageLimits::fromSettings(options.app.dataDir);
-    addRunLog(options.app.dataDir, options.app.storage);
+    options.app.storage = StorageLimits::fromFile(options.app.settingsFile());
+    addRunLog(options.app, options.app.storage);
     Engine engine(std::move(options));
     headlessClock->attach(engine);
     FrameStatsPrinter frameStats(ctx.frameStats);

@@ -19,12 +19,18 @@ install(TARGETS ${ghost_sdk_targets} EXPORT ghostTargets
     INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT ghostTargets NAMESPACE ghost:: DESTINATION ${GHOST_CMAKE_DIR} COMPONENT sdk)
 
-# The public surface only: the engine's classes (not its private implementation nor the SDL
-# front end), the SDK's facades and ad layer base, the headless test support. Paths stay
+# The windowed front end, a set of its own: a studio that only runs headless needs no SDL.
+set_target_properties(ghost_engine_sdl PROPERTIES EXPORT_NAME engine_sdl)
+install(TARGETS ghost_engine_sdl EXPORT ghostWindowTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT sdk
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(EXPORT ghostWindowTargets NAMESPACE ghost:: DESTINATION ${GHOST_CMAKE_DIR} COMPONENT sdk)
+
+# The public surface only: the engine's classes (not its private implementation), the SDL
+# front end, the SDK's facades and ad layer base, the headless test support. Paths stay
 # those of the tree, so code written against the tree compiles against the package.
 install(DIRECTORY engine/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/engine COMPONENT sdk
     FILES_MATCHING PATTERN "*.h"
-    PATTERN "sdl" EXCLUDE
     PATTERN "EngineImpl.h" EXCLUDE)
 file(GLOB ghost_sdk_headers "${PROJECT_SOURCE_DIR}/sdk/*.h")
 install(FILES ${ghost_sdk_headers} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/sdk COMPONENT sdk)

@@ -47,6 +47,17 @@ std::filesystem::path homeDir() {
     return {};
 }
 
+// A product's folder under an XDG base folder: the variable when it holds an absolute path
+// (XDG asks that a relative one be ignored), else homeRelative under the home folder; without
+// a home, the data folder itself, so that nothing lands in the working folder unasked.
+std::filesystem::path xdgFolder(const char* variable, const char* homeRelative, const std::string& name,
+                                const std::filesystem::path& dataDir) {
+    const char* value = envValue(variable);
+    if (value && std::filesystem::path(value).is_absolute()) return std::filesystem::path(value) / name;
+    if (auto home = homeDir(); !home.empty()) return home / homeRelative / name;
+    return dataDir;
+}
+
 std::filesystem::path defaultAssetsDir(const std::string& name) {
     std::error_code ec;
     for (const auto& candidate : assetsFolderCandidates(name))
@@ -192,10 +203,14 @@ std::vector<std::filesystem::path> assetsFolderCandidates(const std::string& nam
 }
 
 StorageLimits StorageLimits::fromSettings(const std::filesystem::path& dataDir) {
+    if (dataDir.empty()) return {};
+    return fromFile(dataDir / FILE_NAME);
+}
+
+StorageLimits StorageLimits::fromFile(const std::filesystem::path& file) {
     StorageLimits limits;
-    const std::filesystem::path file = dataDir / FILE_NAME;
     std::error_code ec;
-    if (dataDir.empty() || !std::filesystem::exists(file, ec)) return limits;
+    if (file.empty() || !std::filesystem::exists(file, ec)) return limits;
     // The SDK reports a file that is refused or not an object; the limits keep their defaults.
     const auto settings = parseJsonChecked(readTextFile(file).value_or("")).value;
     if (!settings.is_object()) return limits;
@@ -250,11 +265,34 @@ ApplicationConfig ApplicationConfig::forProduct(const ProductIdentity& product) 
         c.dataDir = home / ".local" / "share" / product.name;
     else
         c.dataDir = std::filesystem::current_path() / ("." + product.name + "-data");
+    c.configDir = xdgFolder("XDG_CONFIG_HOME", ".config", product.name, c.dataDir);
+    c.stateDir = xdgFolder("XDG_STATE_HOME", ".local/state", product.name, c.dataDir);
     c.identifier = product.identifier;
     c.version = product.version;
     c.platform = Platform::Desktop;
     c.language = languageFromEnvironment();
     return c;
+}
+
+void ApplicationConfig::useOneFolder(const std::filesystem::path& folder) {
+    dataDir = folder;
+    configDir = folder;
+    stateDir = folder;
+}
+
+std::filesystem::path ApplicationConfig::settingsFile() const {
+    std::filesystem::path fresh = (configDir.empty() ? dataDir : configDir) / StorageLimits::FILE_NAME;
+    std::filesystem::path older = dataDir / StorageLimits::FILE_NAME;
+    std::error_code ec;
+    if (std::filesystem::exists(fresh, ec) || dataDir.empty()) return fresh;
+    if (std::filesystem::exists(older, ec)) return older;
+    return fresh;
+}
+
+std::filesystem::path ApplicationConfig::runLogFolder(const std::string& logName) const {
+    std::error_code ec;
+    if (stateDir.empty() || std::filesystem::exists(dataDir / logName, ec)) return dataDir;
+    return stateDir;
 }
 
 Application::Application(ApplicationConfig config) : m_config(std::move(config)) {}

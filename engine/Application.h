@@ -39,6 +39,8 @@ struct StorageLimits {
     /// The limits in dataDir's "settings.json"; a missing file or key keeps the default, a
     /// value that is not a number in its range keeps it too, with one error line.
     static StorageLimits fromSettings(const std::filesystem::path& dataDir);
+    /// The same from a settings file named whole (ApplicationConfig::settingsFile).
+    static StorageLimits fromFile(const std::filesystem::path& settingsFile);
 };
 
 /// Who the running program is, as it names itself: its name (the folder of its installed
@@ -66,6 +68,10 @@ struct ApplicationConfig {
     std::filesystem::path dataDir;      ///< persistent data folder
     std::string identifier;             ///< application identifier, the program's own
     std::string version;                ///< application version, the program's own
+    /// Where the settings are looked for first ($XDG_CONFIG_HOME/NAME); empty: the data folder.
+    std::filesystem::path configDir;
+    /// Where a new install keeps its run log ($XDG_STATE_HOME/NAME); empty: the data folder.
+    std::filesystem::path stateDir;
     Platform platform = Platform::Desktop;
     SystemLanguage language = SystemLanguage::English;
     StorageLimits storage;
@@ -73,8 +79,19 @@ struct ApplicationConfig {
     /// The product's identifier and version; assets and resources from share/NAME/assets
     /// beside the program's folder, else from NAME/assets in $XDG_DATA_DIRS, else "assets";
     /// data under $XDG_DATA_HOME/NAME (or ~/.local/share/NAME); the language from the locale
-    /// environment.
+    /// environment; settings under $XDG_CONFIG_HOME/NAME (~/.config/NAME) and the run log
+    /// under $XDG_STATE_HOME/NAME (~/.local/state/NAME).
     static ApplicationConfig forProduct(const ProductIdentity& product);
+
+    /// Puts the data, the settings and the run log in one folder (a --data-dir).
+    void useOneFolder(const std::filesystem::path& folder);
+    /// The "settings.json" in force: the configuration folder's when it has one, else the data
+    /// folder's when it has one (an install from before the configuration folder), else the
+    /// configuration folder's, where a new one is written.
+    std::filesystem::path settingsFile() const;
+    /// The folder of the run log named logName: the data folder when it already holds that log
+    /// (an older install keeps its logs together), else the state folder.
+    std::filesystem::path runLogFolder(const std::string& logName) const;
 };
 
 /// Application services: paths, identity, language, the device identifier, opening an
@@ -97,6 +114,8 @@ public:
     SystemLanguage systemLanguage() const { return m_config.language; }
     void setSystemLanguage(SystemLanguage language) { m_config.language = language; }
     const StorageLimits& storageLimits() const { return m_config.storage; }
+    /// The "settings.json" in force (ApplicationConfig::settingsFile); it may not exist.
+    std::filesystem::path settingsFile() const { return m_config.settingsFile(); }
 
     /// A random identifier made on first use and kept in the data folder ("device_id").
     const std::string& deviceUniqueIdentifier();

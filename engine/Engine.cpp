@@ -74,9 +74,13 @@ Engine::Impl::Impl(EngineOptions&& opts)
 
 Engine::Engine(EngineOptions options) : m_impl(std::make_unique<Impl>(std::move(options))) {
     if (m_impl->app.identifier().empty()) {
-        Log::error("engine: the program has no application identifier; it names itself "
-                   "(ApplicationConfig::forProduct) before it starts an engine");
-        assert(false && "an engine runs under the program's own application identifier");
+        // Without its own identifier a program would share another's configuration service
+        // answers and analytics; refused in every build, before anything is stored.
+        std::fputs("engine: refusing to start: the program has no application identifier; set "
+                   "EngineOptions::app with ghost::ApplicationConfig::forProduct({name, identifier, "
+                   "version})\n",
+                   stderr);
+        std::abort();
     }
     m_impl->input = std::make_unique<Input>();
     m_impl->navigation = std::make_unique<NavigationSystem>();

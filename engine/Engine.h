@@ -75,6 +75,8 @@ using SceneBuilder = std::function<void(Engine&)>;
 /// preference changes of the frame.
 class Engine {
 public:
+    /// Starts an engine and makes it current. options.app must name the program: an engine
+    /// without an application identifier writes one line on stderr and aborts the program.
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;

@@ -219,7 +219,8 @@ void SdkSettings::load(const std::filesystem::path& dataDir) {
 void SdkSettings::ensureLoaded() {
     if (state().loaded) return;
     auto* engine = ghost::Engine::currentOrNull();
-    load(engine != nullptr ? engine->app().persistentDataPath() : std::filesystem::path{});
+    // The configuration folder's settings.json, or the data folder's of an older install.
+    load(engine != nullptr ? engine->app().settingsFile().parent_path() : std::filesystem::path{});
 }
 
 const std::string& SdkSettings::configService() {

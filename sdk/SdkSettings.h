@@ -48,7 +48,8 @@ public:
 
     static void setAnalyticsOverrides(std::optional<std::string> service, std::optional<std::string> key);
 
-    /// Reads every source again, from dataDir (no file is read when it is empty).
+    /// Reads every source again, with "settings.json" from the folder dataDir (no file is read
+    /// when it is empty). Unloaded, the current engine's settings file is read on first use.
     static void load(const std::filesystem::path& dataDir);
 
     /// The base address in its stored form (trailing "/" dropped), or no value when

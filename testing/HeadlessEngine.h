@@ -12,16 +12,22 @@
 
 namespace ghost::testing {
 
+/// How a HeadlessEngine is made; every field has the value most tests want.
 struct HeadlessOptions {
     /// The application identifier and version the engine reports; a studio's tests give
     /// their game's own. The data folder is always a fresh temporary one.
     std::string identifier = "com.example.headless";
+    /// The application version the engine reports.
     std::string version = "1.0.0";
     /// Raw assets and text resources; sourceAssetsDir() by default.
     std::optional<std::filesystem::path> assetsDir;
+    /// The system language the SDK reads (English or Chinese texts).
     SystemLanguage language = SystemLanguage::English;
+    /// The platform the engine reports.
     Platform platform = Platform::Desktop;
+    /// Frame time of each step and of the manual clock's advance. [Units: seconds]
     double frameSeconds = 1.0 / 60.0;
+    /// The engine's random seed, fixed so that a test repeats.
     uint64_t randomSeed = 1;
     bool consoleLog = false; ///< also echo log lines to stderr
 };
@@ -31,12 +37,19 @@ struct HeadlessOptions {
 /// engine; only one may exist at a time.
 class HeadlessEngine {
 public:
+    /// Makes the engine, its temporary data folder and its log capture; the engine becomes
+    /// current. Main thread (the thread of the test).
     explicit HeadlessEngine(HeadlessOptions options = {});
+    /// Ends the engine, then removes its data folder.
     ~HeadlessEngine();
 
+    /// The engine, for registering scenes, loading them and reaching its services.
     Engine& engine() { return *m_engine; }
+    /// The engine's clock, which moves only when the test moves it (or step() does).
     ManualClock& clock() { return *m_clock; }
+    /// Every log line written while the engine lives.
     CaptureSink& log() { return *m_log; }
+    /// The engine's temporary data folder (prefs.db, events.db and the rest).
     const std::filesystem::path& dataDir() const { return m_data.path(); }
 
     /// Runs frames; each advances the manual clock by the frame length first.

@@ -22,19 +22,31 @@ namespace Tarn::advertisement {
 /// baseOn... entries from their handlers (on the main thread, see postToMainThread).
 class AdvertBaseController {
 public:
+    /// The tag of the controllers' log lines.
     static constexpr const char* TAG = "AdvertBaseController";
+    /// Key of the unit id in a controller's analytics event.
     static constexpr const char* EVENT_TAG_ADID = "ad-id";
+    /// Key of the ad event's name ("request", "onAdShow", ...) in the analytics event.
     static constexpr const char* EVENT_TAG_NAME = "event-name";
+    /// Key of the ad event's value (an error, a close reason) in the analytics event.
     static constexpr const char* EVENT_TAG_VALUE = "event-value";
+    /// "adList" entry: the network's unit id.
     static constexpr const char* CFG_TAG_ADID = "adid";
+    /// "adList" entry: seconds a loaded ad stays valid (<= 0: for ever).
     static constexpr const char* CFG_TAG_ADLOADSECOND = "loadSecond";
+    /// "adList" entry: shows of one loaded ad before it is reloaded (<= 0: no limit).
     static constexpr const char* CFG_TAG_ADSHOWTIMES = "showTimes";
 
+    /// state(): nothing asked yet.
     static constexpr int32_t STATE_IDLE = 0;
+    /// state(): a load is outstanding.
     static constexpr int32_t STATE_LOADING = 1;
+    /// state(): an ad is loaded.
     static constexpr int32_t STATE_LOADED = 2;
+    /// state(): the last load or show failed.
     static constexpr int32_t STATE_ERROR = -1;
 
+    /// Ends the lifetime token, so work a network posted for this controller is dropped.
     virtual ~AdvertBaseController();
     AdvertBaseController(const AdvertBaseController&) = delete;
     AdvertBaseController& operator=(const AdvertBaseController&) = delete;
@@ -44,13 +56,19 @@ public:
     static bool isValidConfig(const Json& cfgObj, std::string& problem);
 
     /// Remembers the owner object and listener (when given); subclasses then request an ad.
+    /// Returns whether a request was made (the base: true).
     virtual bool load(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
     /// The cache-expiry rule; an expired ad starts a reload and reads false.
+    /// Splash and banner units, and units without "loadSecond", never expire.
     virtual bool Loaded();
+    /// Remembers the owner and listener and returns whether the ad is loaded; subclasses then
+    /// ask their network to show it. A full-screen ad counts as on screen until it ends.
     virtual bool show(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
     /// Shows when loaded, else loads and shows as soon as the ad is ready.
     virtual bool loadAndShow(ghost::ObjectRef gameObject, AdvertControllerListener* listener);
+    /// Forgets the owner object; subclasses take their ad down. Returns true.
     virtual bool close();
+    /// Forgets the owner object; subclasses hide their banner. Returns true.
     virtual bool hide();
     /// Same type, source and configured unit id (the test unit plays no part).
     virtual bool Equals(const AdvertBaseController& controller) const;
@@ -58,14 +76,27 @@ public:
     // For vendor controllers and the ad layer.
     /// The unit id in effect: the test unit in debug mode when there is one, else "adid".
     virtual OptString ID() const;
+    /// Whether the ad shows itself as soon as it loads (loadAndShow).
     virtual bool ifLoadAndShow() const;
+    // What a vendor subclass calls from its network's handlers, on the main thread. Each
+    // writes one log line and reports its analytics event ("request", "onAdReady", ...).
+    /// A request went to the network: counts it and notes its time.
     virtual void baseOnRequest();
+    /// The network filled the unit: loaded from now, the listener told, a pending
+    /// loadAndShow shown.
     virtual void baseOnLoaded();
+    /// The ad is on screen: counts the show and reloads once "showTimes" is reached.
     virtual void baseOnShowed();
+    /// The player clicked the ad: the listener told.
     virtual void baseOnClicked();
+    /// The reward was earned; message is the network's text: the listener told.
     virtual void baseOnRewarded(const OptString& message);
+    /// The load or show failed with error: state STATE_ERROR, the listener told, the owner
+    /// forgotten.
     virtual void baseOnError(const OptString& error);
+    /// The ad ended; info is the network's close reason: the listener told onAdFinish.
     virtual void baseOnFinish(const OptString& info);
+    /// The player dismissed the ad as unwanted; with info it counts as finished.
     virtual void baseOnDislike(const OptString& info);
     /// The network's paid event of a shown ad: counted, handed to the observers and, when the
     /// global configuration asks for it, reported as "ad_revenue".
@@ -85,23 +116,33 @@ public:
     /// ads of the same unit do not count twice.
     void retire();
 
+    /// One of STATE_*.
     int32_t state() const { return m_state; }
+    /// The ad type code (AdvertManager::ADTYPE_*).
     int32_t type() const { return m_type; }
+    /// The network's "source" name ("Admob", "TopOn", "Unity").
     const std::string& source() const { return m_source; }
+    /// Shows of the ad loaded last.
     int32_t showTimes() const { return m_showTimes; }
+    /// Local time of the last fill; DateTime::minValue() before one.
     ghost::DateTime loadDate() const { return m_loadDate; }
+    /// The owner object of the last load or show; empty after a close or an end.
     const ghost::ObjectRef& gameObject() const { return m_gameObject; }
+    /// The placement the events go to; null before the first load.
     AdvertControllerListener* listener() const { return m_listener; }
+    /// The "adList" entry the controller was made from.
     const Json& config() const { return m_cfgObj; }
+    /// "loadSecond" of the entry.
     int32_t validLoadSeconds() const { return m_validLoadSeconds; }
+    /// "showTimes" of the entry.
     int32_t validShowTimes() const { return m_validShowTimes; }
 
     /// Ad events since construction, for the mediation inspector; no behaviour reads them.
     struct Counters {
-        int32_t loads = 0; ///< requests (baseOnRequest)
-        int32_t failures = 0;
-        int32_t shows = 0;
-        OptString lastError;
+        int32_t loads = 0;            ///< requests (baseOnRequest)
+        int32_t failures = 0;         ///< failed loads and shows (baseOnError)
+        int32_t shows = 0;            ///< ads on screen (baseOnShowed)
+        OptString lastError;          ///< the last error text; none before one
         int64_t lastRequestTicks = 0; ///< local time of the last request, 0: none
         /// Seconds from the last request to its fill; negative until a request filled.
         double lastFillSeconds = -1.0;
@@ -109,9 +150,12 @@ public:
         int64_t revenueMicros = 0; ///< sum of the paid events' values, whatever their currency
         std::string currency;      ///< of the last paid event
     };
+    /// The counters so far.
     const Counters& counters() const { return m_counters; }
 
 protected:
+    /// A controller of the "adList" entry cfgObj (checked by isValidConfig) for the
+    /// application appName / appDesc; ifDebug uses the entry's test unit when it has one.
     AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
 
     /// The start of a vendor load that sends a request: the base load, then false while a
@@ -135,6 +179,8 @@ protected:
     /// that alive belongs to is gone by then. Safe from any thread.
     static void postToMainThread(const std::weak_ptr<const void>& alive, std::function<void()> work);
 
+    // The state the vendor controllers share; theirs to read and write, not the reference's.
+    /// @cond VENDOR_STATE
     std::string m_controllerName;
     Json m_cfgObj;
     ghost::ObjectRef m_gameObject;
@@ -152,6 +198,7 @@ protected:
     ghost::DateTime m_loadDate = ghost::DateTime::minValue();
     int32_t m_showTimes = 0;
     int32_t m_state = STATE_IDLE;
+    /// @endcond
 
 private:
     const std::string& Name() const { return m_controllerName; }

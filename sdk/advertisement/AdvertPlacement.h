@@ -21,20 +21,30 @@ namespace Tarn::advertisement {
 /// main thread only.
 class AdvertPlacement : public AdvertControllerListener {
 public:
+    /// The tag of the placement's log lines.
     static constexpr const char* TAG = "AdvertPlacement adver";
+    /// "showtype" 0: the first ready controller in configuration order.
     static constexpr int32_t SHOWTYPE_PRIORITY = 0;
+    /// "showtype" 1: the controller after the last one shown, kept across runs.
     static constexpr int32_t SHOWTYPE_ROTATE = 1;
+    /// "showtype" 2: a controller drawn by chance from the engine's random source.
     static constexpr int32_t SHOWTYPE_RANDOM = 2;
 
+    /// A placement of ad type type named position; showType one of SHOWTYPE_*; ifShow false
+    /// switches it off; ifDebug adds debug log lines.
     /// validLaunchTimes: the launch count from which the placement is active; <= 0 always.
     AdvertPlacement(int32_t type, std::string position, int32_t showType, int32_t validLaunchTimes,
                     bool ifShow, bool ifDebug);
+    /// Destroys its controllers with it.
     ~AdvertPlacement() override;
     AdvertPlacement(const AdvertPlacement&) = delete;
     AdvertPlacement& operator=(const AdvertPlacement&) = delete;
 
+    /// The launch count from which the placement is active (<= 0: always).
     virtual int32_t ValidLaunchTime() const { return m_validLaunchTimes; }
+    /// The ad type code (AdvertManager::ADTYPE_*).
     int32_t Type() const { return m_type; }
+    /// The placement's name ("levelend_it").
     const std::string& position() const { return m_position; }
 
     /// Builds the controller for one "adList" entry of the given source and appends it;
@@ -42,35 +52,55 @@ public:
     virtual void addAdvertController(const Json& cfgObj, const OptString& source);
 
     /// Asks every controller to load (or load and show as soon as each is ready).
-    /// listener replaces the stored one when given.
+    /// listener replaces the stored one when given. Returns whether they were asked: false
+    /// when switched off, not yet valid at this launch count, or without controllers.
     bool internalLoad(const ghost::ObjectRef& gameObject, AdvertListener* listener, bool ifLoadAndShow);
+    /// internalLoad without showing.
     bool load(const ghost::ObjectRef& gameObject, AdvertListener* listener);
+    /// internalLoad that shows each ad as soon as it is ready.
     bool loadAndShow(const ghost::ObjectRef& gameObject, AdvertListener* listener);
     /// Asks every controller (each may start a reload of an expired ad); true if any is ready.
     virtual bool isLoaded();
-    /// Shows the first ready controller from the show type's start index, wrapping once.
+    /// Shows the first ready controller from the show type's start index, wrapping once;
+    /// one not ready is asked to load. listener replaces the stored one when given. Returns
+    /// whether a controller showed its ad.
     virtual bool show(const ghost::ObjectRef& gameObject, AdvertListener* listener);
+    /// Asks every controller to close its ad; true.
     virtual bool close();
+    /// Asks every controller to hide its ad (banners); true.
     virtual bool hide();
     /// A new configuration replaced this placement (the manager keeps it as its backup): an ad
     /// still on screen reports to it up to its close, then its controllers hear nothing more.
     void retire();
 
+    /// Tells the game's listener onAdLoaded.
     void onAdLoaded(AdvertBaseController* controller) override;
+    /// Tells the game's listener onAdShowed.
     void onAdShowed(AdvertBaseController* controller) override;
+    /// Tells the game's listener onAdClicked.
     void onAdClicked(AdvertBaseController* controller) override;
+    /// Notes the reward (ifRewarded) and tells the game's listener onAdRewarded.
     void onAdRewarded(AdvertBaseController* controller, const OptString& message) final;
+    /// Keeps error as lastError with one error line; the game's listener is not told.
     void onAdError(AdvertBaseController* controller, const OptString& error) override;
+    /// Tells the game's listener onAdFinished.
     void onAdFinish(AdvertBaseController* controller) override;
 
+    /// How many controllers the placement holds.
     size_t controllerCount() const { return m_controllerList.size(); }
+    /// The controller at index in configuration order; null past the end.
     AdvertBaseController* controller(size_t index) const {
         return index < m_controllerList.size() ? m_controllerList[index].get() : nullptr;
     }
+    /// The show type (SHOWTYPE_*).
     int32_t showType() const { return m_showType; }
+    /// Whether the placement is switched on ("ifshow").
     bool ifShow() const { return m_ifShow; }
+    /// The index of the controller shown last; -1 before the first show.
     int32_t lastIndex() const { return m_lastIndex; }
+    /// The error of the last failed load or show; none before one.
     const OptString& lastError() const { return m_error; }
+    /// Whether a rewarded ad of this placement earned its reward in this run.
     bool ifRewarded() const { return m_ifRewarded; }
     /// The stored game listener, or null when none was given or it is gone.
     AdvertListener* listener() const;

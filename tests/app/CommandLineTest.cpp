@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -35,6 +37,47 @@ TEST_F(GhostRun, HeadlessFramesExitCleanly) {
         ASSERT_EQ(run({"--headless", "--frames", "1", "--data-dir", dataDir()}).status, 0);
     EXPECT_TRUE(fs::exists(fs::path(dataDir()) / "ghost.log.3"));
     EXPECT_FALSE(fs::exists(fs::path(dataDir()) / "ghost.log.4"));
+}
+
+TEST_F(GhostRun, ANewInstallKeepsSettingsAndTheRunLogInTheirOwnFoldersAnOlderOneWhereTheyWere) {
+    const fs::path data = m_dir / "xdg-data" / "ghost";
+    const fs::path config = m_dir / "xdg-config" / "ghost";
+    const fs::path state = m_dir / "xdg-state" / "ghost";
+    std::map<std::string, std::string> saved;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
+        if (const char* v = std::getenv(name)) saved[name] = v;
+    ::setenv("XDG_DATA_HOME", (m_dir / "xdg-data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (m_dir / "xdg-config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (m_dir / "xdg-state").c_str(), 1);
+
+    fs::create_directories(config);
+    std::ofstream(config / "settings.json") << R"({"log_files": 1})";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(run({"--headless", "--frames", "1"}).status, 0);
+    EXPECT_TRUE(fs::exists(data / "prefs.db"));
+    EXPECT_TRUE(fs::exists(state / "ghost.log"));
+    EXPECT_TRUE(fs::exists(state / "ghost.log.1"));
+    EXPECT_FALSE(fs::exists(state / "ghost.log.2")) << "log_files from the configuration folder";
+    EXPECT_FALSE(fs::exists(data / "ghost.log"));
+
+    // An install from before: its settings and its log stay in the data folder and are used there.
+    fs::remove_all(config);
+    fs::remove_all(state);
+    std::ofstream(data / "settings.json") << R"({"log_files": 1})";
+    std::ofstream(data / "ghost.log") << "an older run\n";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(run({"--headless", "--frames", "1"}).status, 0);
+    EXPECT_TRUE(fs::exists(data / "ghost.log.1"));
+    EXPECT_FALSE(fs::exists(data / "ghost.log.2"));
+    EXPECT_FALSE(fs::exists(state / "ghost.log"));
+    EXPECT_TRUE(fs::exists(data / "settings.json"));
+
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"}) {
+        if (saved.count(name))
+            ::setenv(name, saved[name].c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
 }
 
 TEST_F(GhostRun, BadArgumentsExitWithTheUsageStatusAndOneLine) {

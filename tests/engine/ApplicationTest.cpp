@@ -214,6 +214,86 @@ TEST(Application, AssetsAreLookedForBesideTheProgramThenInTheAbsoluteDesktopData
     EXPECT_EQ(candidates[2], fs::path("/usr/share/studio-game/assets"));
 }
 
+// Sets environment variables for one scope and puts back what was there.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        m_saved.push_back({name, old != nullptr, old ? old : ""});
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->had)
+                ::setenv(it->name.c_str(), it->value.c_str(), 1);
+            else
+                ::unsetenv(it->name.c_str());
+        }
+    }
+
+private:
+    struct Saved {
+        std::string name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> m_saved;
+};
+
+TEST(Application, SettingsAndTheRunLogHaveTheirOwnBaseFolders) {
+    const ghost::ProductIdentity studio{"studio-game", "com.example.studio"};
+    ScopedEnvironment env;
+    env.set("HOME", "/home/player");
+    env.set("XDG_DATA_HOME", nullptr);
+    env.set("XDG_CONFIG_HOME", nullptr);
+    env.set("XDG_STATE_HOME", nullptr);
+    auto c = ghost::ApplicationConfig::forProduct(studio);
+    EXPECT_EQ(c.dataDir, fs::path("/home/player/.local/share/studio-game"));
+    EXPECT_EQ(c.configDir, fs::path("/home/player/.config/studio-game"));
+    EXPECT_EQ(c.stateDir, fs::path("/home/player/.local/state/studio-game"));
+
+    env.set("XDG_CONFIG_HOME", "/cfg");
+    env.set("XDG_STATE_HOME", "relative/state");
+    c = ghost::ApplicationConfig::forProduct(studio);
+    EXPECT_EQ(c.configDir, fs::path("/cfg/studio-game"));
+    EXPECT_EQ(c.stateDir, fs::path("/home/player/.local/state/studio-game")) << "a relative base is ignored";
+
+    c.useOneFolder("/one");
+    EXPECT_EQ(c.dataDir, fs::path("/one"));
+    EXPECT_EQ(c.configDir, fs::path("/one"));
+    EXPECT_EQ(c.stateDir, fs::path("/one"));
+}
+
+TEST(Application, ANewInstallUsesTheNewFoldersAndAnOlderOneKeepsItsFiles) {
+    ghost::testing::TempDir dir;
+    ghost::ApplicationConfig c;
+    c.dataDir = dir.path() / "data";
+    c.configDir = dir.path() / "config";
+    c.stateDir = dir.path() / "state";
+    fs::create_directories(c.dataDir);
+    fs::create_directories(c.configDir);
+
+    // New: nothing anywhere, so the new places.
+    EXPECT_EQ(c.settingsFile(), c.configDir / "settings.json");
+    EXPECT_EQ(c.runLogFolder("ghost.log"), c.stateDir);
+
+    // Older: the files in the data folder are still read and written where they are.
+    std::ofstream(c.dataDir / "settings.json") << R"({"log_files": 1})";
+    std::ofstream(c.dataDir / "ghost.log") << "an older run\n";
+    EXPECT_EQ(c.settingsFile(), c.dataDir / "settings.json");
+    EXPECT_EQ(ghost::StorageLimits::fromFile(c.settingsFile()).logFiles, 1);
+    EXPECT_EQ(c.runLogFolder("ghost.log"), c.dataDir);
+
+    // A settings file in the configuration folder wins over the data folder's.
+    std::ofstream(c.configDir / "settings.json") << R"({"log_files": 5})";
+    EXPECT_EQ(c.settingsFile(), c.configDir / "settings.json");
+    EXPECT_EQ(ghost::StorageLimits::fromFile(c.settingsFile()).logFiles, 5);
+    EXPECT_TRUE(fs::exists(c.dataDir / "settings.json")) << "nothing moves";
+}
+
 TEST(Application, AProgramWithoutAnIdentifierOrAFolderNameIsRefusedInOneLine) {
     struct Row {
         ghost::ProductIdentity product;

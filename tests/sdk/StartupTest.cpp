@@ -76,6 +76,11 @@ TEST(Startup, ACallFromAnotherThreadIsOneLineNamingTheOutermostCall) {
 }
 #endif
 
+TEST(Startup, AnEngineWithoutAnApplicationIdentifierRefusesInOneLine) {
+    EXPECT_DEATH(ghost::Engine{}, "engine: refusing to start: the program has no application identifier; "
+                                  "set EngineOptions::app with ghost::ApplicationConfig::forProduct");
+}
+
 TEST(Startup, FreshInstallCountsOneLaunchAppliesThePackagedCopyAndRunsOnce) {
     FlowWorld world(PACKAGED_A);
     auto& log = world.headless().log();

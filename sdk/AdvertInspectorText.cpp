@@ -1,4 +1,4 @@
-#include "app/AdsView.h"
+#include "sdk/AdvertInspectorText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/Adcontrol.h"
-
-namespace ghost::app {
+namespace Tarn::advertisement {
 
 namespace {
-
-using Tarn::advertisement::AdvertInspection;
-using Tarn::advertisement::ControllerInspection;
 
 std::string seconds(double value) {
     if (value < 0) return "-";
@@ -120,11 +115,9 @@ std::vector<std::string> pacingLines(const AdvertInspection& inspection) {
 
 const char* const NOT_STARTED = "the ad manager has not started";
 
-/// The placements the game asks for; a configured one outside this list is never requested.
-bool isAsked(const std::string& placement) {
-    return placement == game::Adcontrol::INTERSTITIAL_PLACEMENT ||
-           placement == game::Adcontrol::BANNER_PLACEMENT ||
-           placement == game::Adcontrol::REWARDVIDEO_PLACEMENT;
+/// Whether the game requests placement; with no list given, every placement counts as asked.
+bool isAsked(const std::string& placement, const std::vector<std::string>& asked) {
+    return asked.empty() || std::find(asked.begin(), asked.end(), placement) != asked.end();
 }
 
 /// One line per placement that earned anything: the sum over its units.
@@ -181,17 +174,19 @@ std::string consentLine(const AdvertInspection& inspection) {
     return line;
 }
 
-std::vector<std::string> unaskedLines(const AdvertInspection& inspection) {
+/// A configured placement outside asked is never requested by the game.
+std::vector<std::string> unaskedLines(const AdvertInspection& inspection,
+                                      const std::vector<std::string>& asked) {
     std::vector<std::string> out;
     for (const auto& p : inspection.placements)
-        if (!isAsked(p.name))
+        if (!isAsked(p.name, asked))
             out.push_back("placement " + p.name + ": configured, but the game never asks for it");
     return out;
 }
 
 } // namespace
 
-std::vector<std::string> adsTable(const AdvertInspection& inspection) {
+std::vector<std::string> adsTable(const AdvertInspection& inspection, const std::vector<std::string>& asked) {
     if (!inspection.ready) return {NOT_STARTED};
     auto out = columns(tableRows(inspection));
     out.emplace_back();
@@ -202,12 +197,13 @@ std::vector<std::string> adsTable(const AdvertInspection& inspection) {
         out.push_back(std::move(line));
     for (auto& line : retryAndCapLines(inspection))
         out.push_back(std::move(line));
-    for (auto& line : unaskedLines(inspection))
+    for (auto& line : unaskedLines(inspection, asked))
         out.push_back(std::move(line));
     return out;
 }
 
-std::vector<std::string> adsPanelLines(const AdvertInspection& inspection) {
+std::vector<std::string> adsPanelLines(const AdvertInspection& inspection,
+                                       const std::vector<std::string>& asked) {
     if (!inspection.ready) return {NOT_STARTED};
     std::vector<std::string> out;
     for (const auto& row : tableRows(inspection)) {
@@ -224,12 +220,13 @@ std::vector<std::string> adsPanelLines(const AdvertInspection& inspection) {
         out.push_back(std::move(line));
     for (auto& line : retryAndCapLines(inspection))
         out.push_back(std::move(line));
-    for (auto& line : unaskedLines(inspection))
+    for (auto& line : unaskedLines(inspection, asked))
         out.push_back(std::move(line));
     return out;
 }
 
-std::vector<std::string> adsJsonLines(const AdvertInspection& inspection) {
+std::vector<std::string> adsJsonLines(const AdvertInspection& inspection,
+                                      const std::vector<std::string>& asked) {
     std::vector<std::string> out;
     for (const auto& v : inspection.vendors)
         out.push_back(
@@ -245,7 +242,7 @@ std::vector<std::string> adsJsonLines(const AdvertInspection& inspection) {
                                              {"launchTime", p.launchTime},
                                              {"show", p.enabled},
                                              {"lastIndex", p.lastIndex},
-                                             {"asked", isAsked(p.name)},
+                                             {"asked", isAsked(p.name, asked)},
                                              {"revenueMicros", p.revenueMicros},
                                              {"retry", p.retry},
                                              {"capSession", capJson(p.capSession)},
@@ -280,4 +277,4 @@ std::vector<std::string> adsJsonLines(const AdvertInspection& inspection) {
     return out;
 }
 
-} // namespace ghost::app
+} // namespace Tarn::advertisement

@@ -31,8 +31,8 @@ private:
 };
 
 constexpr const char* HELP_FOOTER =
-    R"(Scenes (--scene): Splash, Menu, Game, Shop, and for pictures Interstitial, Pause and Win
-(the level with a test interstitial, the pause panel or the win panel over it; Pause and Win
+    R"(Scenes (--scene): Splash, Menu, Game, Shop, and for pictures Interstitial, Pause, Win and Lose
+(the level with a test interstitial, the pause, win or lose panel over it; Pause, Win and Lose
 only show their panel: nothing is reported or stored). The game starts in Splash.
 --level N with --screenshot shows day N; the stored progress stays as it was.
 

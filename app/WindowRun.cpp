@@ -161,8 +161,8 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
                               "Render off screen and write a PNG picture to FILE, then exit")
                            ->check(writableFileInExistingFolder());
     cli.add_option("--scene", options().scene,
-                   "Scene to start in (\"Interstitial\", \"Pause\", \"Win\": the level with a test "
-                   "interstitial, the pause panel or the win panel over it)");
+                   "Scene to start in (\"Interstitial\", \"Pause\", \"Win\", \"Lose\": the level with a "
+                   "test interstitial, the pause, win or lose panel over it)");
     cli.add_option("--level", options().level,
                    "Day a screenshot shows (1: the first level); the stored progress is kept")
         ->check(CLI::Range(1, 1000000))

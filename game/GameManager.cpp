@@ -10,6 +10,7 @@
 #include "game/DayTitle.h"
 #include "game/LevelBuilder.h"
 #include "game/SurvivingInstance.h"
+#include "game/WinPanel.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 
@@ -51,6 +52,7 @@ size_t GameManager::templateIndex() const {
 
 void GameManager::start() {
     if (auto* surface = meshSurface.get()) surface->buildNavMesh();
+    m_startTime = engine().time().time;
     TARNManager::levelStart(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, "0");
 }
 
@@ -70,6 +72,19 @@ void GameManager::GameWin() {
     const int32_t next = CurrentLevel < std::numeric_limits<int32_t>::max() ? CurrentLevel + 1 : CurrentLevel;
     engine().preferences().setInt(LEVEL_KEY, next);
     if (auto* panel = GameWinUI.get()) panel->setActive(true);
+    if (auto* panel = winPanel.get(); panel && levelDef()) panel->present(*levelDef(), result(true), true);
+}
+
+LevelResult GameManager::result(bool won) const {
+    LevelResult r;
+    r.won = won;
+    r.coinsTaken = coinsTaken;
+    if (const LevelDef* level = levelDef()) {
+        r.coinsTotal = static_cast<int32_t>(level->coins.size());
+        r.parSeconds = level->par;
+    }
+    r.seconds = engine().time().time - m_startTime;
+    return r;
 }
 
 // A level ends once: a loss after the win (or a second loss) would report again, lay its
@@ -79,6 +94,20 @@ void GameManager::GameEnd() {
     finished = true;
     TARNManager::levelFailure(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt,
                               "0", false);
+    startTask(riseLosePanel());
+}
+
+Task GameManager::riseLosePanel() {
+    co_await WaitSeconds{CAUGHT_BEAT_SECONDS};
+    showLosePanel();
+}
+
+void GameManager::showLosePanel() {
+    const bool tripod = caughtBy == CaughtBy::Tripod;
+    if (auto* l = loseReason.get())
+        l->setText(TARNLocalization::getString(tripod ? "seen_tripod" : "seen_lantern"));
+    if (auto* l = loseTip.get())
+        l->setText(TARNLocalization::getString(tripod ? "tip_tripod" : "tip_lantern"));
     if (auto* panel = GameOverUI.get()) panel->setActive(true);
 }
 
@@ -93,6 +122,7 @@ void GameManager::spooked() {
 }
 
 void GameManager::CollectCoin() {
+    ++coinsTaken;
     play(CollectSound);
 }
 

@@ -41,8 +41,8 @@ int px(float v) {
 
 bool GameFigures::draws(const std::string& id) const {
     std::string base = id.substr(0, id.find('.'));
-    static const std::set<std::string> known = {"ghost", "hunter",    "coin",     "tripod",   "marker",
-                                                "blast", "coin_icon", "sound_on", "sound_off"};
+    static const std::set<std::string> known = {"ghost", "hunter",    "coin",     "tripod",    "marker",
+                                                "blast", "coin_icon", "sound_on", "sound_off", "star"};
     return known.count(base) != 0;
 }
 
@@ -69,6 +69,8 @@ bool GameFigures::draw(Canvas& painter, const FigureDraw& look) {
         blast(painter, look);
     else if (base == "sound_on" || base == "sound_off")
         speaker(painter, look, base == "sound_on");
+    else if (base == "star")
+        star(painter, look, variant == "on");
     return false;
 }
 

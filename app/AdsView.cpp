@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/Adcontrol.h"
+#include "game/WinPanel.h"
 
 namespace ghost::app {
 
@@ -105,7 +106,8 @@ const char* const NOT_STARTED = "the ad manager has not started";
 bool isAsked(const std::string& placement) {
     return placement == game::Adcontrol::INTERSTITIAL_PLACEMENT ||
            placement == game::Adcontrol::BANNER_PLACEMENT ||
-           placement == game::Adcontrol::REWARDVIDEO_PLACEMENT;
+           placement == game::Adcontrol::REWARDVIDEO_PLACEMENT ||
+           placement == game::WinPanel::DOUBLE_COINS_PLACEMENT;
 }
 
 std::vector<std::string> unaskedLines(const AdvertInspection& inspection) {

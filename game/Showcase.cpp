@@ -47,6 +47,7 @@ bool Showcase::win(Engine& engine) {
         result.coinsTaken = result.coinsTotal;
         result.seconds = result.parSeconds * 0.8;
         reward->present(*manager->levelDef(), result, false);
+        reward->finish();
     }
     return true;
 }

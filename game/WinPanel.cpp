@@ -119,7 +119,8 @@ void WinPanel::present(const LevelDef& level, const LevelResult& result, bool ke
         setText(best, text("firstwin"));
     }
     setText(bonus, m_bonus > 0 ? withNumber("threestarbonus", std::to_string(m_bonus)) : std::string());
-    setText(nextGhost, nextGhostLine(CoinWallet::count()));
+    // The wallet as the panel ends up showing it; a picture's wallet never held these coins.
+    setText(nextGhost, nextGhostLine(saturatingAdd(m_walletBefore, m_coins + m_bonus)));
     showCoins(0.0);
 
     if (keep) {
@@ -157,6 +158,13 @@ void WinPanel::update() {
         if (t >= ROLL_SECONDS && t >= STAR_STEP_SECONDS * StarRule::MAX_STARS) m_phase = Phase::Done;
     }
     showDoubleButton();
+}
+
+void WinPanel::finish() {
+    if (m_phase == Phase::Closed) return;
+    m_phase = Phase::Rolling;
+    m_rollStart = engine().time().realTime - std::max(ROLL_SECONDS, STAR_STEP_SECONDS * StarRule::MAX_STARS);
+    update();
 }
 
 void WinPanel::showCoins(double share) {

@@ -45,6 +45,8 @@ public:
     /// Fills the panel for result and starts the moment. keep: the win is real, so its records,
     /// its bonus and the rewarded offer are kept and paid; false for a picture, which only shows.
     void present(const LevelDef& level, const LevelResult& result, bool keep);
+    /// Ends the moment at once, as it stands when it has played out (for pictures).
+    void finish();
     /// The button's operation: shows the rewarded video when one is ready.
     void doubleCoins();
 

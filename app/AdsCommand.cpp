@@ -13,6 +13,7 @@
 #include "engine/FrameStats.h"
 #include "engine/sdl/TextPanelOverlay.h"
 #include "game/Adcontrol.h"
+#include "game/WinPanel.h"
 #include "sdk/AdvertInspectorText.h"
 #include "sdk/advertisement/AdvertDebugger.h"
 #include "sdk/advertisement/AdvertManager.h"
@@ -25,9 +26,9 @@ using Tarn::advertisement::AdvertDebugger;
 
 /// The placements the game asks for; a configured one outside this list is never requested.
 const std::vector<std::string>& askedPlacements() {
-    static const std::vector<std::string> asked{game::Adcontrol::INTERSTITIAL_PLACEMENT,
-                                                game::Adcontrol::BANNER_PLACEMENT,
-                                                game::Adcontrol::REWARDVIDEO_PLACEMENT};
+    static const std::vector<std::string> asked{
+        game::Adcontrol::INTERSTITIAL_PLACEMENT, game::Adcontrol::BANNER_PLACEMENT,
+        game::Adcontrol::REWARDVIDEO_PLACEMENT, game::WinPanel::DOUBLE_COINS_PLACEMENT};
     return asked;
 }
 

@@ -19,10 +19,10 @@ namespace ghost::app {
 namespace {
 
 constexpr const char* HELP_FOOTER =
-    R"(Scenes (--scene): Splash, Menu, Game, Shop, and for pictures Interstitial, Pause, Win and
-Inspector (the level with a test interstitial, the pause panel, the win panel or the F12
-inspector after a debugger action over it; Pause and Win only show their panel: nothing is
-reported or stored). The game starts in Splash.
+    R"(Scenes (--scene): Splash, Menu, Game, Shop, Map, and for pictures Interstitial, Pause, Win, Lose,
+Settings and Inspector (the level with a test interstitial, the pause, win or lose panel, the menu
+with the settings panel, or the F12 inspector after a debugger action over it; Pause, Win and
+Lose only show their panel: nothing is reported or stored). The game starts in Splash.
 --level N with --screenshot shows day N; the stored progress stays as it was.
 
 In the window, F12 opens or closes the mediation inspector over the game; while it is open,

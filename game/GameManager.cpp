@@ -11,7 +11,9 @@
 #include "game/DayRecords.h"
 #include "game/LevelBuilder.h"
 #include "game/Rounds.h"
+#include "game/StarRule.h"
 #include "game/SurvivingInstance.h"
+#include "game/WinPanel.h"
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 
@@ -95,8 +97,7 @@ void GameManager::GameWin() {
     TARNManager::levelSuccess(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt,
                               "0", true);
     m_won = true;
-    // No stars are given here: a day won without a star count shows as won.
-    DayRecords(engine().preferences()).record(CurrentLevel, 0, playedSeconds());
+    DayRecords(engine().preferences()).record(CurrentLevel, StarRule::stars(result(true)), playedSeconds());
     // Stored before the panel shows, so quitting on the win panel still advances. The last
     // representable level is played again rather than wrapping. A replay leaves the road as
     // it was.
@@ -106,6 +107,19 @@ void GameManager::GameWin() {
         engine().preferences().setInt(LEVEL_KEY, next);
     }
     if (auto* panel = GameWinUI.get()) panel->setActive(true);
+    if (auto* panel = winPanel.get(); panel && levelDef()) panel->present(*levelDef(), result(true), true);
+}
+
+LevelResult GameManager::result(bool won) const {
+    LevelResult r;
+    r.won = won;
+    r.coinsTaken = coinsTaken;
+    if (const LevelDef* level = levelDef()) {
+        r.coinsTotal = static_cast<int32_t>(level->coins.size());
+        r.parSeconds = level->par;
+    }
+    r.seconds = engine().time().time - m_startTime;
+    return r;
 }
 
 // A level ends once: a loss after the win (or a second loss) would report again, lay its
@@ -115,6 +129,20 @@ void GameManager::GameEnd() {
     finished = true;
     TARNManager::levelFailure(gameObject().ref(), std::to_string(CurrentLevel), CurrentLevel, std::nullopt,
                               "0", false);
+    startTask(riseLosePanel());
+}
+
+Task GameManager::riseLosePanel() {
+    co_await WaitSeconds{CAUGHT_BEAT_SECONDS};
+    showLosePanel();
+}
+
+void GameManager::showLosePanel() {
+    const bool tripod = caughtBy == CaughtBy::Tripod;
+    if (auto* l = loseReason.get())
+        l->setText(TARNLocalization::getString(tripod ? "seen_tripod" : "seen_lantern"));
+    if (auto* l = loseTip.get())
+        l->setText(TARNLocalization::getString(tripod ? "tip_tripod" : "tip_lantern"));
     if (auto* panel = GameOverUI.get()) panel->setActive(true);
 }
 
@@ -129,6 +157,7 @@ void GameManager::spooked() {
 }
 
 void GameManager::CollectCoin() {
+    ++coinsTaken;
     play(CollectSound);
 }
 

@@ -11,12 +11,15 @@
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/ui/TextLabel.h"
 #include "game/LevelData.h"
+#include "game/StarRule.h"
 
 namespace ghost {
 class PreferenceStore;
 }
 
 namespace ghost::game {
+
+class WinPanel;
 
 /// Runs one level of the scene "Game": puts the current level into the scene when created,
 /// builds its navigation mesh and reports the level start when it starts, and ends the level
@@ -26,6 +29,12 @@ class GameManager : public Component {
 public:
     static inline const char* LEVEL_KEY = "Level";
     static ComponentRef<GameManager> instance;
+    /// [Units: s] the caught ghost and the light that saw it stay in view this long before
+    /// the lose panel rises.
+    static constexpr double CAUGHT_BEAT_SECONDS = 0.8;
+
+    /// What caught the ghost, for the lose panel to say; the ghost sets it before Die.
+    enum class CaughtBy { Lantern, Tripod };
 
     void awake() override;
     void start() override;
@@ -55,6 +64,12 @@ public:
     size_t templateIndex() const;
     /// The root object of the instantiated level; none before awake.
     GameObject* levelRoot() const { return m_levelRoot.get(); }
+    /// The level being played; none when there is no level to play.
+    const LevelDef* levelDef() const { return Level.empty() ? nullptr : &Level[templateIndex()]; }
+    /// The level so far: coins taken, game time since the start, par.
+    LevelResult result(bool won) const;
+    /// Says why the ghost was caught and shows the lose panel; the end of the caught beat.
+    void showLosePanel();
 
     int32_t CurrentLevel = 0;
     std::vector<LevelDef> Level;
@@ -74,8 +89,15 @@ public:
     AudioClipPtr CollectSound;
     ComponentRef<NavMeshSurface> meshSurface;
 
+    CaughtBy caughtBy = CaughtBy::Lantern;
+    int32_t coinsTaken = 0;
+    ComponentRef<WinPanel> winPanel;
+    ComponentRef<TextLabel> loseReason;
+    ComponentRef<TextLabel> loseTip;
+
 private:
     void play(const AudioClipPtr& clip);
+    Task riseLosePanel();
     ObjectRef m_levelRoot;
     bool m_replaying = false;
     bool m_won = false;

@@ -5,17 +5,20 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/FocusScope.h"
 #include "engine/ui/TextLabel.h"
+#include "game/EndPanels.h"
 #include "game/GameManager.h"
 #include "game/GameSounds.h"
 #include "game/Hints.h"
 #include "game/Hud.h"
 #include "game/LevelBuilder.h"
 #include "game/LevelData.h"
+#include "game/LevelIntro.h"
 #include "game/LevelLayout.h"
 #include "game/Looks.h"
 #include "game/RoundMoment.h"
 #include "game/Scenes.h"
 #include "game/SurvivingInstance.h"
+#include "game/WinPanel.h"
 #include "sdk/TARNLocalization.h"
 
 namespace ghost::game {
@@ -28,32 +31,6 @@ using Tarn::TARNLocalization;
 template <AudioClipPtr (*Make)()> AudioClipPtr levelSound() {
     static const AudioClipPtr clip = Make();
     return clip;
-}
-
-struct EndPanel {
-    GameObject* panel;
-    TextLabel* first;
-    TextLabel* second;
-    Button* firstButton;
-    Button* secondButton;
-};
-
-EndPanel endPanel(Engine& engine, GameObject& canvas, const std::string& name, const std::string& heading,
-                  Color fill) {
-    auto& panel = engine.createObject(name, &canvas);
-    auto& rect = looks::panel(panel, UiLayout::at({0.5f, 0.5f}, {520, 380}), fill, true);
-    rect.layer = 40;
-    auto& title = engine.createObject("Heading", &panel);
-    looks::label(title, heading, UiLayout::at({0.5f, 0.0f}, {480, 80}, {0, 70}), 48.0f);
-    auto& first = engine.createObject(name + " Primary", &panel);
-    auto& firstCaption = looks::button(first, "", UiLayout::at({0.5f, 0.0f}, {360, 72}, {0, 180}));
-    // Next after a win, Retry after a loss.
-    looks::mainAction(first);
-    auto& second = engine.createObject(name + " Menu", &panel);
-    auto& secondCaption = looks::button(second, "", UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 270}));
-    panel.addComponent<FocusScope>().cancelButton = second.getComponentRef<Button>();
-    return {&panel, &firstCaption, &secondCaption, first.getComponent<Button>(),
-            second.getComponent<Button>()};
 }
 
 /// The moment all days are done, over the first day of a later round.
@@ -94,15 +71,8 @@ void buildGame(Engine& engine) {
     Hints& hints =
         Hints::buildForLevel(engine, canvas, engine.preferences().getInt(GameManager::LEVEL_KEY, 0));
 
-    EndPanel win =
-        endPanel(engine, canvas, "GameWinUI", TARNLocalization::getString("win"), Color::hex(0x2B5B3A, 235));
-    auto& shop = engine.createObject("GameWinUI Shop", win.panel);
-    looks::button(shop, TARNLocalization::getString("shop"), UiLayout::at({0.5f, 0.0f}, {360, 64}, {0, 350}));
-    win.panel->getComponent<UiRect>()->landscape.size = {520, 460};
-    EndPanel over = endPanel(engine, canvas, "GameOverUI", TARNLocalization::getString("lose"),
-                             Color::hex(0x5B2B2B, 235));
-    win.panel->setActive(false);
-    over.panel->setActive(false);
+    WinPanelParts win = buildWinPanel(engine, canvas);
+    LosePanelParts over = buildLosePanel(engine, canvas);
 
     auto& managerObject = engine.createObject("GameManager");
     managerObject.setActive(false);
@@ -113,26 +83,31 @@ void buildGame(Engine& engine) {
     manager.GameWinUI = win.panel->ref();
     manager.GameOverUI = over.panel->ref();
     manager.currentText = refOf(*hud.day);
-    manager.m_continue = refOf(*win.first);
-    manager.m_winmenu = refOf(*win.second);
-    manager.m_retry = refOf(*over.first);
-    manager.m_overmenu = refOf(*over.second);
+    manager.m_continue = refOf(*win.next);
+    manager.m_winmenu = refOf(*win.menu);
+    manager.m_retry = refOf(*over.retry);
+    manager.m_overmenu = refOf(*over.menu);
+    manager.winPanel = refOf(*win.reward);
+    manager.loseReason = refOf(*over.reason);
+    manager.loseTip = refOf(*over.tip);
     manager.TotalCoin = refOf(*hud.coins);
     manager.Fx = refOf(fx);
     manager.boo = levelSound<&GameSounds::boo>();
     manager.OhNo = levelSound<&GameSounds::ohNo>();
     manager.CollectSound = levelSound<&GameSounds::coinDing>();
     manager.meshSurface = refOf(surface);
-    bind(*win.firstButton, manager, &GameManager::Restart);
-    bind(*win.secondButton, manager, &GameManager::Menu);
-    bind(*shop.getComponent<Button>(), manager, &GameManager::Shop);
-    bind(*over.firstButton, manager, &GameManager::Restart);
-    bind(*over.secondButton, manager, &GameManager::Menu);
+    bind(*win.nextButton, manager, &GameManager::Restart);
+    bind(*win.menuButton, manager, &GameManager::Menu);
+    bind(*win.shopButton, manager, &GameManager::Shop);
+    bind(*over.retryButton, manager, &GameManager::Restart);
+    bind(*over.menuButton, manager, &GameManager::Menu);
     managerObject.setActive(true);
     buildRoundMoment(engine, canvas);
 
-    if (!manager.Level.empty())
-        camera.getComponent<CameraFit>()->setArea(manager.Level[manager.templateIndex()].groundSize);
+    if (const LevelDef* level = manager.levelDef()) {
+        camera.getComponent<CameraFit>()->setArea(level->groundSize);
+        LevelIntro::build(engine, canvas, LevelIntro::text(manager.CurrentLevel, *level));
+    }
     // Added last, so it lays out with the level's area and its hints in place.
     auto& layout = canvas.addComponent<LevelLayout>();
     layout.camera = camera.ref();

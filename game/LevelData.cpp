@@ -20,6 +20,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// Tuned on the bot's runs so that a tidy win of every day is within reach of its time star.
+constexpr float PAR_BASE_SECONDS = 10.0f;      ///< [Units: s]
+constexpr float PAR_SECONDS_PER_HUNTER = 8.0f; ///< [Units: s]
+constexpr float PAR_SECONDS_PER_COIN = 2.0f;   ///< [Units: s]
+
 bool readNumber(const Json& node, float& out) {
     if (!node.is_number()) return false;
     const double value = node.get<double>();
@@ -113,6 +118,11 @@ bool readHunter(const Json& node, HunterDef& hunter, std::string& error) {
 
 } // namespace
 
+float defaultPar(const LevelDef& level) {
+    return PAR_BASE_SECONDS + PAR_SECONDS_PER_HUNTER * static_cast<float>(level.hunters.size()) +
+           PAR_SECONDS_PER_COIN * static_cast<float>(level.coins.size());
+}
+
 std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::string& error) {
     JsonResult parsed = parseJsonChecked(text);
     if (parsed.refused()) {
@@ -178,6 +188,11 @@ std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::s
     }
     if (!readPoints(root, "coins", level.coins, error) || !readPoints(root, "tripods", level.tripods, error))
         return std::nullopt;
+    level.par = defaultPar(level);
+    if (root.contains("par") && (!readNumber(root["par"], level.par) || level.par <= 0.0f)) {
+        error = "\"par\" is not a positive number of seconds";
+        return std::nullopt;
+    }
 
     std::vector<Vec2> placed{level.ghostStart};
     placed.insert(placed.end(), level.coins.begin(), level.coins.end());

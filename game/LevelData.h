@@ -33,7 +33,10 @@ struct HunterDef {
 /// One level as read from its data file. Everything lies on a ground centred on the origin.
 struct LevelDef {
     std::string id;    ///< file name without extension ("level01")
-    std::string title; ///< shown nowhere in play; for docs and tools
+    std::string title; ///< the level's name, shown as the level starts
+    /// [Units: s] [Limit: > 0] the time under which a win earns its time star: "par" in the
+    /// file, else defaultPar().
+    float par = 0.0f;
     Vec2 groundSize{14.0f, 14.0f};
     std::vector<ObstacleDef> obstacles;
     Vec2 ghostStart;
@@ -41,6 +44,10 @@ struct LevelDef {
     std::vector<Vec2> coins;
     std::vector<Vec2> tripods;
 };
+
+/// The par time of a level whose file names none: a little time for each hunter and coin.
+/// [Units: s]
+float defaultPar(const LevelDef& level);
 
 /// Reads one level from JSON text. No value, with the reason in error, when the text is not
 /// a level; never throws.

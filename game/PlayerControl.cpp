@@ -125,14 +125,20 @@ void PlayerControl::seen(GameObject& hunter) {
     if (auto* walker = hunter.getComponent<WaypointWalker>()) walker->stop();
     if (auto* hunterAnimator = hunter.getComponent<Animator>()) hunterAnimator->setBool("isSeen", true);
     Haptics::heavyImpact();
-    if (auto* gm = GameManager::instance.get()) gm->Die();
+    if (auto* gm = GameManager::instance.get()) {
+        if (!gm->finished) gm->caughtBy = GameManager::CaughtBy::Lantern;
+        gm->Die();
+    }
     isEnded = true;
 }
 
 void PlayerControl::hitTripod() {
     stopAndHideMarker();
     Haptics::heavyImpact();
-    if (auto* gm = GameManager::instance.get()) gm->Die();
+    if (auto* gm = GameManager::instance.get()) {
+        if (!gm->finished) gm->caughtBy = GameManager::CaughtBy::Tripod;
+        gm->Die();
+    }
     isEnded = true;
 }
 

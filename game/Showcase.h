@@ -10,7 +10,7 @@ class Engine;
 namespace ghost::game {
 
 /// Presentation-only poses of the running scene "Game", for pictures of what a player sees
-/// (`ghost --screenshot --scene Pause|Win`): each shows a panel as play would, but reports
+/// (`ghost --screenshot --scene Pause|Win|Lose`): each shows a panel as play would, but reports
 /// nothing, stores nothing and changes no progress. Called between frames, on the main thread.
 class Showcase {
 public:
@@ -21,7 +21,10 @@ public:
     static bool win(Engine& engine);
     /// Opens the settings panel over the menu; false when the menu is not up.
     static bool settings(Engine& engine);
-    /// Runs the pose named by a showcase scene ("Pause", "Win", "Settings"); false for any
+    /// Shows the lose panel over the level, a hunter's light on the ghost, without the loss
+    /// being reported; false when no level is being played.
+    static bool lose(Engine& engine);
+    /// Runs the pose named by a showcase scene ("Pause", "Win", "Lose", "Settings"); false for any
     /// other name or when the pose cannot be shown.
     static bool show(Engine& engine, const std::string& pose);
     /// Whether name is a showcase scene, shown over the scene "Game" or another (sceneOf).

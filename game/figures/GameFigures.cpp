@@ -41,8 +41,9 @@ int px(float v) {
 
 bool GameFigures::draws(const std::string& id) const {
     std::string base = id.substr(0, id.find('.'));
-    static const std::set<std::string> known = {"ghost", "hunter",    "coin",     "tripod",    "marker",
-                                                "blast", "coin_icon", "sound_on", "sound_off", "pause"};
+    static const std::set<std::string> known = {"ghost",     "hunter", "coin",      "tripod",
+                                                "marker",    "blast",  "coin_icon", "sound_on",
+                                                "sound_off", "pause",  "star"};
     return known.count(base) != 0;
 }
 
@@ -71,6 +72,8 @@ bool GameFigures::draw(Canvas& painter, const FigureDraw& look) {
         speaker(painter, look, base == "sound_on");
     else if (base == "pause")
         pauseIcon(painter, look);
+    else if (base == "star")
+        star(painter, look, variant == "on");
     return false;
 }
 

@@ -129,4 +129,22 @@ void GameFigures::pauseIcon(Canvas& p, const FigureDraw& l) {
     }
 }
 
+void GameFigures::star(Canvas& p, const FigureDraw& l, bool lit) {
+    const float r = l.diameter * 0.5f;
+    std::vector<Vec2> outline;
+    for (int i = 0; i < 10; ++i) {
+        // Points alternate between the tips and the inner corners, the first tip straight up.
+        const float radius = i % 2 == 0 ? r : r * 0.45f;
+        const float angle = -1.5707964f + static_cast<float>(i) * 0.62831855f;
+        outline.push_back(polar(l.centre, radius, angle));
+    }
+    if (lit) {
+        p.fillFan(l.centre, outline, paint(l, Color::hex(0xFFF3B0)), paint(l, Color::hex(0xF2B632)));
+        p.polyline(outline, std::max(1.5f, r * 0.06f), paint(l, Color::hex(0xB57A12)), true);
+    } else {
+        p.fillFan(l.centre, outline, paint(l, Color::hex(0x3A4160)), paint(l, Color::hex(0x2A2F48)));
+        p.polyline(outline, std::max(1.5f, r * 0.06f), paint(l, Color::hex(0x7A82A0)), true);
+    }
+}
+
 } // namespace ghost::game

@@ -54,7 +54,7 @@ TEST_F(AdsCommand, JsonLinesCarryTheSameDataWithTheAppKeyMasked) {
         placements += kind == "placement";
         pacing = pacing || (kind == "pacing" && j["lowestLevel"] == 2);
     }
-    EXPECT_EQ(placements, 3);
+    EXPECT_EQ(placements, 4);
     EXPECT_TRUE(pacing);
 }
 
@@ -73,6 +73,7 @@ TEST_F(AdsCommand, APlacementNoCallerAsksForIsPointedOut) {
     EXPECT_NE(r.out.find("placement bonus_it: configured, but the game never asks for it"), std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.find("placement levelend_it: configured"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("placement doublecoins_rv: configured"), std::string::npos) << r.out;
 }
 
 // The debugger from the command line: AdMob's level-end unit is made to fail, so the show of

@@ -20,9 +20,9 @@ std::optional<int32_t> storedLevel(const fs::path& dataDir) {
     return store.getInt("Level", 0);
 }
 
-// Pictures of a later day, its pause panel, its win panel or the map of days leave the
-// player's progress and the recorded events as they were: no level is reported won and no
-// next level stored.
+// Pictures of a later day, its pause, win or lose panel or the map of days leave the player's
+// progress and the recorded events as they were: no level is reported won or lost and no next
+// level stored.
 TEST_F(ScreenshotScenes, PicturesOfAnotherDayKeepTheStoredProgress) {
     const fs::path data = dataDir();
     for (std::optional<int32_t> before : {std::optional<int32_t>{}, std::optional<int32_t>{4}}) {
@@ -33,7 +33,7 @@ TEST_F(ScreenshotScenes, PicturesOfAnotherDayKeepTheStoredProgress) {
             store.setInt("Level", *before);
             store.flush();
         }
-        for (const char* scene : {"Pause", "Win", "Map"}) {
+        for (const char* scene : {"Pause", "Win", "Lose", "Map"}) {
             const std::string file = (m_dir / (std::string(scene) + ".png")).string();
             const RunResult r = run({"--screenshot", file, "--scene", scene, "--level", "12", "--window",
                                      "320x240", "--data-dir", data.string()});
@@ -43,6 +43,7 @@ TEST_F(ScreenshotScenes, PicturesOfAnotherDayKeepTheStoredProgress) {
         }
         const RunResult events = run({"events", "--data-dir", data.string()});
         EXPECT_EQ(events.out.find("_success"), std::string::npos) << events.out;
+        EXPECT_EQ(events.out.find("_fail"), std::string::npos) << events.out;
     }
 }
 

@@ -77,6 +77,8 @@ TEST_F(EncounterTest, RadarCatchEndsTheLevelOnceAndTapsNoLongerMoveIt) {
     EXPECT_TRUE(hunter->getComponent<WaypointWalker>()->isStopped());
     EXPECT_TRUE(player->getComponent<Animator>()->getBool("isDead"));
     EXPECT_TRUE(player->getComponent<PlayerControl>()->isEnded);
+    EXPECT_FALSE(manager.GameOverUI->activeSelf()) << "the catch is seen before the panel rises";
+    headless().advance(GameManager::CAUGHT_BEAT_SECONDS + 0.05);
     EXPECT_TRUE(manager.GameOverUI->activeSelf());
     EXPECT_FALSE(manager.GameWinUI->activeSelf());
     auto failures = [&] { return std::ranges::count(bridge->eventNames(), std::string("level0_fail")); };
@@ -99,6 +101,35 @@ TEST_F(EncounterTest, RadarCatchEndsTheLevelOnceAndTapsNoLongerMoveIt) {
     EXPECT_EQ(engine().preferences().getInt("Level", -1), 0);
 }
 
+TEST_F(EncounterTest, LosePanelRisesAfterTheCaughtBeatAndSaysWhatSawTheGhost) {
+    struct Row {
+        int level;
+        bool tripod;
+        const char* reason;
+        const char* tipStart;
+    };
+    for (const Row& row : {Row{0, false, "The lantern saw you", "Tip: wait for the light"},
+                           Row{4, true, "The tripod saw you", "Tip: tripods never move"}}) {
+        auto& manager = openLevel(row.level);
+        auto* hunter = engine().findAllWithTag("Hunter").front();
+        if (row.tripod) {
+            warpGhost(engine().findAllWithTag("Tripod").front()->transform().position());
+        } else {
+            auto* radar = hunter->child(0)->getComponent<SectorCollider>();
+            warpGhost(hunter->transform().position() + radar->worldDirection() * (radar->radius() * 0.6f));
+        }
+        ASSERT_TRUE(manager.finished) << row.reason;
+        headless().advance(GameManager::CAUGHT_BEAT_SECONDS - 0.1);
+        EXPECT_FALSE(manager.GameOverUI->activeSelf()) << row.reason;
+        EXPECT_EQ(hunter->child(0)->activeSelf(), true) << "the light that saw the ghost stays in view";
+        EXPECT_EQ(hunter->getComponent<Animator>()->getBool("isSeen"), !row.tripod);
+        headless().advance(0.15);
+        ASSERT_TRUE(manager.GameOverUI->activeSelf()) << row.reason;
+        EXPECT_EQ(manager.loseReason->text(), row.reason);
+        EXPECT_EQ(manager.loseTip->text().rfind(row.tipStart, 0), 0u) << manager.loseTip->text();
+    }
+}
+
 TEST_F(EncounterTest, DeadGhostStillSpooksAHunterYetTheLostLevelIsNeverWon) {
     auto& manager = openLevel(2);
     auto hunters = engine().findAllWithTag("Hunter");
@@ -107,6 +138,7 @@ TEST_F(EncounterTest, DeadGhostStillSpooksAHunterYetTheLostLevelIsNeverWon) {
     auto* radar = catcher->child(0)->getComponent<SectorCollider>();
     warpGhost(catcher->transform().position() + radar->worldDirection() * (radar->radius() * 0.6f));
     ASSERT_TRUE(player->getComponent<PlayerControl>()->isEnded);
+    headless().advance(GameManager::CAUGHT_BEAT_SECONDS + 0.05);
     ASSERT_TRUE(manager.GameOverUI->activeSelf());
 
     warpGhost(behind(*touched));

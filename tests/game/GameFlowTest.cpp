@@ -64,8 +64,16 @@ TEST_F(GameFlowTest, WonLevelFromTheSplashReportsItsEventsInOrderAndShowsTheInte
     EXPECT_EQ(engine().preferences().getInt("Level", -1), 3);
 
     const std::vector<std::string> expected{
-        "um_plus_game_level 0",    "level2_enter", "um_plus_game_level 1", "level2_success", "iner_arrive",
-        "ADSHOW_levelend_it_show", "iner_trigger",
+        "um_plus_game_level 0",
+        "level2_enter",
+        "um_plus_game_level 1",
+        "level2_success",
+        "iner_arrive",
+        "ADSHOW_levelend_it_show",
+        "iner_trigger",
+        // Then the win panel asks the double-coins placement's networks for a video.
+        "Admob-RewardVideo",
+        "TopOn-RewardVideo",
     };
     EXPECT_EQ(levelEvents(), expected);
 }
@@ -83,7 +91,7 @@ TEST_F(GameFlowTest, GhostRunningIntoATripodLosesWithoutAdEventsAndKeepsTheLevel
 
     tapWorld(tripod->transform().position());
     ASSERT_TRUE(headless().stepUntil([&] { return manager->finished; }, 600));
-    step();
+    headless().advance(GameManager::CAUGHT_BEAT_SECONDS + 0.05);
     EXPECT_TRUE(ghost->getComponent<PlayerControl>()->isEnded);
     EXPECT_TRUE(manager->GameOverUI->activeSelf());
     EXPECT_FALSE(manager->GameWinUI->activeSelf());

@@ -37,10 +37,17 @@ TEST(LevelDataTest, ReadsEveryPartOfALevel) {
     EXPECT_FLOAT_EQ(level->hunters[0].radar.angle, 45.0f);
     EXPECT_EQ(level->coins.size(), 1u);
     EXPECT_EQ(level->tripods.size(), 1u);
+    EXPECT_FLOAT_EQ(level->par, defaultPar(*level)) << "no par in the file";
+
+    std::string withPar = GOOD_LEVEL;
+    withPar.insert(1, R"("par": 42.5, )");
+    auto timed = parseLevel(withPar, "level98", error);
+    ASSERT_TRUE(timed) << error;
+    EXPECT_FLOAT_EQ(timed->par, 42.5f);
 }
 
 TEST(LevelDataTest, BrokenLevelsAreRefusedWithAReason) {
-    const std::array<const char*, 8> broken{
+    const std::array<const char*, 10> broken{
         "not json",
         "[1, 2]",
         R"({"ghost": {"start": [0, 0]}})",
@@ -49,6 +56,8 @@ TEST(LevelDataTest, BrokenLevelsAreRefusedWithAReason) {
         R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "hunters": [{"start": [0, 1]}]})",
         R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "coins": [[0, "x"]]})",
         R"({"ground": {"size": [10, 10]}, "ghost": {"start": [40, 0]}})",
+        R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "par": 0})",
+        R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "par": "fast"})",
     };
     for (const char* text : broken) {
         std::string error;

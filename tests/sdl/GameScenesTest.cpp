@@ -70,7 +70,7 @@ TEST_P(GameScenes, SceneRendersOffScreenWithoutComplaint) {
 
 std::vector<Case> allCases() {
     std::vector<Case> out;
-    for (const char* scene : {"Splash", "Menu", "Game", "Shop", "Pause", "Win"})
+    for (const char* scene : {"Splash", "Menu", "Game", "Shop", "Pause", "Win", "Lose"})
         for (auto lang : {SystemLanguage::English, SystemLanguage::Chinese})
             for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}})
                 out.push_back({scene, lang, w, hgt});
@@ -85,8 +85,9 @@ TEST_F(GameScenes, EachScreensMainActionWearsTheMainActionColour) {
         const char* main;
         const char* other;
     };
-    for (const Row& row : {Row{"Menu", "Play", "Shop"}, Row{"Win", "GameWinUI Primary", "GameWinUI Menu"},
-                           Row{"Pause", "Resume", "Pause Retry"}}) {
+    for (const Row& row :
+         {Row{"Menu", "Play", "Shop"}, Row{"Win", "GameWinUI Primary", "GameWinUI Menu"},
+          Row{"Pause", "Resume", "Pause Retry"}, Row{"Lose", "GameOverUI Primary", "GameOverUI Menu"}}) {
         for (auto [w, hgt] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
             ghost::testing::resetProcessState();
             ghost::testing::HeadlessEngine h;

@@ -1,0 +1,76 @@
+#include <array>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/PreferenceStore.h"
+#include "game/LevelRecords.h"
+#include "game/StarRule.h"
+#include "testing/TempDir.h"
+
+namespace ghost::game {
+namespace {
+
+TEST(StarRuleTest, EachLineOfTheRuleGivesOneStarAndALossGivesNone) {
+    struct Row {
+        const char* what;
+        LevelResult result;
+        std::array<bool, 3> lines;
+    };
+    const std::array rows{
+        Row{"lost with every coin, fast", {false, 3, 3, 10.0, 40.0}, {false, false, false}},
+        Row{"won, a coin left, slow", {true, 2, 3, 50.0, 40.0}, {true, false, false}},
+        Row{"won, every coin, slow", {true, 3, 3, 50.0, 40.0}, {true, true, false}},
+        Row{"won, a coin left, fast", {true, 0, 3, 12.0, 40.0}, {true, false, true}},
+        Row{"won, every coin, fast", {true, 3, 3, 39.9, 40.0}, {true, true, true}},
+        Row{"home exactly at par is not under it", {true, 3, 3, 40.0, 40.0}, {true, true, false}},
+        Row{"a level without coins gives their star with the win",
+            {true, 0, 0, 50.0, 40.0},
+            {true, true, false}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(StarRule::lines(row.result), row.lines) << row.what;
+        int expected = 0;
+        for (bool met : row.lines)
+            expected += met ? 1 : 0;
+        EXPECT_EQ(StarRule::stars(row.result), expected) << row.what;
+    }
+}
+
+class LevelRecordsTest : public ::testing::Test {
+protected:
+    ghost::testing::TempDir dir;
+    PreferenceStore store{dir.path() / "prefs.db"};
+    LevelRecords records{store};
+};
+
+TEST_F(LevelRecordsTest, KeepsTheMostStarsAndTheFastestWinApartAndIgnoresLosses) {
+    EXPECT_EQ(records.best("level03").stars, 0);
+    EXPECT_FALSE(records.best("level03").seconds);
+
+    records.record("level03", {true, 3, 3, 50.0, 40.0}); // two stars, slow
+    records.record("level03", {true, 1, 3, 30.0, 40.0}); // two stars, faster
+    records.record("level03", {false, 3, 3, 5.0, 40.0}); // a loss is no record
+    records.record("level03", {true, 0, 3, 60.0, 40.0}); // one star, slowest
+    const LevelRecords::Best best = records.best("level03");
+    EXPECT_EQ(best.stars, 2);
+    ASSERT_TRUE(best.seconds);
+    EXPECT_DOUBLE_EQ(*best.seconds, 30.0);
+    EXPECT_EQ(records.best("level04").stars, 0) << "each level keeps its own";
+}
+
+TEST_F(LevelRecordsTest, ThreeStarBonusIsClaimedOncePerLevel) {
+    EXPECT_TRUE(records.claimThreeStarBonus("level01"));
+    EXPECT_FALSE(records.claimThreeStarBonus("level01"));
+    EXPECT_TRUE(records.claimThreeStarBonus("level02"));
+}
+
+TEST_F(LevelRecordsTest, ADamagedRecordReadsAsNone) {
+    store.setInt(std::string(LevelRecords::STARS_PREFIX) + "level01", 99);
+    store.setInt(std::string(LevelRecords::TIME_PREFIX) + "level01", -5);
+    EXPECT_EQ(records.best("level01").stars, 0);
+    EXPECT_FALSE(records.best("level01").seconds);
+}
+
+} // namespace
+} // namespace ghost::game

@@ -41,7 +41,7 @@ std::string LevelIntro::text(int32_t levelIndex, const LevelDef& level) {
 LevelIntro& LevelIntro::build(Engine& engine, GameObject& canvas, const std::string& text) {
     auto& band = engine.createObject("Level Intro", &canvas);
     // Below the HUD's line in both shapes, over the top of the field for a moment only.
-    auto& rect = looks::panel(band, UiLayout::at({0.5f, 0.0f}, {820, 64}, {0, 100}, {0.5f, 0}),
+    auto& rect = looks::panel(band, UiLayout::at({0.5f, 0.0f}, {720, 64}, {0, 100}, {0.5f, 0}),
                               Color::hex(0x1B1F3B, 220));
     rect.border = Color::hex(0xF6E7B0, 200);
     rect.layer = 30;

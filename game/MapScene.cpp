@@ -57,7 +57,7 @@ void buildMap(Engine& engine) {
                                          UiLayout::at({0.0f, 0.0f}, {TILE_W, TILE_H}, {x, y}, {0, 0}));
         auto* number = tile.child(0);
         auto* numberRect = number->getComponent<UiRect>();
-        numberRect->landscape = UiLayout::at({0.5f, 0.0f}, {TILE_W, 44}, {0, 4}, {0.5f, 0});
+        numberRect->landscape = UiLayout::at({0.5f, 0.0f}, {TILE_W, 40}, {0, 4}, {0.5f, 0});
         numberRect->fontSize = 32.0f;
         auto& detail = engine.createObject(tile.name() + " detail", &tile);
         auto& detailLabel =

@@ -71,7 +71,7 @@ void chosenGhost(Engine& engine, GameObject& canvas) {
     const CharacterDef& def =
         list[chosen >= 0 && static_cast<size_t>(chosen) < list.size() ? static_cast<size_t>(chosen) : 0];
     auto& ghost = engine.createObject("Menu Ghost", &canvas);
-    auto& rect = looks::panel(ghost, UiLayout::at({0.5f, 0.5f}, {200, 200}, {-330, 40}), Color::clear());
+    auto& rect = looks::panel(ghost, UiLayout::at({0.5f, 0.5f}, {180, 180}, {-290, 40}), Color::clear());
     looks::portrait(ghost, UiLayout::at({0.5f, 0.5f}, {150, 150}, {-272, 0}));
     rect.figureId = def.look.empty() ? std::string("ghost") : def.look;
     rect.textColor = looks::parseColor(def.color);

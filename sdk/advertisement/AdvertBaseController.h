@@ -103,6 +103,7 @@ public:
     virtual void baseOnPaid(const ghost::networks::AdValue& value);
     /// The placement this controller serves, for the paid events and the observers.
     void setPlacementName(std::string name) { m_placementName = std::move(name); }
+    /// The placement set by setPlacementName; empty before. Main thread.
     const std::string& placementName() const { return m_placementName; }
     /// Whether the last baseOnError ended a load (rather than a show).
     bool lastErrorWasLoad() const { return m_lastErrorWasLoad; }
@@ -146,7 +147,7 @@ public:
         int64_t lastRequestTicks = 0; ///< local time of the last request, 0: none
         /// Seconds from the last request to its fill; negative until a request filled.
         double lastFillSeconds = -1.0;
-        int32_t paidEvents = 0;
+        int32_t paidEvents = 0;    ///< paid events the network reported for this controller
         int64_t revenueMicros = 0; ///< sum of the paid events' values, whatever their currency
         std::string currency;      ///< of the last paid event
     };

@@ -169,6 +169,7 @@ public:
     /// changes, on the main thread. Not owned; remove it before it is destroyed. Adding one
     /// twice is one entry. Usable before the manager exists.
     static void addObserver(AdvertObserver* observer);
+    /// Takes an observer out; one never added is ignored. Main thread.
     static void removeObserver(AdvertObserver* observer);
     /// Main thread: gives the notice to every observer registered when its turn comes.
     static void notifyObservers(const std::function<void(AdvertObserver&)>& notice);

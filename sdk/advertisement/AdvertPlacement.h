@@ -107,16 +107,18 @@ public:
 
     /// The placement's opt-in retry and caps ("retry", "caps" of its place object).
     void setOptions(const PlacementOptions& options) { m_options = options; }
+    /// The options set by setOptions; all off by default.
     const PlacementOptions& options() const { return m_options; }
     /// The cap that refuses a show now ("session cap 3 of 3"); none when a show may go ahead.
     std::optional<std::string> capHeld() const;
     /// The retry of one controller: its failed loads in a row and the engine time of its next
     /// try (negative when none is waiting).
     struct RetryState {
-        int32_t failures = 0;
-        double nextTryAt = -1.0;
+        int32_t failures = 0;    ///< failed loads in a row
+        double nextTryAt = -1.0; ///< [Units: s] engine time of the next try; negative: none waits
         uint64_t generation = 0; ///< a fill or a newer failure makes a waiting try stale
     };
+    /// The retry of the controller at index (0: the first); a default state for none there.
     RetryState retryState(size_t index) const;
 
 private:

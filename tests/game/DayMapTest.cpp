@@ -104,6 +104,8 @@ TEST_F(DayMapTest, LostReplayIsRetriedAndLeavingItPlaysTheStoredDayAgain) {
     ASSERT_TRUE(GameManager::replay(engine(), 1));
     step(3);
     GameManager::instance->Die();
+    // The lose panel rises after the caught beat.
+    headless().advance(GameManager::CAUGHT_BEAT_SECONDS + 0.05);
     step();
     tap("GameOverUI Primary");
     step(2);
@@ -113,6 +115,7 @@ TEST_F(DayMapTest, LostReplayIsRetriedAndLeavingItPlaysTheStoredDayAgain) {
     EXPECT_EQ(stored(), 4);
 
     GameManager::instance->Die();
+    headless().advance(GameManager::CAUGHT_BEAT_SECONDS + 0.05);
     step();
     tap("GameOverUI Menu");
     step(2);

@@ -15,6 +15,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/GameManager.h"
+#include "game/LevelIntro.h"
 #include "game/Scenes.h"
 #include "game/Showcase.h"
 
@@ -46,8 +47,11 @@ bool isAncestor(const GameObject* a, const GameObject* of) {
 
 /// The panel over the game an element belongs to (it may cover what lies below it), or null.
 const GameObject* modalOf(const GameObject& object) {
-    for (const GameObject* o = &object; o != nullptr; o = o->parent())
+    for (const GameObject* o = &object; o != nullptr; o = o->parent()) {
         if (const auto* r = o->getComponent<UiRect>(); r != nullptr && r->blocksPointer) return o;
+        // The level's title card lies over the field on purpose, for its first seconds only.
+        if (o->getComponent<LevelIntro>() != nullptr) return o;
+    }
     return nullptr;
 }
 

@@ -91,6 +91,8 @@ TEST_F(Controls, KeysWalkTheMenuIntoSettingsAndBackOutWithAVisibleFocus) {
     press(SDLK_DOWN);
     EXPECT_EQ(focused(), "Shop");
     press(SDLK_s);
+    EXPECT_EQ(focused(), "Days");
+    press(SDLK_s);
     EXPECT_EQ(focused(), "Settings Button");
     press(SDLK_RETURN);
     ASSERT_TRUE(shown("Settings"));

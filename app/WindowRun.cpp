@@ -207,10 +207,11 @@ void addWindowOptions(CLI::App& cli, AppContext& ctx) {
                               },
                               "Render off screen and write a PNG picture to FILE, then exit")
                            ->check(writableFileInExistingFolder());
-    cli.add_option("--scene", options().scene,
-                   "Scene to start in (\"Interstitial\", \"Pause\", \"Win\", \"Lose\", \"Inspector\": the "
-                   "level with a test interstitial, the pause, win or lose panel or the F12 inspector over it; "
-                   "\"Map\": the map of days; \"Settings\": the menu with the settings panel open)");
+    cli.add_option(
+        "--scene", options().scene,
+        "Scene to start in (\"Interstitial\", \"Pause\", \"Win\", \"Lose\", \"Inspector\": the "
+        "level with a test interstitial, the pause, win or lose panel or the F12 inspector over it; "
+        "\"Map\": the map of days; \"Settings\": the menu with the settings panel open)");
     cli.add_option("--level", options().level,
                    "Day a screenshot shows (1: the first level); the stored progress is kept")
         ->check(CLI::Range(1, 1000000))

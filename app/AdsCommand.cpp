@@ -14,7 +14,7 @@
 #include "engine/sdl/TextPanelOverlay.h"
 #include "game/Adcontrol.h"
 #include "game/WinPanel.h"
-#include "sdk/AdvertInspectorText.h"
+#include "sdk/AdvertPanelText.h"
 #include "sdk/advertisement/AdvertDebugger.h"
 #include "sdk/advertisement/AdvertManager.h"
 

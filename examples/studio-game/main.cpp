@@ -11,7 +11,7 @@
 #include "engine/sdl/FrontEnd.h"
 #include "engine/sdl/TextPanelOverlay.h"
 #include "engine/ui/Button.h"
-#include "sdk/AdvertInspectorText.h"
+#include "sdk/AdvertPanelText.h"
 #include "sdk/TARNManager.h"
 #include "sdk/advertisement/AdvertManager.h"
 

@@ -56,7 +56,7 @@ TEST_F(ScreenshotScenes, ADayIsOnlyForAPicture) {
 // The inspector's picture acts through the panel's keys as a publisher would: the unit chosen
 // with Down, 1 arms a no fill of its next load and L loads it.
 TEST_F(ScreenshotScenes, TheInspectorPictureActsThroughThePanelsKeys) {
-    const std::string file = (m_dir / "inspector.png").string();
+    const std::string file = (m_dir / "mediation-panel.png").string();
     const std::string log = (m_dir / "ghost.log").string();
     const RunResult r = run({"--screenshot", file, "--scene", "Inspector", "--window", "640x360",
                              "--data-dir", dataDir(), "--log", log});

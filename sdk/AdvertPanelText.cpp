@@ -1,4 +1,4 @@
-#include "sdk/AdvertInspectorText.h"
+#include "sdk/AdvertPanelText.h"
 
 #include <algorithm>
 #include <cmath>

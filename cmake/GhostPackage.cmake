@@ -31,9 +31,10 @@ set(CPACK_DEBIAN_SDK_PACKAGE_NAME libghost-dev)
 set(CPACK_DEBIAN_SDK_PACKAGE_SECTION libdevel)
 # Static archives: a studio's build links these, so it needs their libraries' headers too.
 # The windowed front end (ghost::engine_sdl) links SDL2 and librsvg, and draws its texts with
-# the font; a fresh machine gets all it needs to build a windowed game.
+# the font; the engine gzips and signs the analytics batches (zlib, libcrypto). A fresh machine
+# gets all it needs to build a windowed game.
 set(CPACK_DEBIAN_SDK_PACKAGE_DEPENDS
-    "ghost-data (= ${PROJECT_VERSION}), libsqlite3-dev, libcurl4-openssl-dev, nlohmann-json3-dev, librecast-dev, pkg-config, libsdl2-dev, libsdl2-ttf-dev, libsdl2-mixer-dev, libsdl2-image-dev, librsvg2-dev, fonts-wqy-microhei")
+    "ghost-data (= ${PROJECT_VERSION}), libsqlite3-dev, libcurl4-openssl-dev, zlib1g-dev, libssl-dev, nlohmann-json3-dev, librecast-dev, pkg-config, libsdl2-dev, libsdl2-ttf-dev, libsdl2-mixer-dev, libsdl2-image-dev, librsvg2-dev, fonts-wqy-microhei")
 set(CPACK_COMPONENT_SDK_DESCRIPTION "The ghost publisher SDK and the engine layer it runs on")
 
 set(CPACK_DEBIAN_DATA_PACKAGE_NAME ghost-data)

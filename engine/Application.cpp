@@ -22,6 +22,7 @@
 
 #include "engine/Json.h"
 #include "engine/Log.h"
+#include "engine/Random.h"
 
 extern char** environ;
 
@@ -63,27 +64,6 @@ std::filesystem::path defaultAssetsDir(const std::string& name) {
     for (const auto& candidate : assetsFolderCandidates(name))
         if (std::filesystem::is_directory(candidate, ec)) return candidate;
     return "assets";
-}
-
-bool isDeviceId(std::string_view text) {
-    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
-               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-           });
-}
-
-std::string makeDeviceId() {
-    std::random_device rd;
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(32);
-    for (int i = 0; i < 4; ++i) {
-        uint32_t word = rd();
-        for (int nibble = 0; nibble < 8; ++nibble) {
-            out += HEX[word & 0xF];
-            word >>= 4;
-        }
-    }
-    return out;
 }
 
 // A relative path that stays below its root: no "..", no root name.
@@ -312,13 +292,13 @@ const std::string& Application::deviceUniqueIdentifier() {
         std::string id = *stored;
         while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back())))
             id.pop_back();
-        if (isDeviceId(id)) {
+        if (isRandomHexId(id)) {
             m_deviceId = id;
             return m_deviceId;
         }
         Log::warning("platform: the device identifier file is malformed; making a new one");
     }
-    m_deviceId = makeDeviceId();
+    m_deviceId = makeRandomHexId();
     if (!writeFileAtomically(file, m_deviceId + "\n"))
         Log::warning("platform: could not store the device identifier in " + file.string());
     return m_deviceId;

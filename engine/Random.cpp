@@ -1,5 +1,7 @@
 #include "engine/Random.h"
 
+#include <algorithm>
+
 namespace ghost {
 
 int Random::range(int minInclusive, int maxExclusive) {
@@ -19,6 +21,27 @@ float Random::value() {
     float v = dist(m_engine);
     // Some standard libraries can round up to the upper bound for float.
     return v < 1.0f ? v : 0.0f;
+}
+
+std::string makeRandomHexId() {
+    std::random_device rd;
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(32);
+    for (int i = 0; i < 4; ++i) {
+        uint32_t word = rd();
+        for (int nibble = 0; nibble < 8; ++nibble) {
+            out += HEX[word & 0xF];
+            word >>= 4;
+        }
+    }
+    return out;
+}
+
+bool isRandomHexId(std::string_view text) {
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 } // namespace ghost

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <string_view>
 
 namespace ghost {
 
@@ -20,5 +22,11 @@ public:
 private:
     std::mt19937_64 m_engine;
 };
+
+/// 32 lowercase hex characters from the system's entropy source, never from a seed: an
+/// identifier that no other install or device shares.
+std::string makeRandomHexId();
+/// Whether text is such an identifier.
+bool isRandomHexId(std::string_view text);
 
 } // namespace ghost

@@ -47,4 +47,8 @@ DayBest DayRecords::best(int32_t level) const {
     return out;
 }
 
+std::vector<std::string> DayRecords::keysOf(int32_t level) {
+    return {starsKey(level), timeKey(level)};
+}
+
 } // namespace ghost::game

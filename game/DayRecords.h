@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace ghost {
 class PreferenceStore;
@@ -31,6 +33,8 @@ public:
     /// What is kept for level; a day never won has no time and no stars. A damaged value
     /// reads as absent.
     DayBest best(int32_t level) const;
+    /// The preference keys that hold level's record.
+    static std::vector<std::string> keysOf(int32_t level);
 
 private:
     PreferenceStore* m_store;

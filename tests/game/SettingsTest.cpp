@@ -7,6 +7,7 @@
 #include "engine/ui/Fullscreen.h"
 #include "engine/ui/TextLabel.h"
 #include "game/CoinWallet.h"
+#include "game/DayRecords.h"
 #include "game/GameManager.h"
 #include "game/Hints.h"
 #include "game/SettingsPanel.h"
@@ -92,6 +93,10 @@ TEST_F(SettingsTest, ResetWipesTheProgressOnlyWhenConfirmed) {
     prefs().setInt(std::string(Hints::KEY_PREFIX) + "hint_tap", 1);
     prefs().setInt(SoundSwitch::PREFERENCE_KEY, 0);
     prefs().setInt(SettingsPanel::MUSIC_KEY, 0);
+    DayRecords(prefs()).record(3, 2, 14.5);
+    prefs().setInt("best_stars.level04", 2);
+    prefs().setInt("three_star_paid.level04", 1);
+    prefs().setInt("round_seen", 2);
     SettingsPanel& panel = openSettings();
 
     panel.askReset();
@@ -103,8 +108,10 @@ TEST_F(SettingsTest, ResetWipesTheProgressOnlyWhenConfirmed) {
     panel.askReset();
     panel.confirmReset();
     step(2);
-    for (const char* key : {"Level", "COINS", "CurrentChar", "PUMPKIN", "hint.hint_tap"})
+    for (const char* key : {"Level", "COINS", "CurrentChar", "PUMPKIN", "hint.hint_tap", "best_stars.level04",
+                            "three_star_paid.level04", "round_seen"})
         EXPECT_FALSE(prefs().hasKey(key)) << key;
+    EXPECT_FALSE(DayRecords(prefs()).best(3).won()) << "the map of days starts empty too";
     EXPECT_EQ(prefs().getInt(SoundSwitch::PREFERENCE_KEY, 1), 0) << "settings are not progress";
     EXPECT_EQ(prefs().getInt(SettingsPanel::MUSIC_KEY, 1), 0);
     EXPECT_EQ(engine().findObject("Day")->getComponent<TextLabel>()->text(), "Day: 1");

@@ -184,11 +184,10 @@ std::vector<std::string> unaskedLines(const AdvertInspection& inspection,
     return out;
 }
 
-} // namespace
-
-std::vector<std::string> adsTable(const AdvertInspection& inspection, const std::vector<std::string>& asked) {
-    if (!inspection.ready) return {NOT_STARTED};
-    auto out = columns(tableRows(inspection));
+/// The lines under the table, the same in the console and in the panel: pacing, consent,
+/// revenue, retries and caps, and placements nobody asks for.
+void appendNotes(std::vector<std::string>& out, const AdvertInspection& inspection,
+                 const std::vector<std::string>& asked) {
     out.emplace_back();
     for (auto& line : pacingLines(inspection))
         out.push_back(std::move(line));
@@ -199,6 +198,14 @@ std::vector<std::string> adsTable(const AdvertInspection& inspection, const std:
         out.push_back(std::move(line));
     for (auto& line : unaskedLines(inspection, asked))
         out.push_back(std::move(line));
+}
+
+} // namespace
+
+std::vector<std::string> adsTable(const AdvertInspection& inspection, const std::vector<std::string>& asked) {
+    if (!inspection.ready) return {NOT_STARTED};
+    auto out = columns(tableRows(inspection));
+    appendNotes(out, inspection, asked);
     return out;
 }
 
@@ -212,16 +219,7 @@ std::vector<std::string> adsPanelLines(const AdvertInspection& inspection,
             line += (i == 0 ? "" : "\t") + row[i];
         out.push_back(std::move(line));
     }
-    out.emplace_back();
-    for (auto& line : pacingLines(inspection))
-        out.push_back(std::move(line));
-    out.push_back(consentLine(inspection));
-    for (auto& line : revenueLines(inspection))
-        out.push_back(std::move(line));
-    for (auto& line : retryAndCapLines(inspection))
-        out.push_back(std::move(line));
-    for (auto& line : unaskedLines(inspection, asked))
-        out.push_back(std::move(line));
+    appendNotes(out, inspection, asked);
     return out;
 }
 

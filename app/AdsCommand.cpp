@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "engine/Engine.h"
 #include "engine/FrameStats.h"
 #include "engine/sdl/TextPanelOverlay.h"

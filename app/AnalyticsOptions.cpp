@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "sdk/SdkSettings.h"
 #include "sdk/bridge/DesktopBridge.h"
 

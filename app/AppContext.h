@@ -12,7 +12,7 @@
 namespace ghost::app {
 
 /// The command line's common options and, once made, the engine. Filled by main; every
-/// feature hook (app/Features.h) reads it, and a feature adds its own fields in its own file.
+/// command's hook (app/Commands.h) reads it, and a command adds its own fields in its own file.
 struct AppContext {
     bool headless = false;
     std::optional<uint64_t> frames;

@@ -4,7 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "game/AutoPlayer.h"
 
 namespace ghost::app {

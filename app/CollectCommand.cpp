@@ -3,7 +3,7 @@
 #include <iostream>
 #include <memory>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "engine/Log.h"
 #include "services/collector/Collector.h"
 

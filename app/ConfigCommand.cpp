@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "engine/Application.h"
 #include "game/Adcontrol.h"
 #include "sdk/ConfigCheck.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "engine/Log.h"
 #include "services/config/ConfigService.h"
 
@@ -54,7 +54,7 @@ int runService(const services::ConfigServiceOptions& options) {
 
 } // namespace
 
-void addConfigService(CLI::App& cli, AppContext& ctx) {
+void addConfigServiceCommand(CLI::App& cli, AppContext& ctx) {
     auto* service = cli.add_subcommand(
         "config-service", "Serve the global and advertising configurations of DIR/<package_name>/<channel>/ "
                           "(else .../default/) "

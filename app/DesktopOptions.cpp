@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "engine/Log.h"
 
 #ifndef GHOST_VERSION

@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "engine/TerminalText.h"
 #include "sdk/bridge/EventStore.h"
 

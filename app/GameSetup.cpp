@@ -1,4 +1,4 @@
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "game/LevelData.h"
 #include "game/Scenes.h"
 #include "game/SettingsPanel.h"

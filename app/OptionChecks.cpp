@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 
 namespace ghost::app {
 

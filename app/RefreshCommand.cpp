@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "engine/Engine.h"
 #include "sdk/RemoteRefreshStatus.h"
 #include "sdk/SdkSettings.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "services/report/ClickHouseSource.h"
 #include "services/report/ReportText.h"
 #include "services/report/ReportWriter.h"

@@ -7,7 +7,7 @@
 #include <regex>
 #include <system_error>
 
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "app/Product.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"

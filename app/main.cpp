@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "app/AppContext.h"
-#include "app/Features.h"
+#include "app/Commands.h"
 #include "app/Product.h"
 #include "engine/DataFolderLock.h"
 #include "engine/DateTime.h"
@@ -151,12 +151,8 @@ void fail(const std::string& line) {
     std::cerr << "ghost: " << line << "\n";
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    AppContext ctx;
-    // Named here, so that Usage: says "ghost" and not the path the program was started by.
-    CLI::App cli{"ghost: guide a ghost through the levels, spook the hunters, collect the coins", "ghost"};
+/// The options every command takes, then each command's own options and subcommands.
+void addOptions(CLI::App& cli, AppContext& ctx) {
     addDesktopOptions(cli, ctx);
     cli.add_flag("--headless", ctx.headless, "Run without a window");
     cli.add_option_function<std::string>(
@@ -185,13 +181,17 @@ int main(int argc, char** argv) {
     addRefreshCommand(cli, ctx);
     addAnalyticsOptions(cli, ctx);
     addConfigCommand(cli, ctx);
-    addConfigService(cli, ctx);
+    addConfigServiceCommand(cli, ctx);
     addCollectCommand(cli, ctx);
     addAdsCommand(cli, ctx);
     addAutoplayOptions(cli, ctx);
     addWindowOptions(cli, ctx);
     finishHelp(cli);
+}
 
+/// The exit status when the command line ends the run already: a help was asked for, or an
+/// argument is bad. No value when the run goes on.
+std::optional<int> parseCommandLine(CLI::App& cli, int argc, char** argv) {
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -207,18 +207,17 @@ int main(int argc, char** argv) {
         fail(what);
         return EXIT_USAGE;
     }
+    return std::nullopt;
+}
 
-    auto headlessClock = std::make_shared<FrameWallClock>(seededStartTicks(ctx));
-    EngineOptions options = engineOptions(ctx, headlessClock);
-    ctx.dataPath = options.app.dataDir;
-    if (ctx.command && ctx.readOnlyCommand) return ctx.command(ctx);
-
+/// What a run that writes needs before the data folder is taken: levels to play (unless a
+/// command runs) and the --log file. The exit status when one is missing.
+std::optional<int> checkRunNeeds(const AppContext& ctx, const ApplicationConfig& app) {
     // A game with no level would report every level won and store the progress.
-    if (!ctx.command && !hasLevels(options.app.assetsDir)) {
-        fail(noLevelsLine(options.app.assetsDir, ctx.assetsDir.has_value()));
+    if (!ctx.command && !hasLevels(app.assetsDir)) {
+        fail(noLevelsLine(app.assetsDir, ctx.assetsDir.has_value()));
         return EXIT_FAILED;
     }
-
     if (ctx.logFile) {
         auto sink = std::make_shared<FileSink>(*ctx.logFile);
         if (!sink->isOpen()) {
@@ -227,43 +226,42 @@ int main(int argc, char** argv) {
         }
         Log::addSink(sink);
     }
+    return std::nullopt;
+}
 
+/// Makes the data folder and takes its lock, which lock then holds for the run. The exit
+/// status when no game may run on the folder.
+std::optional<int> takeDataFolder(const std::filesystem::path& dataDir, DataFolderLock& lock) {
     std::error_code ec;
-    std::filesystem::create_directories(options.app.dataDir, ec);
-    if (!std::filesystem::is_directory(options.app.dataDir, ec)) {
-        fail("cannot make the data folder " + options.app.dataDir.string());
+    std::filesystem::create_directories(dataDir, ec);
+    if (!std::filesystem::is_directory(dataDir, ec)) {
+        fail("cannot make the data folder " + dataDir.string());
         return EXIT_FAILED;
     }
-    DataFolderLock lock;
     std::string lockError;
-    switch (lock.take(options.app.dataDir, lockError)) {
+    switch (lock.take(dataDir, lockError)) {
     case DataFolderLock::Result::Taken:
         break;
     case DataFolderLock::Result::Busy:
-        fail("another ghost is running with the data folder " + options.app.dataDir.string());
+        fail("another ghost is running with the data folder " + dataDir.string());
         return EXIT_DATA_BUSY;
     case DataFolderLock::Result::Failed:
         // Unlocked, a second game could play on the same progress and lose one run's coins.
-        fail("cannot lock the data folder " + options.app.dataDir.string() + " (" + lockError +
+        fail("cannot lock the data folder " + dataDir.string() + " (" + lockError +
              "); no game runs on it unlocked");
         return EXIT_DATA_BUSY;
     case DataFolderLock::Result::ReadOnly:
         // Its stores say that this run's progress is not kept.
-        Log::warning("data: the data folder " + options.app.dataDir.string() +
+        Log::warning("data: the data folder " + dataDir.string() +
                      " cannot be written; playing without its lock");
         break;
     }
+    return std::nullopt;
+}
 
-    options.app.storage = StorageLimits::fromFile(options.app.settingsFile());
-    addRunLog(options.app, options.app.storage);
-    Engine engine(std::move(options));
-    headlessClock->attach(engine);
-    FrameStatsPrinter frameStats(ctx.frameStats);
-    ctx.engine = &engine;
-    registerGame(engine);
-    if (!ctx.language) applyStoredLanguage(engine);
-
-    if (ctx.command) return ctx.command(ctx);
+/// Plays once the engine is made and no command was given: a picture, the bot, the window or
+/// the headless loop, the first of them that the options ask for.
+int runGame(AppContext& ctx, Engine& engine) {
     // The analytics store is opened (or made) now rather than in the first frame.
     using Tarn::bridge::DesktopBridge;
     Tarn::bridge::openHandle(DesktopBridge::CLASS_NAME);
@@ -279,9 +277,37 @@ int main(int argc, char** argv) {
         fail("no display to open a window on; use --headless to run without one");
         return EXIT_FAILED;
     }
-
     engine.loadSceneNow(firstScene());
     runHeadless(engine, ctx);
     finishAnalytics(ctx);
     return EXIT_OK;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    AppContext ctx;
+    // Named here, so that Usage: says "ghost" and not the path the program was started by.
+    CLI::App cli{"ghost: guide a ghost through the levels, spook the hunters, collect the coins", "ghost"};
+    addOptions(cli, ctx);
+    if (auto status = parseCommandLine(cli, argc, argv)) return *status;
+
+    auto headlessClock = std::make_shared<FrameWallClock>(seededStartTicks(ctx));
+    EngineOptions options = engineOptions(ctx, headlessClock);
+    ctx.dataPath = options.app.dataDir;
+    if (ctx.command && ctx.readOnlyCommand) return ctx.command(ctx);
+    if (auto status = checkRunNeeds(ctx, options.app)) return *status;
+    DataFolderLock lock;
+    if (auto status = takeDataFolder(options.app.dataDir, lock)) return *status;
+
+    options.app.storage = StorageLimits::fromFile(options.app.settingsFile());
+    addRunLog(options.app, options.app.storage);
+    Engine engine(std::move(options));
+    headlessClock->attach(engine);
+    FrameStatsPrinter frameStats(ctx.frameStats);
+    ctx.engine = &engine;
+    registerGame(engine);
+    if (!ctx.language) applyStoredLanguage(engine);
+    if (ctx.command) return ctx.command(ctx);
+    return runGame(ctx, engine);
 }

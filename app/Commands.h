@@ -18,10 +18,10 @@ class TextPanelOverlay;
 
 namespace ghost::app {
 
-// Each feature of the executable lives in its own file; main only calls these hooks.
+// The executable's commands and run modes, each in its own file; main only calls these hooks.
 // add*: register options or subcommands before parsing; a subcommand sets ctx.command from
 // its parse callback. run*: called after the engine is made; the exit status when the
-// feature ran and main should end, no value when it did not run.
+// run mode ran and main should end, no value when it did not run.
 
 /// Exit statuses of every command (README.md and --help list them).
 constexpr int EXIT_OK = 0;
@@ -54,7 +54,7 @@ void finishAnalytics(AppContext& ctx);
 void addConfigCommand(CLI::App& cli, AppContext& ctx);
 /// `config-service --root DIR [--port P] [--bind ADDR] [--threads N]`: serves configurations to the remote
 /// refresh.
-void addConfigService(CLI::App& cli, AppContext& ctx);
+void addConfigServiceCommand(CLI::App& cli, AppContext& ctx);
 /// `collect [--port P] [--bind ADDR] [--db FILE | --clickhouse URL] [--key KEY]`: the analytics collector.
 void addCollectCommand(CLI::App& cli, AppContext& ctx);
 /// `ads [--seconds N] [--json]`: the mediation layer's picture after a headless start.
@@ -80,13 +80,16 @@ std::string firstScene();
 /// Whether assetsDir holds at least one level the game can play.
 bool hasPlayableLevels(const std::filesystem::path& assetsDir);
 
+/// `--autoplay`, `--levels N`, `--seed N`: the bot plays headless.
 void addAutoplayOptions(CLI::App& cli, AppContext& ctx);
+/// Plays the levels asked for with the bot, one outcome line each; no value without --autoplay.
 std::optional<int> runAutoplay(AppContext& ctx);
 
 /// `--window WxH`, `--screenshot FILE`, `--scene NAME`.
 void addWindowOptions(CLI::App& cli, AppContext& ctx);
+/// Renders the scene off screen and writes the picture; no value without --screenshot.
 std::optional<int> runScreenshot(AppContext& ctx);
-/// No value when no window could be opened.
+/// Plays in a window until it closes. No value when no window could be opened.
 std::optional<int> runWindowed(AppContext& ctx);
 
 } // namespace ghost::app

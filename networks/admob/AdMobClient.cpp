@@ -121,8 +121,9 @@ void raise(RewardedAd& ad, EventKind kind, const std::string& message, const Rew
     }
 }
 
-std::function<void()> eventWork(std::shared_ptr<AdObject> ad, EventKind kind, std::string message,
-                                Reward reward) {
+/// The work that raises kind on ad once it runs on the client's thread.
+std::function<void()> eventRaisingWork(std::shared_ptr<AdObject> ad, EventKind kind, std::string message,
+                                       Reward reward) {
     return [ad = std::move(ad), kind, message = std::move(message), reward = std::move(reward)] {
         const bool loadOutcome = kind == EventKind::Loaded || kind == EventKind::FailedToLoad;
         if (loadOutcome && AdObjectAccess::destroyed(*ad)) return;
@@ -151,8 +152,8 @@ std::function<void()> startUpWork(std::string statusText) {
     };
 }
 
-void handOverWork(std::function<void()> work) {
-    if (!state().thread.handOver(std::move(work)))
+void postToClientThreadAndWait(std::function<void()> work) {
+    if (!state().thread.postAndWait(std::move(work)))
         Log::error("admob: the client's thread did not hand an event on in time");
 }
 
@@ -168,12 +169,12 @@ std::shared_ptr<AdMobDriver> driver() {
 
 void deliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message, Reward reward) {
     if (!ad) return;
-    state().thread.post(eventWork(std::move(ad), kind, std::move(message), std::move(reward)));
+    state().thread.post(eventRaisingWork(std::move(ad), kind, std::move(message), std::move(reward)));
 }
 
-void handOver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message, Reward reward) {
+void deliverAndWait(std::shared_ptr<AdObject> ad, EventKind kind, std::string message, Reward reward) {
     if (!ad) return;
-    handOverWork(eventWork(std::move(ad), kind, std::move(message), std::move(reward)));
+    postToClientThreadAndWait(eventRaisingWork(std::move(ad), kind, std::move(message), std::move(reward)));
 }
 
 void deliverPaid(std::shared_ptr<AdObject> ad, const networks::AdValue& value, bool wait) {
@@ -186,14 +187,14 @@ void deliverPaid(std::shared_ptr<AdObject> ad, const networks::AdValue& value, b
             events->OnPaidEvent.raise(*ad, args);
     };
     if (wait)
-        handOverWork(std::move(work));
+        postToClientThreadAndWait(std::move(work));
     else
         state().thread.post(std::move(work));
 }
 
 void completeStartUp(const std::string& statusText, bool wait) {
     if (wait)
-        handOverWork(startUpWork(statusText));
+        postToClientThreadAndWait(startUpWork(statusText));
     else
         state().thread.post(startUpWork(statusText));
 }
@@ -248,7 +249,8 @@ void MobileAds::initialize(InitializationCallback onComplete) {
         lock.unlock();
         // Already started: the callback still runs, on the client's thread as ever.
         if (onComplete)
-            handOverWork([cb = std::move(onComplete)] { cb(InitializationStatus("AdMob: Ready")); });
+            postToClientThreadAndWait(
+                [cb = std::move(onComplete)] { cb(InitializationStatus("AdMob: Ready")); });
         return;
     }
     if (onComplete) s.pendingInit.push_back(std::move(onComplete));

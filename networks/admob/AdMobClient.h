@@ -63,7 +63,8 @@ std::shared_ptr<AdMobDriver> makeScript();
 void deliver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message = {}, Reward reward = {});
 /// Hands an event to the client's thread and waits until it was raised there (the sandbox's
 /// delivery, which keeps a seeded run repeatable).
-void handOver(std::shared_ptr<AdObject> ad, EventKind kind, std::string message = {}, Reward reward = {});
+void deliverAndWait(std::shared_ptr<AdObject> ad, EventKind kind, std::string message = {},
+                    Reward reward = {});
 /// Raises the paid event of ad on the client's thread; wait: return only once it was raised.
 void deliverPaid(std::shared_ptr<AdObject> ad, const networks::AdValue& value, bool wait);
 /// Completes start-up on the client's thread: every pending initialize callback runs there.

@@ -39,7 +39,7 @@ void onMainThread(std::function<void()> work) {
 }
 
 /// Ads fill by themselves after a latency and are drawn through the current ad surface. Every
-/// event is handed over to the client's thread and waited for (see handOver).
+/// event is handed over to the client's thread and waited for (see deliverAndWait).
 class AdMobSandbox final : public AdMobDriver {
 public:
     explicit AdMobSandbox(const networks::NetworkSandboxSettings& settings) : m_dice(settings) {}
@@ -77,13 +77,13 @@ public:
         networks::SandboxScheduler::instance().schedule(delay, [obj, view, fills, failure, value] {
             if (AdObjectAccess::destroyed(*obj)) return;
             if (!fills) {
-                handOver(obj, EventKind::FailedToLoad, failure);
+                deliverAndWait(obj, EventKind::FailedToLoad, failure);
                 return;
             }
             const bool onScreen = view && AdObjectAccess::visible(*view);
             if (onScreen) ads::currentSurface().showBanner(DISPLAY_NAME, view->unitId(), edgeOf(*view));
             if (onScreen) labelBanner(view->unitId());
-            handOver(obj, EventKind::Loaded);
+            deliverAndWait(obj, EventKind::Loaded);
             if (onScreen) deliverPaid(obj, value, true);
         });
     }
@@ -130,19 +130,19 @@ public:
             request.durationSeconds = duration;
             request.label = consentLabel();
             request.onOpened = [ad, value] {
-                handOver(ad, EventKind::Opening);
+                deliverAndWait(ad, EventKind::Opening);
                 deliverPaid(ad, value, true);
             };
             if (rewarded)
-                request.onRewardGranted = [ad] { handOver(ad, EventKind::Reward, {}, SANDBOX_REWARD); };
-            request.onClosed = [ad] { handOver(ad, EventKind::Closed); };
-            if (!rewarded) request.onClicked = [ad] { handOver(ad, EventKind::LeavingApplication); };
+                request.onRewardGranted = [ad] { deliverAndWait(ad, EventKind::Reward, {}, SANDBOX_REWARD); };
+            request.onClosed = [ad] { deliverAndWait(ad, EventKind::Closed); };
+            if (!rewarded) request.onClicked = [ad] { deliverAndWait(ad, EventKind::LeavingApplication); };
             ads::currentSurface().showFullScreen(std::move(request));
         });
     }
 
     void refuseShow(RewardedAd& ad) override {
-        if (auto self = owning(ad, "show")) handOver(self, EventKind::FailedToShow, "Ad is not ready.");
+        if (auto self = owning(ad, "show")) deliverAndWait(self, EventKind::FailedToShow, "Ad is not ready.");
     }
 
 private:

@@ -31,7 +31,7 @@ void ClientThread::post(std::function<void()> work) {
     m_wake.notify_one();
 }
 
-bool ClientThread::handOver(std::function<void()> work, std::chrono::milliseconds timeout) {
+bool ClientThread::postAndWait(std::function<void()> work, std::chrono::milliseconds timeout) {
     post(std::move(work));
     if (isCurrent()) return true;
     return waitIdle(timeout);

@@ -24,7 +24,8 @@ public:
     /// Posts work and, unless called from the thread itself, waits until the thread is idle
     /// again, so whatever the work hands on (a post to the main-thread queue) has happened in
     /// the caller's frame. False when the thread did not finish within the timeout.
-    bool handOver(std::function<void()> work, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    bool postAndWait(std::function<void()> work,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
     /// Drops pending work, waits for the running item, joins. From the thread itself it only
     /// drops the pending work (a join there would never return).
     void stop();

@@ -92,8 +92,8 @@ template <class Listener> void notify(std::function<void(Listener&)> notice) {
 }
 /// The same, and waits until it ran (the sandbox's delivery, which keeps a seeded run
 /// repeatable).
-template <class Listener> void handOver(std::function<void(Listener&)> notice) {
-    if (!thread().handOver([notice = std::move(notice)] { listenerSlot<Listener>().deliver(notice); }))
+template <class Listener> void notifyAndWait(std::function<void(Listener&)> notice) {
+    if (!thread().postAndWait([notice = std::move(notice)] { listenerSlot<Listener>().deliver(notice); }))
         Log::error("topon: the client's thread did not hand a notice on in time");
 }
 

@@ -63,23 +63,24 @@ void placeBanner(const std::string& unitId, const networks::AdValue& value) {
                                      position == ATBannerPosition::Top ? ads::BannerEdge::Top
                                                                        : ads::BannerEdge::Bottom);
     ads::currentSurface().labelBanner(DISPLAY_NAME, unitId, consentLabel());
-    handOver<Banner>([unitId, value](Banner& l) { l.onBannerImpression(unitId, paidInfo(unitId, value)); });
+    notifyAndWait<Banner>(
+        [unitId, value](Banner& l) { l.onBannerImpression(unitId, paidInfo(unitId, value)); });
 }
 
 void loadedInterstitial(const std::string& unitId, const LoadOutcome& outcome) {
     if (outcome.fills)
-        handOver<Interstitial>([unitId](Interstitial& l) { l.onInterstitialLoaded(unitId); });
+        notifyAndWait<Interstitial>([unitId](Interstitial& l) { l.onInterstitialLoaded(unitId); });
     else
-        handOver<Interstitial>([unitId, outcome](Interstitial& l) {
+        notifyAndWait<Interstitial>([unitId, outcome](Interstitial& l) {
             l.onInterstitialLoadFailed(unitId, outcome.code, outcome.message);
         });
 }
 
 void loadedRewarded(const std::string& unitId, const LoadOutcome& outcome) {
     if (outcome.fills)
-        handOver<Rewarded>([unitId](Rewarded& l) { l.onRewardedVideoLoaded(unitId); });
+        notifyAndWait<Rewarded>([unitId](Rewarded& l) { l.onRewardedVideoLoaded(unitId); });
     else
-        handOver<Rewarded>([unitId, outcome](Rewarded& l) {
+        notifyAndWait<Rewarded>([unitId, outcome](Rewarded& l) {
             l.onRewardedVideoLoadFailed(unitId, outcome.code, outcome.message);
         });
 }
@@ -88,15 +89,15 @@ ads::FullScreenAd interstitialAd(const std::string& unitId, const networks::AdVa
     ads::FullScreenAd ad;
     ad.kind = ads::FullScreenKind::Interstitial;
     ad.onOpened = [unitId, value] {
-        handOver<Interstitial>(
+        notifyAndWait<Interstitial>(
             [unitId, value](Interstitial& l) { l.onInterstitialShown(unitId, paidInfo(unitId, value)); });
     };
     ad.onClicked = [unitId] {
-        handOver<Interstitial>(
+        notifyAndWait<Interstitial>(
             [unitId](Interstitial& l) { l.onInterstitialClicked(unitId, sandboxInfo(unitId)); });
     };
     ad.onClosed = [unitId] {
-        handOver<Interstitial>(
+        notifyAndWait<Interstitial>(
             [unitId](Interstitial& l) { l.onInterstitialClosed(unitId, sandboxInfo(unitId)); });
     };
     return ad;
@@ -107,22 +108,23 @@ ads::FullScreenAd rewardedAd(const std::string& unitId, const networks::AdValue&
     ads::FullScreenAd ad;
     ad.kind = ads::FullScreenKind::Rewarded;
     ad.onOpened = [unitId, value] {
-        handOver<Rewarded>(
+        notifyAndWait<Rewarded>(
             [unitId, value](Rewarded& l) { l.onRewardedVideoPlayStarted(unitId, paidInfo(unitId, value)); });
     };
     ad.onRewardGranted = [unitId, rewarded] {
         *rewarded = true;
-        handOver<Rewarded>([unitId](Rewarded& l) {
+        notifyAndWait<Rewarded>([unitId](Rewarded& l) {
             l.onRewardedVideoPlayEnded(unitId, sandboxInfo(unitId));
             l.onRewardedVideoReward(unitId, sandboxInfo(unitId));
         });
     };
     ad.onClicked = [unitId] {
-        handOver<Rewarded>([unitId](Rewarded& l) { l.onRewardedVideoClicked(unitId, sandboxInfo(unitId)); });
+        notifyAndWait<Rewarded>(
+            [unitId](Rewarded& l) { l.onRewardedVideoClicked(unitId, sandboxInfo(unitId)); });
     };
     ad.onClosed = [unitId, rewarded] {
         const bool granted = *rewarded;
-        handOver<Rewarded>([unitId, granted](Rewarded& l) {
+        notifyAndWait<Rewarded>([unitId, granted](Rewarded& l) {
             l.onRewardedVideoClosed(unitId, granted, sandboxInfo(unitId));
         });
     };
@@ -140,7 +142,7 @@ public:
         const auto value = price(unitId, networks::PricedKind::Banner);
         networks::SandboxScheduler::instance().schedule(outcome.latency, [unitId, outcome, value] {
             if (!outcome.fills) {
-                handOver<Banner>([unitId, outcome](Banner& l) {
+                notifyAndWait<Banner>([unitId, outcome](Banner& l) {
                     l.onBannerLoadFailed(unitId, outcome.code, outcome.message);
                 });
                 return;
@@ -149,7 +151,7 @@ public:
                 std::lock_guard lock(state().mutex);
                 state().banners[unitId].loaded = true;
             }
-            handOver<Banner>([unitId](Banner& l) { l.onBannerLoaded(unitId); });
+            notifyAndWait<Banner>([unitId](Banner& l) { l.onBannerLoaded(unitId); });
             placeBanner(unitId, value);
         });
     }
@@ -195,9 +197,10 @@ public:
         const bool interstitial = format == FormatKind::Interstitial;
         if (!ready) {
             if (interstitial)
-                handOver<Interstitial>([unitId](Interstitial& l) { l.onInterstitialFailedToShow(unitId); });
+                notifyAndWait<Interstitial>(
+                    [unitId](Interstitial& l) { l.onInterstitialFailedToShow(unitId); });
             else
-                handOver<Rewarded>([unitId](Rewarded& l) {
+                notifyAndWait<Rewarded>([unitId](Rewarded& l) {
                     l.onRewardedVideoPlayFailed(unitId, "4005", "Ad is not ready");
                 });
             return;

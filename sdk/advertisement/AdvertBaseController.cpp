@@ -41,6 +41,16 @@ AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptSt
     treatCacheReloadAsRoutine();
 }
 
+AdvertBaseController::AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug,
+                                           int32_t type, std::string source, std::string controllerName,
+                                           OptString testid)
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
+    m_type = type;
+    m_source = std::move(source);
+    m_controllerName = std::move(controllerName);
+    m_testid = std::move(testid);
+}
+
 AdvertBaseController::~AdvertBaseController() = default;
 
 bool AdvertBaseController::isValidConfig(const Json& cfgObj, std::string& problem) {

@@ -158,6 +158,10 @@ protected:
     /// A controller of the "adList" entry cfgObj (checked by isValidConfig) for the
     /// application appName / appDesc; ifDebug uses the entry's test unit when it has one.
     AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug);
+    /// The same, then the vendor's base fields: the ad type (AdvertManager::ADTYPE_*), the
+    /// network's "source" name, the log tag, and the network's test unit (none without one).
+    AdvertBaseController(Json cfgObj, OptString appName, OptString appDesc, bool ifDebug, int32_t type,
+                         std::string source, std::string controllerName, OptString testid);
 
     /// The start of a vendor load that sends a request: the base load, then false while a
     /// load is outstanding (one at a time), else the controller is marked loading.

@@ -11,12 +11,8 @@ using namespace ghost::admob;
 
 AdvertAdmobBannerController::AdvertAdmobBannerController(Json cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_BANNER;
-    m_source = AdvertManager::ADSOURCE_ADMOB;
-    m_controllerName = TAG;
-    m_testid = TEST_UNIT_ID;
-}
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
+                           AdvertManager::ADTYPE_BANNER, AdvertManager::ADSOURCE_ADMOB, TAG, TEST_UNIT_ID) {}
 
 AdvertAdmobBannerController::~AdvertAdmobBannerController() {
     if (m_BannerAd) m_BannerAd->destroy();

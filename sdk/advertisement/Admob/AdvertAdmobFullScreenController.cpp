@@ -11,13 +11,9 @@ AdvertAdmobFullScreenController::AdvertAdmobFullScreenController(Json cfgObj, Op
                                                                  OptString appDesc, bool ifDebug,
                                                                  int32_t type, const char* tag,
                                                                  const char* testUnit, const Texts& texts)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
-      m_texts(texts) {
-    m_type = type;
-    m_source = AdvertManager::ADSOURCE_ADMOB;
-    m_controllerName = tag;
-    m_testid = testUnit;
-}
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug, type,
+                           AdvertManager::ADSOURCE_ADMOB, tag, testUnit),
+      m_texts(texts) {}
 
 void AdvertAdmobFullScreenController::log(int type, const std::string& message) const {
     TARNUtil::TARNLog(type, m_controllerName, message);

@@ -15,10 +15,8 @@ using namespace ghost::topon;
 
 AdvertTopOnBannerController::AdvertTopOnBannerController(Json cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_BANNER;
-    m_source = AdvertManager::ADSOURCE_TOPON;
-    m_controllerName = TAG;
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
+                           AdvertManager::ADTYPE_BANNER, AdvertManager::ADSOURCE_TOPON, TAG, std::nullopt) {
     TopOnNotices::listen(ID().value_or(std::string()), this);
 }
 

@@ -34,11 +34,9 @@ AdvertTopOnFullScreenController<Listener>::AdvertTopOnFullScreenController(Json 
                                                                            OptString appDesc, bool ifDebug,
                                                                            int32_t type, const char* tag,
                                                                            const char* loadLine)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug, type,
+                           AdvertManager::ADSOURCE_TOPON, tag, std::nullopt),
       m_loadLine(loadLine) {
-    m_type = type;
-    m_source = AdvertManager::ADSOURCE_TOPON;
-    m_controllerName = tag;
     TopOnNotices::listen(ID().value_or(std::string()), this);
 }
 

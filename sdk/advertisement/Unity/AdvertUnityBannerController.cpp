@@ -11,10 +11,8 @@ using ghost::unityads::Advertisement;
 
 AdvertUnityBannerController::AdvertUnityBannerController(Json cfgObj, OptString appName, OptString appDesc,
                                                          bool ifDebug)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug) {
-    m_type = AdvertManager::ADTYPE_BANNER;
-    m_source = AdvertManager::ADSOURCE_UNITY;
-    m_controllerName = TAG;
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug,
+                           AdvertManager::ADTYPE_BANNER, AdvertManager::ADSOURCE_UNITY, TAG, std::nullopt) {
     // The client keeps the options after this controller may be gone; each callback checks.
     const auto alive = lifetime();
     m_options.showCallback = [this, alive] {

@@ -14,11 +14,9 @@ AdvertUnityFullScreenController::AdvertUnityFullScreenController(Json cfgObj, Op
                                                                  OptString appDesc, bool ifDebug,
                                                                  int32_t type, const char* tag,
                                                                  bool grantsReward)
-    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug),
+    : AdvertBaseController(std::move(cfgObj), std::move(appName), std::move(appDesc), ifDebug, type,
+                           AdvertManager::ADSOURCE_UNITY, tag, std::nullopt),
       m_grantsReward(grantsReward) {
-    m_type = type;
-    m_source = AdvertManager::ADSOURCE_UNITY;
-    m_controllerName = tag;
     Advertisement::addListener(this);
 }
 

@@ -41,8 +41,8 @@ public:
     void beforeFrame();
 
     /// Runs frames (step runs one) until `levels` levels have ended, reporting each. A level
-    /// that is still going after timeoutSeconds of frame time counts as lost and is left
-    /// through a fresh load of "Game". Returns the outcomes.
+    /// that is still going after timeoutSeconds of frame time [Units: s] [Limit: > 0] counts
+    /// as lost and is left through a fresh load of "Game". Returns the outcomes.
     std::vector<LevelOutcome> play(int levels, const std::function<void()>& step,
                                    const std::function<void(const LevelOutcome&)>& onLevel = {},
                                    double timeoutSeconds = 180.0);
@@ -50,26 +50,29 @@ public:
 private:
     struct Plan {
         Vec3 goal;
-        float score = 0.0f;
+        float score = 0.0f; ///< points: of the safe goals, the highest is tapped
         bool valid = false;
     };
 
     /// What the bot reads of a live hunter, taken once per decision: the scene does not
     /// move while it plans, and reading world transforms again for every sample is costly.
     struct HunterView {
-        Vec3 position; ///< on the ground
-        Vec3 forward;  ///< unit, where its radar points
-        float radarRadius = 0.0f;
-        float radarAngle = 0.0f; ///< full opening, degrees
-        float speed = 0.0f;
+        Vec3 position;            ///< on the ground
+        Vec3 forward;             ///< unit, where its radar points
+        float radarRadius = 0.0f; ///< [Units: m]
+        float radarAngle = 0.0f;  ///< full opening [Units: degrees] [Limit: 0 to 360]
+        float speed = 0.0f;       ///< along its round [Units: m/s]
         bool walking = false;
-        size_t targetIndex = 0;
+        size_t targetIndex = 0;   ///< the point of its round it walks to
         std::vector<Vec3> points; ///< its round, on the ground
     };
 
+    // The play (AutoPlayer.cpp): when to tap, and what a level's end means.
     void playLevel();
     bool tapButton(const std::string& objectName);
     void tapWorld(Vec3 point);
+
+    // The route planning (AutoPlayerRoute.cpp): where to tap, and which way is unseen.
     void observe();
     Plan choose(Vec3 ghostPosition);
     bool pathSafe(Vec3 from, Vec3 goal, const HunterView* target, std::vector<Vec3>& corners,
@@ -86,9 +89,9 @@ private:
 
     Engine* m_engine;
     std::mt19937_64 m_random;
-    int m_cooldownFrames = 0;
+    int m_cooldownFrames = 0; ///< frames left before the next tap
     Vec3 m_lastGoal;
-    double m_lastTapTime = -1.0;
+    double m_lastTapTime = -1.0; ///< frame time of the last tap on the level [Units: s]
     bool m_haveGoal = false;
     std::vector<HunterView> m_hunters; ///< live hunters with a radar, in scene order
     std::vector<Vec3> m_tripods;

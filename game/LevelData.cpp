@@ -116,14 +116,8 @@ bool readHunter(const Json& node, HunterDef& hunter, std::string& error) {
     return true;
 }
 
-} // namespace
-
-float defaultPar(const LevelDef& level) {
-    return PAR_BASE_SECONDS + PAR_SECONDS_PER_HUNTER * static_cast<float>(level.hunters.size()) +
-           PAR_SECONDS_PER_COIN * static_cast<float>(level.coins.size());
-}
-
-std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::string& error) {
+/// The text as one JSON object; no value, with the reason, when it is none.
+std::optional<Json> readRoot(std::string_view text, std::string& error) {
     JsonResult parsed = parseJsonChecked(text);
     if (parsed.refused()) {
         error = parsed.refusal;
@@ -134,66 +128,80 @@ std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::s
         error = "not a JSON object";
         return std::nullopt;
     }
-    LevelDef level;
-    level.id = std::move(id);
-    if (auto it = root.find("title"); it != root.end() && it->is_string())
-        level.title = it->get<std::string>();
+    return root;
+}
 
+bool readGround(const Json& root, LevelDef& level, std::string& error) {
     auto ground = root.find("ground");
     if (ground == root.end() || !ground->is_object() || !ground->contains("size") ||
         !readPoint((*ground)["size"], level.groundSize) || level.groundSize.x <= 0.0f ||
         level.groundSize.y <= 0.0f) {
         error = "\"ground\" needs a positive \"size\" [width, depth]";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
 
-    if (auto it = root.find("obstacles"); it != root.end()) {
-        if (!it->is_array()) {
-            error = "\"obstacles\" is not a list";
-            return std::nullopt;
-        }
-        for (const auto& node : *it) {
-            ObstacleDef obstacle;
-            bool ok = node.is_object() && node.contains("position") && node.contains("size") &&
-                      readPoint(node["position"], obstacle.position) &&
-                      readPoint(node["size"], obstacle.size) && obstacle.size.x > 0.0f &&
-                      obstacle.size.y > 0.0f;
-            if (ok && node.contains("height"))
-                ok = readNumber(node["height"], obstacle.height) && obstacle.height > 0.0f;
-            if (!ok) {
-                error = "an obstacle needs a \"position\" and a positive \"size\"";
-                return std::nullopt;
-            }
-            level.obstacles.push_back(obstacle);
-        }
+bool readObstacles(const Json& root, LevelDef& level, std::string& error) {
+    auto it = root.find("obstacles");
+    if (it == root.end()) return true;
+    if (!it->is_array()) {
+        error = "\"obstacles\" is not a list";
+        return false;
     }
+    for (const auto& node : *it) {
+        ObstacleDef obstacle;
+        bool ok = node.is_object() && node.contains("position") && node.contains("size") &&
+                  readPoint(node["position"], obstacle.position) && readPoint(node["size"], obstacle.size) &&
+                  obstacle.size.x > 0.0f && obstacle.size.y > 0.0f;
+        if (ok && node.contains("height"))
+            ok = readNumber(node["height"], obstacle.height) && obstacle.height > 0.0f;
+        if (!ok) {
+            error = "an obstacle needs a \"position\" and a positive \"size\"";
+            return false;
+        }
+        level.obstacles.push_back(obstacle);
+    }
+    return true;
+}
 
+bool readGhost(const Json& root, LevelDef& level, std::string& error) {
     auto ghost = root.find("ghost");
     if (ghost == root.end() || !ghost->is_object() || !ghost->contains("start") ||
         !readPoint((*ghost)["start"], level.ghostStart)) {
         error = "\"ghost\" needs a \"start\" point";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
 
-    if (auto it = root.find("hunters"); it != root.end()) {
-        if (!it->is_array()) {
-            error = "\"hunters\" is not a list";
-            return std::nullopt;
-        }
-        for (const auto& node : *it) {
-            HunterDef hunter;
-            if (!readHunter(node, hunter, error)) return std::nullopt;
-            level.hunters.push_back(std::move(hunter));
-        }
+bool readHunters(const Json& root, LevelDef& level, std::string& error) {
+    auto it = root.find("hunters");
+    if (it == root.end()) return true;
+    if (!it->is_array()) {
+        error = "\"hunters\" is not a list";
+        return false;
     }
-    if (!readPoints(root, "coins", level.coins, error) || !readPoints(root, "tripods", level.tripods, error))
-        return std::nullopt;
+    for (const auto& node : *it) {
+        HunterDef hunter;
+        if (!readHunter(node, hunter, error)) return false;
+        level.hunters.push_back(std::move(hunter));
+    }
+    return true;
+}
+
+/// After the hunters and coins: a level that names no par gets the one they make.
+bool readPar(const Json& root, LevelDef& level, std::string& error) {
     level.par = defaultPar(level);
     if (root.contains("par") && (!readNumber(root["par"], level.par) || level.par <= 0.0f)) {
         error = "\"par\" is not a positive number of seconds";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
 
+/// Whether the ghost, the coins, the tripods and the hunters' starts and rounds lie on the ground.
+bool everyPointOnGround(const LevelDef& level, std::string& error) {
     std::vector<Vec2> placed{level.ghostStart};
     placed.insert(placed.end(), level.coins.begin(), level.coins.end());
     placed.insert(placed.end(), level.tripods.begin(), level.tripods.end());
@@ -204,9 +212,33 @@ std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::s
     for (Vec2 p : placed) {
         if (!onGround(level, p)) {
             error = "a point lies off the ground";
-            return std::nullopt;
+            return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+float defaultPar(const LevelDef& level) {
+    return PAR_BASE_SECONDS + PAR_SECONDS_PER_HUNTER * static_cast<float>(level.hunters.size()) +
+           PAR_SECONDS_PER_COIN * static_cast<float>(level.coins.size());
+}
+
+std::optional<LevelDef> parseLevel(std::string_view text, std::string id, std::string& error) {
+    std::optional<Json> root = readRoot(text, error);
+    if (!root) return std::nullopt;
+    LevelDef level;
+    level.id = std::move(id);
+    if (auto it = root->find("title"); it != root->end() && it->is_string())
+        level.title = it->get<std::string>();
+    // The first fault is the one named, in the order the parts are read.
+    if (!readGround(*root, level, error) || !readObstacles(*root, level, error) ||
+        !readGhost(*root, level, error) || !readHunters(*root, level, error) ||
+        !readPoints(*root, "coins", level.coins, error) ||
+        !readPoints(*root, "tripods", level.tripods, error) || !readPar(*root, level, error) ||
+        !everyPointOnGround(level, error))
+        return std::nullopt;
     // Refused here, before it is a day to play, rather than lost to a build that cannot run.
     if (error = navigationRefusal(level); !error.empty()) return std::nullopt;
     return level;

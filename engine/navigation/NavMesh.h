@@ -20,14 +20,15 @@ struct NavBox {
     bool walkable = true;
 };
 
-/// How the mesh is made; lengths in metres, angles in degrees.
+/// How the mesh is made. A build refuses (with a status) cell sizes or an agent height that are
+/// not positive and a negative agent radius; the climb and the slope are taken as given.
 struct NavBuildSettings {
-    float cellSize = 0.1f;    ///< horizontal voxel size
-    float cellHeight = 0.05f; ///< vertical voxel size
-    float agentRadius = 0.3f; ///< the mesh keeps this far from walls and obstacles
-    float agentHeight = 1.0f; ///< headroom an agent needs
-    float agentMaxClimb = 0.2f;
-    float agentMaxSlope = 45.0f;
+    float cellSize = 0.1f;      ///< horizontal voxel size [Units: m] [Limit: > 0]
+    float cellHeight = 0.05f;   ///< vertical voxel size [Units: m] [Limit: > 0]
+    float agentRadius = 0.3f;   ///< the mesh keeps this far from walls and obstacles [Units: m] [Limit: >= 0]
+    float agentHeight = 1.0f;   ///< headroom an agent needs [Units: m] [Limit: > 0]
+    float agentMaxClimb = 0.2f; ///< highest step an agent walks up [Units: m] [Limit: >= 0]
+    float agentMaxSlope = 45.0f; ///< steepest ground still walkable [Units: degrees] [Limit: 0 to 90]
 };
 
 /// A navigation mesh and its queries, built from boxes. The only place that knows the

@@ -63,5 +63,27 @@ INSTANTIATE_TEST_SUITE_P(Levels, ShippedLevelTest, ::testing::Range(0, SHIPPED_L
                              return "level" + std::to_string(row.param + 1);
                          });
 
+class AutoPlayerTimeOutTest : public testsupport::GameTest {};
+
+// A level still going at its time-out counts as lost and starts afresh, so one level the bot
+// cannot finish does not hold up a run of many; no progress is stored for it.
+TEST_F(AutoPlayerTimeOutTest, ALevelPastItsTimeOutIsLostAndStartsAgain) {
+    startSdk();
+    engine().preferences().setInt("Level", 0);
+    engine().loadSceneNow("Game");
+    AutoPlayer bot(engine(), 1);
+    const double timeOut = 0.5; // far less than the first day takes
+    auto outcomes = bot.play(
+        2, [this] { step(); }, {}, timeOut);
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const LevelOutcome& outcome : outcomes) {
+        EXPECT_EQ(outcome.number, 1);
+        EXPECT_FALSE(outcome.won);
+        EXPECT_GT(outcome.seconds, timeOut);
+        EXPECT_LT(outcome.seconds, timeOut + 0.1);
+    }
+    EXPECT_EQ(engine().preferences().getInt("Level", -1), 0);
+}
+
 } // namespace
 } // namespace ghost::game

@@ -46,23 +46,56 @@ TEST(LevelDataTest, ReadsEveryPartOfALevel) {
     EXPECT_FLOAT_EQ(timed->par, 42.5f);
 }
 
-TEST(LevelDataTest, BrokenLevelsAreRefusedWithAReason) {
-    const std::array<const char*, 10> broken{
-        "not json",
-        "[1, 2]",
-        R"({"ghost": {"start": [0, 0]}})",
-        R"({"ground": {"size": [10, -1]}, "ghost": {"start": [0, 0]}})",
-        R"({"ground": {"size": [10, 10]}})",
-        R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "hunters": [{"start": [0, 1]}]})",
-        R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "coins": [[0, "x"]]})",
-        R"({"ground": {"size": [10, 10]}, "ghost": {"start": [40, 0]}})",
-        R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "par": 0})",
-        R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "par": "fast"})",
+// The first fault found is the one named, in the order a level is read: the whole, the
+// ground, the obstacles, the ghost, the hunters, coins and tripods, the par, where things lie.
+TEST(LevelDataTest, BrokenLevelsAreRefusedWithTheFirstFaultsReason) {
+    struct Case {
+        const char* text;
+        const char* reason; ///< the whole error
     };
-    for (const char* text : broken) {
+    const std::array<Case, 20> broken{{
+        {"not json", "not a JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        {R"({"ghost": {"start": [0, 0]}})", "\"ground\" needs a positive \"size\" [width, depth]"},
+        {R"({"ground": {"size": [10, -1]}, "ghost": {"start": [0, 0]}})",
+         "\"ground\" needs a positive \"size\" [width, depth]"},
+        {R"({"ground": {"size": [10, 10]}, "obstacles": {}})", "\"obstacles\" is not a list"},
+        {R"({"ground": {"size": [10, 10]}, "obstacles": [{"position": [1, 1], "size": [1, 1], "height": 0}]})",
+         "an obstacle needs a \"position\" and a positive \"size\""},
+        {R"({"ground": {"size": [10, 10]}})", "\"ghost\" needs a \"start\" point"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "hunters": 3})",
+         "\"hunters\" is not a list"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "hunters": [{"start": [0, 1]}]})",
+         "a hunter has no waypoints"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]},
+            "hunters": [{"start": [0, 1], "waypoints": [[1, 1]], "speed": 0}]})",
+         "a hunter's \"speed\" is not a positive number"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]},
+            "hunters": [{"start": [0, 1], "waypoints": [[1, 1]], "radar": {"radius": 2, "angle": 361}}]})",
+         "a hunter's \"radar\" needs a positive radius and an angle of at most 360 degrees"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "coins": [[0, "x"]]})",
+         "\"coins\" holds an entry that is not a point [x, z]"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "coins": [[0, "x"]], "tripods": 1})",
+         "\"coins\" holds an entry that is not a point [x, z]"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "tripods": 1})",
+         "\"tripods\" is not a list"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [40, 0]}})", "a point lies off the ground"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]},
+            "hunters": [{"start": [0, 1], "waypoints": [[1, 9]]}]})",
+         "a point lies off the ground"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "par": 0})",
+         "\"par\" is not a positive number of seconds"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [0, 0]}, "par": "fast"})",
+         "\"par\" is not a positive number of seconds"},
+        {R"({"ground": {"size": [10, 10]}, "ghost": {"start": [40, 0]}, "par": "fast"})",
+         "\"par\" is not a positive number of seconds"},
+        {R"({"ground": {"size": [-1, 10]}, "obstacles": 1, "ghost": 2, "hunters": 3})",
+         "\"ground\" needs a positive \"size\" [width, depth]"},
+    }};
+    for (const auto& c : broken) {
         std::string error;
-        EXPECT_FALSE(parseLevel(text, "bad", error)) << text;
-        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_FALSE(parseLevel(c.text, "bad", error)) << c.text;
+        EXPECT_EQ(error, c.reason) << c.text;
     }
 }
 

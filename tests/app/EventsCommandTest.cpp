@@ -4,15 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "sdk/bridge/EventStore.h"
+#include "tests/LocalHttpServer.h"
 #include "tests/app/GhostProcess.h"
 
 namespace {
@@ -137,24 +136,20 @@ TEST_F(EventsExport, TextFromTheStoreReachesTheTerminalEscapedAndJsonStaysValid)
 }
 
 TEST_F(EventsExport, AHeadlessRunWithACollectorLeavesNothingWaiting) {
-    httplib::Server collector;
+    ghost::testsupport::LocalHttpServer collector;
     std::atomic<int> received{0};
-    collector.Post("/v1/batch", [&](const httplib::Request& req, httplib::Response& res) {
+    collector.routes().Post("/v1/batch", [&](const httplib::Request& req, httplib::Response& res) {
         // The server has already unpacked the gzip body.
         const auto body = nlohmann::json::parse(req.body, nullptr, false);
         if (body.is_object()) received += static_cast<int>(body["events"].size());
         res.set_content(R"({"accepted":1,"duplicates":0})", "application/json");
     });
-    const int port = collector.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { collector.listen_after_bind(); });
-    while (!collector.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(collector.start(), 0);
 
-    const std::string url = "http://127.0.0.1:" + std::to_string(port);
-    const RunResult played = run({"--headless", "--autoplay", "--levels", "1", "--data-dir", dataDir(),
-                                  "--analytics-service", url, "--analytics-key", "k3y-for-tests"});
+    const RunResult played =
+        run({"--headless", "--autoplay", "--levels", "1", "--data-dir", dataDir(), "--analytics-service",
+             collector.url(), "--analytics-key", "k3y-for-tests"});
     collector.stop();
-    serving.join();
     ASSERT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(played.err.find("k3y-for-tests"), std::string::npos);
 

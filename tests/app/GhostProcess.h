@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/TempDir.h"
+
 extern char** environ;
 
 namespace ghost::apptest {
@@ -37,20 +39,10 @@ inline size_t lineCount(const std::string& text) {
     return n;
 }
 
-/// Runs the built ghost as a separate process in a folder of its own, which it removes at the
-/// end; standard output and error are kept for the test to read.
+/// Runs the built ghost as a separate process in a folder of its own, removed with the test
+/// whatever its outcome; standard output and error are kept for the test to read.
 class GhostProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ghost-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
-    }
-
     RunResult run(std::vector<std::string> args) {
         args.insert(args.begin(), GHOST_EXE);
         std::vector<char*> argv;
@@ -82,7 +74,9 @@ protected:
 
     std::string dataDir() const { return (m_dir / "data").string(); }
 
-    std::filesystem::path m_dir;
+    testing::TempDir m_temp;
+    /// The test's own folder: the runs' working folder, outputs and data folder.
+    const std::filesystem::path m_dir = m_temp.path();
 };
 
 } // namespace ghost::apptest

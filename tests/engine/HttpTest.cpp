@@ -27,15 +27,14 @@ using ghost::HttpRequestPtr;
 /// A server on 127.0.0.1 with an OS-chosen port, run on its own thread for one test.
 class LocalServer {
 public:
-    LocalServer() { m_port = m_http.start(); }
+    LocalServer() { m_http.start(); }
+    // Stopped here, before the lock and signal a held handler waits on are gone.
     ~LocalServer() {
         release();
         m_http.stop();
     }
     httplib::Server& server() { return m_http.routes(); }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
+    std::string url(const std::string& path) const { return m_http.url(path); }
 
     /// Blocks a handler until release() (or a generous bound), to hold a request open.
     void hold() {
@@ -52,7 +51,6 @@ public:
 
 private:
     ghost::testsupport::LocalHttpServer m_http;
-    int m_port = 0;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_released = false;

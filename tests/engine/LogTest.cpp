@@ -2,8 +2,11 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -144,6 +147,47 @@ TEST(ConsoleLog, ARoutineLineReachesTheConsoleAsInfoAndOtherSinksAsWritten) {
     ASSERT_EQ(entries.size(), 3u);
     for (const auto& entry : entries)
         EXPECT_EQ(entry.severity, Severity::Error) << entry.text;
+}
+
+TEST(Log, FileLinesStayWholeUnderManyThreads) {
+    ghost::testing::HeadlessEngine h;
+    const auto file = h.dataDir() / "logs" / "ghost.log";
+    std::filesystem::create_directories(file.parent_path());
+    auto sink = std::make_shared<ghost::FileSink>(file);
+    ASSERT_TRUE(sink->isOpen());
+    ghost::Log::addSink(sink);
+    constexpr int THREADS = 4, LINES = 200;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([t] {
+            const std::string payload(300, static_cast<char>('a' + t));
+            for (int i = 0; i < LINES; ++i)
+                ghost::Log::write(i % 2 ? ghost::Severity::Warning : ghost::Severity::Error, payload);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    ghost::Log::removeSink(sink);
+    std::ifstream in(file);
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+        ++count;
+        const bool warning = line.rfind("[warning] ", 0) == 0;
+        const bool error = line.rfind("[error] ", 0) == 0;
+        ASSERT_TRUE(warning || error) << line.substr(0, 40);
+        const std::string body = line.substr(warning ? 10 : 8);
+        ASSERT_EQ(body.size(), 300u);
+        ASSERT_EQ(body.find_first_not_of(body[0]), std::string::npos);
+    }
+    EXPECT_EQ(count, THREADS * LINES);
+    EXPECT_EQ(h.log().entries().size(), static_cast<size_t>(THREADS * LINES));
+}
+
+TEST(Log, SeverityNames) {
+    EXPECT_EQ(ghost::severityName(ghost::Severity::Message), "info");
+    EXPECT_EQ(ghost::severityName(ghost::Severity::Warning), "warning");
+    EXPECT_EQ(ghost::severityName(ghost::Severity::Error), "error");
 }
 
 } // namespace

@@ -109,4 +109,33 @@ TEST(Transform, ANewParentAtAFreedParentsAddressIsNotTakenForIt) {
     }
 }
 
+TEST(Transform, ChildFollowsParentAndReparentingKeepsTheWorldPlace) {
+    ghost::testing::HeadlessEngine h;
+    ghost::GameObject& parent = h.engine().createObject("parent");
+    parent.transform().setLocalPosition({10, 0, 0});
+    parent.transform().setLocalEulerAngles({0, 90, 0});
+    ghost::GameObject& child = h.engine().createObject("child", &parent);
+    child.transform().setLocalPosition({0, 0, 1});
+    const ghost::Vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 11.0f, 1e-5f);
+    EXPECT_NEAR(p.z, 0.0f, 1e-5f);
+    EXPECT_NEAR(child.transform().eulerAngles().y, 90.0f, 1e-5f);
+
+    child.setParent(nullptr, true);
+    EXPECT_NEAR(child.transform().localPosition().x, 11.0f, 1e-5f);
+    EXPECT_NEAR(child.transform().localEulerAngles().y, 90.0f, 1e-5f);
+
+    child.transform().setPosition({0, 0, 0});
+    child.transform().lookAt({0, 0, -5});
+    const ghost::Vec3 f = child.transform().forward();
+    EXPECT_NEAR(f.z, -1.0f, 1e-5f);
+    EXPECT_NEAR(f.x, 0.0f, 1e-5f);
+
+    // A parent cycle is refused.
+    parent.setParent(&child, false);
+    child.setParent(&parent, false);
+    EXPECT_EQ(child.parent(), nullptr);
+    EXPECT_EQ(h.log().count("cannot become a child of its own descendant"), 1u);
+}
+
 } // namespace

@@ -19,14 +19,6 @@ const std::string DOUBLE_COINS_UNIT = "ca-app-pub-7315018455214863/6049317720";
 
 class WinPanelTest : public testsupport::GameTest {
 protected:
-    GameManager& openLevel(int index) {
-        startSdk();
-        engine().preferences().setInt("Level", index);
-        engine().loadSceneNow("Game");
-        step(2);
-        return *GameManager::instance;
-    }
-
     /// Wins the level in the next frame, with coins of the level taken on the way.
     WinPanel& win(GameManager& manager, int coins) {
         manager.coinsTaken = coins;

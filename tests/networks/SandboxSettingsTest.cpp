@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 
 #include "networks/common/Driver.h"
 #include "networks/common/DriverState.h"
 #include "testing/HeadlessEngine.h"
+#include "testing/TempDir.h"
 
 namespace ghost::networks {
 namespace {
@@ -77,15 +76,11 @@ TEST(SandboxSettingsTest, AMissingOrBrokenFileIsOneLogLineAndTheDefaults) {
     const std::array<const char*, 2> contents = {nullptr, "{ not json"};
     for (const char* content : contents) {
         ghost::testing::resetProcessState();
-        const auto dir =
-            std::filesystem::temp_directory_path() /
-            ("ghost-sandbox-settings-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             (content ? "-broken" : "-missing"));
-        std::filesystem::create_directories(dir);
-        if (content) std::ofstream(dir / "ad_sandbox.json") << content;
+        const ghost::testing::TempDir dir;
+        if (content) dir.write("ad_sandbox.json", content);
         {
             ghost::testing::HeadlessOptions options;
-            options.assetsDir = dir;
+            options.assetsDir = dir.path();
             ghost::testing::HeadlessEngine headless(options);
             const auto settings = SandboxSettings::load();
             EXPECT_EQ(headless.log().count("ad_sandbox.json"), 1u);
@@ -94,7 +89,6 @@ TEST(SandboxSettingsTest, AMissingOrBrokenFileIsOneLogLineAndTheDefaults) {
             EXPECT_EQ(settings.of("topon").maxLatency, 1.5);
             EXPECT_EQ(settings.of("topon").showDuration, 3.0);
         }
-        std::filesystem::remove_all(dir);
         ghost::testing::resetProcessState();
     }
 }

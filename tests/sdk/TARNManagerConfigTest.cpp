@@ -1,13 +1,18 @@
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "sdk/TARNLocalization.h"
 #include "sdk/TARNManager.h"
 #include "sdk/TARNReport.h"
+#include "sdk/advertisement/AdvertManager.h"
 #include "tests/sdk/CoreTestSupport.h"
+#include "tests/sdk/FlowSupport.h"
 
 using Tarn::OptString;
 using Tarn::TARNManager;
@@ -28,21 +33,29 @@ protected:
 
 } // namespace
 
-// What one game (or test) left in the façade must not leak into the next engine's run.
-TEST(GlobalConfigReset, ANewEngineStartsFromTheInitialState) {
+// What one game (or test) left in the façade must not leak into the next engine's run: its
+// start-up reads that run's own file, and a key the file leaves out takes its default, not the
+// value an earlier run read.
+TEST(GlobalConfigReset, ASecondRunAppliesOnlyItsOwnFileAndAMissingKeyTakesItsDefault) {
     {
-        coretest::CoreEngine first;
-        TARNManager::readGbConfig(
-            R"({"appname":"Ghost","channel":"c1","debug":true,"uselocal":true,"base_application_id":"x"})");
+        flowtest::FlowWorld first(R"({"appname":"First","channel":"c1","debug":true,"uselocal":true,)"
+                                  R"("base_application_id":"x","advertparam_levelend_it_levelinterval":3})");
+        ASSERT_TRUE(TARNManager::init());
         ASSERT_TRUE(TARNManager::ifDebug());
+        ASSERT_EQ(TARNManager::getAdvertParamLevelInterval("levelend_it"), 3);
     }
-    coretest::CoreEngine second;
-    EXPECT_EQ(TARNManager::m_appname, "");
-    EXPECT_EQ(TARNManager::channel(), "");
-    EXPECT_FALSE(TARNManager::ifDebug());
+    flowtest::FlowWorld second(R"({"channel":"c2","advertparam_levelend_it_levelinterval":5})");
+    EXPECT_EQ(TARNManager::getGBConfigString("base_application_id"), std::nullopt)
+        << "before its start-up a run has no configuration";
+    EXPECT_TRUE(TARNManager::init()) << "the first run's start-up does not count for the second";
+    EXPECT_EQ(TARNManager::channel(), "c2");
+    EXPECT_EQ(TARNManager::m_appname, std::nullopt);
+    EXPECT_FALSE(TARNManager::ifDebug()) << "an absent flag keeps this run's value, not the last run's";
     EXPECT_FALSE(TARNManager::ifLocal());
-    EXPECT_FALSE(TARNManager::m_gbcfgJson.has_value());
+    ASSERT_NE(TARNManager::m_adManager, nullptr);
+    EXPECT_FALSE(TARNManager::m_adManager->ifDebug());
     EXPECT_EQ(TARNManager::getGBConfigString("base_application_id"), std::nullopt);
+    EXPECT_EQ(TARNManager::getAdvertParamLevelInterval("levelend_it"), 5) << "the parameters are read again";
 }
 
 TEST_F(GlobalConfigTest, EachTextReplacesTheNamesButFlagsOnlyWhenPresent) {
@@ -135,37 +148,32 @@ TEST_F(GlobalConfigTest, QuitAndRunCountGoToTheBridgeWithoutALogLine) {
     EXPECT_FALSE(core.log().contains("TARNMSG"));
 }
 
-TEST(SdkCoreReset, ProcessResetReturnsEveryFieldToItsStartValue) {
+// The platform handles, the level in play and the loaded texts belong to one run: the next run
+// reaches its own bridge under the default class names, counts levels afresh and reads the
+// texts in its own language.
+TEST(SdkCoreReset, ASecondRunReachesItsOwnBridgeCountsItsOwnLevelsAndSpeaksItsOwnLanguage) {
+    const std::string gbcfg = R"({"appname":"Ghost","channel":"test"})";
     {
-        coretest::CoreEngine core;
-        core.recordBridge();
-        TARNManager::readGbConfig(R"({"appname":"Ghost","channel":"c","debug":true,"uselocal":true})");
+        flowtest::FlowWorld first(gbcfg);
+        ASSERT_TRUE(TARNManager::init());
+        TARNManager::levelStart(nullptr, "9", 9, "0");
         TARNManager::CallQuit("x");
-        TARNManager::m_levelNum = 9;
-        TARNManager::m_advertParam.emplace();
-        TARNManager::m_ifInit = true;
         Tarn::TARNReport::javaClassName = "test.Other";
         Tarn::TARNReport::reportEvent("e");
-        Tarn::TARNLocalization::getString("appname");
+        ASSERT_EQ(Tarn::TARNLocalization::getString("appname"), "Ghost");
     }
-    // CoreEngine's end ran the reset.
-    EXPECT_EQ(TARNManager::m_appname, "");
-    EXPECT_EQ(TARNManager::m_channel, "");
-    EXPECT_FALSE(TARNManager::m_ifDebug);
-    EXPECT_FALSE(TARNManager::m_ifLocal);
-    EXPECT_FALSE(TARNManager::m_ifInit);
-    EXPECT_FALSE(TARNManager::m_gbcfgJson.has_value());
-    EXPECT_FALSE(TARNManager::m_advertParam.has_value());
-    EXPECT_EQ(TARNManager::m_levelNum, 0);
-    EXPECT_EQ(TARNManager::javaClassName, "com.moltrix.pendel.MTXInterfManager");
-    EXPECT_EQ(Tarn::TARNReport::javaClassName, "com.moltrix.pendel.MTXInterfManager");
-    EXPECT_FALSE(Tarn::TARNLocalization::m_stringData.has_value());
-    EXPECT_EQ(Tarn::TARNLocalization::m_currentLanguageIndex, 1);
-
-    // Handles are opened anew: the next engine's bridge receives the calls.
-    coretest::CoreEngine core;
-    auto& bridge = core.recordBridge();
+    flowtest::FlowWorld second(gbcfg, std::string(flowtest::TEST_ADCFG),
+                               ghost::SystemLanguage::ChineseSimplified);
     TARNManager::CallQuit("y");
     Tarn::TARNReport::reportEvent("f");
-    EXPECT_EQ(bridge.calls.size(), 2u);
+    // Without a level of its own, a level end is the level of this run's last start: none yet.
+    TARNManager::levelSuccess(nullptr, std::nullopt, -1, std::nullopt, "0", false);
+
+    ASSERT_EQ(second.bridge->callsOf("Quit").size(), 1u);
+    EXPECT_EQ(second.bridge->callsOf("Quit")[0].args, ghost::BridgeArgs{std::string("y")});
+    const auto events = second.bridge->eventNames();
+    EXPECT_NE(std::find(events.begin(), events.end(), "f"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "level0_success"), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), "level9_success"), events.end());
+    EXPECT_EQ(Tarn::TARNLocalization::getString("appname"), "小幽灵");
 }

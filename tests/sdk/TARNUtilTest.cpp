@@ -146,12 +146,11 @@ TEST(TARNUtilAssets, FetchedAssetThatFailsGivesNoTextNotTheErrorPage) {
         res.status = 404;
         res.set_content("<html>not here</html>", "text/html");
     });
-    const int port = http.start();
-    ASSERT_GT(port, 0);
+    ASSERT_GT(http.start(), 0);
 
     ghost::testing::HeadlessOptions options;
     options.platform = ghost::Platform::Android;
-    options.assetsDir = "http://127.0.0.1:" + std::to_string(port) + "/assets";
+    options.assetsDir = http.url("/assets");
     {
         coretest::CoreEngine core(options);
         EXPECT_EQ(TARNUtil::getStringFromStreamingAssets("gbcfg.json"), "{\"channel\":\"served\"}");

@@ -34,7 +34,7 @@ int closedPort() {
 
 /// Two private servers for the whole suite: "shard" alone, and "front", which knows a cluster
 /// of itself and shard.
-class ClickHouseStoreTest : public ::testing::Test {
+class ClickHouseEventSinkTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_dir = new testing::TempDir();
@@ -80,7 +80,7 @@ protected:
     static inline std::string s_failure;
 };
 
-TEST_F(ClickHouseStoreTest, BatchIsStoredOnceWithItsFieldsAndDay) {
+TEST_F(ClickHouseEventSinkTest, BatchIsStoredOnceWithItsFieldsAndDay) {
     ClickHouseEventSink sink(client(*s_front, "ghost_single"));
     std::string error;
     ASSERT_TRUE(sink.open(error)) << error;
@@ -106,7 +106,7 @@ TEST_F(ClickHouseStoreTest, BatchIsStoredOnceWithItsFieldsAndDay) {
     EXPECT_EQ(row["name"], "um_plus_game_level");
 }
 
-TEST_F(ClickHouseStoreTest, StoreThatDoesNotAnswerGets503AndItsPasswordStaysOutOfTheLog) {
+TEST_F(ClickHouseEventSinkTest, StoreThatDoesNotAnswerGets503AndItsPasswordStaysOutOfTheLog) {
     // A port the system gave out and took back: nothing listens there.
     const int port = closedPort();
     const std::string url = "http://writer:s3cret@127.0.0.1:" + std::to_string(port) + "/";
@@ -127,7 +127,7 @@ TEST_F(ClickHouseStoreTest, StoreThatDoesNotAnswerGets503AndItsPasswordStaysOutO
     EXPECT_FALSE(capture->contains("s3cret"));
 }
 
-TEST_F(ClickHouseStoreTest, DistributedTableOverTwoShardsSpreadsEventsAndKeepsEachOnce) {
+TEST_F(ClickHouseEventSinkTest, DistributedTableOverTwoShardsSpreadsEventsAndKeepsEachOnce) {
     for (const ClickHouseTestServer* server : {s_front, s_shard}) {
         query(*server, "CREATE DATABASE IF NOT EXISTS ghost_sharded");
         query(*server,

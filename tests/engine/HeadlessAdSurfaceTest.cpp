@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/ads/AdSurface.h"
 #include "engine/ads/HeadlessAdSurface.h"
-#include "tests/networks/NetworkFixture.h"
+#include "testing/HeadlessEngine.h"
 
 namespace ghost::ads {
 namespace {

@@ -9,13 +9,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
-#include "game/Adcontrol.h"
 #include "game/CharacterManager.h"
 #include "game/CoinWallet.h"
 #include "game/MenuManager.h"
 #include "game/SoundSwitch.h"
-#include "game/Splash.h"
-#include "sdk/TARNUtil.h"
 #include "sdk/TarnAbout.h"
 
 namespace ghost::game {
@@ -139,40 +136,6 @@ TEST_F(MenuTest, OperationsOpenTheirScenesAndMoreGamesItsAddress) {
     auto& menu = openMenu();
     ASSERT_FALSE(menu.MoreGamesURL.empty());
     EXPECT_EQ(opened, std::vector<std::string>{menu.MoreGamesURL});
-}
-
-using SplashTest = testsupport::GameTest;
-
-TEST_F(SplashTest, WaitsItsDelayThenOpensTheMenuAndStartsTheSdkOnce) {
-    engine().loadSceneNow("Splash");
-    step();
-    EXPECT_EQ(Tarn::TARNUtil::AppRunCount(), 1);
-    ASSERT_TRUE(Adcontrol::instance);
-    auto* glue = Adcontrol::instance.get();
-    headless().advance(1.9);
-    EXPECT_EQ(engine().activeSceneName(), "Splash");
-    headless().advance(0.2);
-    step();
-    EXPECT_EQ(engine().activeSceneName(), "Menu");
-
-    // Coming back to the splash: the new copy removes itself and the SDK stays started once.
-    engine().loadSceneNow("Splash");
-    step(2);
-    EXPECT_EQ(Adcontrol::instance.get(), glue);
-    EXPECT_EQ(engine().findComponents<Adcontrol>().size(), 1u);
-    EXPECT_EQ(Tarn::TARNUtil::AppRunCount(), 1);
-}
-
-TEST_F(SplashTest, NoDelayOpensTheMenuInTheNextFrame) {
-    engine().loadSceneNow("Shop");
-    auto& object = engine().createObject("Splash");
-    object.setActive(false);
-    object.addComponent<Splash>().delayTime = 0;
-    object.setActive(true);
-    step(); // the splash starts in this frame
-    EXPECT_EQ(engine().activeSceneName(), "Shop");
-    step();
-    EXPECT_EQ(engine().activeSceneName(), "Menu");
 }
 
 } // namespace

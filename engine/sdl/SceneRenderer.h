@@ -15,6 +15,7 @@
 struct SDL_Texture;
 
 namespace ghost {
+class Button;
 class Engine;
 class FigureSets;
 class GameObject;
@@ -82,6 +83,13 @@ private:
     void noteTextRects(const Engine& engine, Vec2 screenSize);
     void drawUi(const Engine& engine, Vec2 screenSize, double time);
     void drawRect(const UiRect& rect, Vec2 screenSize, double time);
+    /// Pixels a caption on its own rect sinks by with the pressed button it belongs to.
+    float captionSink(const GameObject& caption, Vec2 screenSize);
+    /// A chunky button; returns how far its face sank, in pixels.
+    float drawButton(const UiRect& rect, const Button& button, const ScreenRect& box, Color fill,
+                     float scale);
+    void drawPanel(const UiRect& rect, const ScreenRect& box, Color fill, Vec2 screenSize);
+    void drawIcon(const UiRect& rect, const ScreenRect& box, double time);
     void drawSky(const ScreenRect& box, double time);
     void drawLabels(const GameObject& object, const UiRect& rect, Vec2 screenSize, bool self, Vec2 shift);
     Vec2 slideOf(const UiRect& rect, Vec2 screenSize);

@@ -171,85 +171,98 @@ void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
     const Vec2 slide = slideOf(r, screen);
     const ScreenRect box = moved(r.screenRect(screen), slide);
     const auto* button = o.getComponent<Button>();
-    Color fill = button != nullptr && r.mainAction ? MAIN_ACTION.withAlpha(r.fill.a) : r.fill;
+    const Color fill = button != nullptr && r.mainAction ? MAIN_ACTION.withAlpha(r.fill.a) : r.fill;
     const float radius = r.cornerRadius * s;
     Vec2 shift = slide;
-    // A caption on its own rect sinks with the face of the button it belongs to.
-    if (const GameObject* parent = o.parent(); button == nullptr && parent != nullptr)
-        if (const auto* pb = parent->getComponent<Button>(); pb != nullptr && pb->interactable())
-            if (const auto* pr = parent->getComponent<UiRect>()) {
-                const bool held =
-                    m_pointerHeld && moved(pr->screenRect(screen), slideOf(*pr, screen)).contains(m_pointer);
-                shift.y += m_effects.pressed(pr, held) * SIDE * s;
-            }
+    if (button == nullptr) shift.y += captionSink(o, screen);
     if (fill.a == 255 && button == nullptr && coversScreen(box, screen)) {
         drawSky(box, time);
     } else if (button != nullptr && fill.visible()) {
-        // A chunky button: a face over a darker side; pressed, the face sinks onto its side.
-        const bool held = m_pointerHeld && box.contains(m_pointer) && button->interactable();
-        const float push = m_effects.pressed(&r, held);
-        const float side = SIDE * s;
-        if (!button->interactable())
-            fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(static_cast<float>(fill.a) * 0.8f));
-        const ScreenRect face = moved(box, {0.0f, push * side});
-        // Only the strips below the face show of the shadow and the side.
-        const float under = std::min(box.h, 2.0f * radius + side);
-        m_painter.fillRoundedRect({box.x, box.y + box.h - under + side + 3.0f * s, box.w, under}, radius,
-                                  Color::black().withAlpha(60));
-        m_painter.fillRoundedRect({box.x, box.y + box.h - under + side, box.w, under}, radius,
-                                  darken(fill, 0.28f));
-        m_painter.fillRoundedRect(face, radius, held ? lighten(fill, 0.12f) : fill);
-        m_painter.fillRoundedRect(
-            {face.x + radius * 0.5f, face.y + 3.0f * s, face.w - radius, face.h * 0.22f}, face.h * 0.11f,
-            Color::white().withAlpha(button->interactable() ? 30 : 12));
-        if (r.border.visible()) m_painter.strokeRoundedRect(face, radius, r.borderWidth * s, r.border);
-        shift = {slide.x, slide.y + push * side};
+        shift = {slide.x, slide.y + drawButton(r, *button, box, fill, s)};
     } else if (r.blocksPointer && fill.visible() && !coversScreen(box, screen)) {
-        // A panel over the game: the game dims behind it, and it is opaque so no text shows through.
-        const float in = std::clamp(static_cast<float>(m_effects.shownFor(&r) / PANEL_IN), 0.0f, 1.0f);
-        m_painter.fillRect({0, 0, screen.x, screen.y}, Color::hex(0x0B0D1E, static_cast<uint8_t>(120 * in)));
-        const Color face = fill.withAlpha(255);
-        const float under = std::min(box.h, 2.0f * radius + 8.0f * s);
-        m_painter.fillRoundedRect({box.x, box.y + box.h - under + 8.0f * s, box.w, under}, radius,
-                                  Color::black().withAlpha(90));
-        m_painter.fillRoundedRect({box.x, box.y + box.h - under + 5.0f * s, box.w, under}, radius,
-                                  darken(face, 0.35f));
-        m_painter.fillRoundedRect(box, radius, face);
-        m_painter.strokeRoundedRect(box, radius, std::max(2.0f, 3.0f * s),
-                                    r.border.visible()
-                                        ? r.border.withAlpha(std::max<uint8_t>(r.border.a, 200))
-                                        : lighten(face, 0.3f));
+        drawPanel(r, box, fill, screen);
     } else {
         m_painter.fillRoundedRect(box, radius, fill);
         if (r.border.visible()) m_painter.strokeRoundedRect(box, radius, r.borderWidth * s, r.border);
     }
-
-    // An icon shares its rect with a caption (its own label or a child's) by moving left.
-    auto captioned = [](const GameObject& g) {
-        const auto* label = g.getComponent<TextLabel>();
-        return label != nullptr && label->enabled() && !label->text().empty();
-    };
-    bool hasText = captioned(o);
-    for (const GameObject* child : o.children())
-        hasText = hasText || (child->activeSelf() && captioned(*child));
-    if (!r.figureId.empty()) {
-        const ScreenRect b = moved(box, shift - slide);
-        float d = std::min(b.w, b.h) * 0.8f;
-        Vec2 c = hasText ? Vec2{b.x + b.h * 0.5f, b.y + b.h * 0.5f} : b.center();
-        if (r.counter) {
-            m_effects.setCounter(c, d);
-            d *= m_effects.counterPop();
-        }
-        FigureDraw icon;
-        icon.id = r.figureId;
-        icon.centre = c;
-        icon.diameter = d;
-        icon.upright = true;
-        icon.time = time;
-        icon.bodyColor = r.textColor;
-        drawFigure(icon);
-    }
+    if (!r.figureId.empty()) drawIcon(r, moved(box, shift - slide), time);
     drawLabels(o, r, screen, true, shift);
+}
+
+float SceneRenderer::captionSink(const GameObject& caption, Vec2 screen) {
+    // A caption on its own rect sinks with the face of the button it belongs to.
+    const GameObject* parent = caption.parent();
+    if (parent == nullptr) return 0.0f;
+    const auto* pb = parent->getComponent<Button>();
+    if (pb == nullptr || !pb->interactable()) return 0.0f;
+    const auto* pr = parent->getComponent<UiRect>();
+    if (pr == nullptr) return 0.0f;
+    const bool held =
+        m_pointerHeld && moved(pr->screenRect(screen), slideOf(*pr, screen)).contains(m_pointer);
+    return m_effects.pressed(pr, held) * SIDE * UiRect::scaleFor(screen);
+}
+
+float SceneRenderer::drawButton(const UiRect& r, const Button& button, const ScreenRect& box, Color fill,
+                                float s) {
+    // A chunky button: a face over a darker side; pressed, the face sinks onto its side.
+    const float radius = r.cornerRadius * s;
+    const bool held = m_pointerHeld && box.contains(m_pointer) && button.interactable();
+    const float push = m_effects.pressed(&r, held);
+    const float side = SIDE * s;
+    if (!button.interactable())
+        fill = darken(fill, 0.35f).withAlpha(static_cast<uint8_t>(static_cast<float>(fill.a) * 0.8f));
+    const ScreenRect face = moved(box, {0.0f, push * side});
+    // Only the strips below the face show of the shadow and the side.
+    const float under = std::min(box.h, 2.0f * radius + side);
+    m_painter.fillRoundedRect({box.x, box.y + box.h - under + side + 3.0f * s, box.w, under}, radius,
+                              Color::black().withAlpha(60));
+    m_painter.fillRoundedRect({box.x, box.y + box.h - under + side, box.w, under}, radius,
+                              darken(fill, 0.28f));
+    m_painter.fillRoundedRect(face, radius, held ? lighten(fill, 0.12f) : fill);
+    m_painter.fillRoundedRect({face.x + radius * 0.5f, face.y + 3.0f * s, face.w - radius, face.h * 0.22f},
+                              face.h * 0.11f, Color::white().withAlpha(button.interactable() ? 30 : 12));
+    if (r.border.visible()) m_painter.strokeRoundedRect(face, radius, r.borderWidth * s, r.border);
+    return push * side;
+}
+
+void SceneRenderer::drawPanel(const UiRect& r, const ScreenRect& box, Color fill, Vec2 screen) {
+    // A panel over the game: the game dims behind it, and it is opaque so no text shows through.
+    const float s = UiRect::scaleFor(screen);
+    const float radius = r.cornerRadius * s;
+    const float in = std::clamp(static_cast<float>(m_effects.shownFor(&r) / PANEL_IN), 0.0f, 1.0f);
+    m_painter.fillRect({0, 0, screen.x, screen.y}, Color::hex(0x0B0D1E, static_cast<uint8_t>(120 * in)));
+    const Color face = fill.withAlpha(255);
+    const float under = std::min(box.h, 2.0f * radius + 8.0f * s);
+    m_painter.fillRoundedRect({box.x, box.y + box.h - under + 8.0f * s, box.w, under}, radius,
+                              Color::black().withAlpha(90));
+    m_painter.fillRoundedRect({box.x, box.y + box.h - under + 5.0f * s, box.w, under}, radius,
+                              darken(face, 0.35f));
+    m_painter.fillRoundedRect(box, radius, face);
+    m_painter.strokeRoundedRect(box, radius, std::max(2.0f, 3.0f * s),
+                                r.border.visible() ? r.border.withAlpha(std::max<uint8_t>(r.border.a, 200))
+                                                   : lighten(face, 0.3f));
+}
+
+void SceneRenderer::drawIcon(const UiRect& r, const ScreenRect& b, double time) {
+    // An icon shares its rect with a caption (its own label or a child's) by moving left.
+    const GameObject& o = r.gameObject();
+    bool hasText = showsText(o);
+    for (const GameObject* child : o.children())
+        hasText = hasText || (child->activeSelf() && showsText(*child));
+    float d = std::min(b.w, b.h) * 0.8f;
+    const Vec2 c = hasText ? Vec2{b.x + b.h * 0.5f, b.y + b.h * 0.5f} : b.center();
+    if (r.counter) {
+        m_effects.setCounter(c, d);
+        d *= m_effects.counterPop();
+    }
+    FigureDraw icon;
+    icon.id = r.figureId;
+    icon.centre = c;
+    icon.diameter = d;
+    icon.upright = true;
+    icon.time = time;
+    icon.bodyColor = r.textColor;
+    drawFigure(icon);
 }
 
 void SceneRenderer::drawLabels(const GameObject& object, const UiRect& rect, Vec2 screen, bool self,

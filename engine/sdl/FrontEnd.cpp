@@ -204,6 +204,8 @@ FrontEnd::~FrontEnd() {
     if (m_adClockHook >= 0) m_engine.removeFrameHook(m_adClockHook);
     if (m_effectsHook >= 0) m_engine.removeFrameHook(m_effectsHook);
     m_platform.uninstall();
+    // The device's last buffer plays out while the window goes.
+    if (m_audio) m_audio->beginClose();
     m_pads.reset();
     if (m_padsInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     m_audio.reset();

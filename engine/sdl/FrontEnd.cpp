@@ -393,19 +393,22 @@ void FrontEnd::keepGeometry() {
 }
 
 bool FrontEnd::step() {
-    bool open = pumpEvents();
-    if (!open) return false;
-    m_engine.runFrame();
-    m_ads->tick(m_engine.time().time);
-    draw();
-    return !m_engine.quitRequested();
+    return frame(false);
 }
 
 bool FrontEnd::stepPaced() {
+    return frame(true);
+}
+
+bool FrontEnd::frame(bool paced) {
     bool open = pumpEvents();
     if (!open) return false;
     m_engine.runFrame();
     m_ads->tick(m_engine.time().time);
+    if (!paced) {
+        draw();
+        return !m_engine.quitRequested();
+    }
     const double now = m_engine.time().realTime;
     if (pictureWoken()) m_pacing.wake(now);
     const auto& calm = m_options.calmScenes;

@@ -121,6 +121,7 @@ public:
 private:
     FrontEnd(Engine& engine, const FrontEndOptions& options);
     void finishSetup();
+    bool frame(bool paced);
     void resized();
     void handleWindowEvent(const SDL_WindowEvent& e);
     /// True when the open inspector took the key, so the game does not see it.

@@ -54,6 +54,8 @@ sdl::FrontEndOptions frontEndOptions() {
     fe.height = options().height;
     fe.restoreWindow = !options().sizeGiven;
     if (options().font) fe.font = *options().font;
+    // Their stars and figures move only for show while nobody plays.
+    fe.calmScenes = {"Menu", "Shop", "Map"};
     return fe;
 }
 

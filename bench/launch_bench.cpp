@@ -1,7 +1,7 @@
 // The game as a whole program beside its floors, run in turn in the same benchmark: start
 // to first frame, headless and in a window, against the same program asked only its version
 // (the same libraries loaded and started) and a plain window program on the same libraries,
-// and the share of a core an idle menu takes where vsync is not honoured.
+// and the share of a core a menu left alone takes where vsync is not honoured.
 // Windows use SDL's off-screen driver, which honours no vsync.
 #include <algorithm>
 #include <chrono>
@@ -135,34 +135,57 @@ void BM_StartToFirstFrameWindowed(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrameWindowed)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The menu left alone in a window whose present never waits: the share of one core the
-// process takes, its start and end left out by the difference of a longer and a shorter
-// run, and the frames a second that --frame-stats counts.
+// The menu in a window whose present never waits. Its first seconds are drawn every frame at
+// 60 Hz; left alone past the idle time (PicturePacing::IDLE_AFTER, 4 s, about 260 frames with
+// the fade in) its frames run at 10 Hz and it shows 2 pictures a second. Each figure is the difference of a
+// longer and a shorter run, so start and end are left out: the share of one core and the frames and pictures
+// a second (from --frame-stats) of the menu left alone, and the pictures a second of its first seconds.
 void BM_IdleMenuCpu(benchmark::State& state) {
     DataDir data;
-    auto argv = [&](const char* frames) {
+    auto argv = [&](int frames) {
         return std::vector<std::string>{
-            GHOST_EXE, "--data-dir", data.path.string(), "--window", "1280x720",
-            "--scene", "Menu",       "--frames",         frames,     "--frame-stats"};
+            GHOST_EXE, "--data-dir", data.path.string(),     "--window",     "1280x720", "--scene",
+            "Menu",    "--frames",   std::to_string(frames), "--frame-stats"};
     };
-    std::vector<double> shares, rates;
+    struct Span {
+        int from, to; ///< frames of the shorter and the longer run
+    };
+    const Span active{30, 180}, idle{320, 380};
+    std::vector<double> shares, rates, idlePictures, activePictures;
+    auto measure = [&](Span span, double& share, double& frameRate, double& pictureRate) {
+        const Run shortRun = run(argv(span.from));
+        const Run longRun = run(argv(span.to));
+        const double wall = longRun.wall - shortRun.wall;
+        const auto shortFrames = figure(shortRun.out, "frames: "),
+                   longFrames = figure(longRun.out, "frames: ");
+        const auto shortPictures = figure(shortRun.out, "pictures: ");
+        const auto longPictures = figure(longRun.out, "pictures: ");
+        if (!shortRun.ok || !longRun.ok || !shortFrames || !longFrames || !shortPictures || !longPictures ||
+            wall <= 0.0)
+            return false;
+        share = (longRun.cpu - shortRun.cpu) / wall;
+        frameRate = (*longFrames - *shortFrames) / wall;
+        pictureRate = (*longPictures - *shortPictures) / wall;
+        return true;
+    };
     for (auto _ : state) {
         for (int i = 0; i < 3; ++i) {
-            const Run shortRun = run(argv("30"));
-            const Run longRun = run(argv("270"));
-            const double wall = longRun.wall - shortRun.wall;
-            const auto shortFrames = figure(shortRun.out, "frames: ");
-            const auto longFrames = figure(longRun.out, "frames: ");
-            if (!shortRun.ok || !longRun.ok || !shortFrames || !longFrames || wall <= 0.0) {
+            double share = 0.0, frameRate = 0.0, pictureRate = 0.0, unused = 0.0, activeRate = 0.0;
+            if (!measure(idle, share, frameRate, pictureRate) ||
+                !measure(active, unused, unused, activeRate)) {
                 state.SkipWithError("the menu did not run its frames");
                 return;
             }
-            shares.push_back((longRun.cpu - shortRun.cpu) / wall);
-            rates.push_back((*longFrames - *shortFrames) / wall);
+            shares.push_back(share);
+            rates.push_back(frameRate);
+            idlePictures.push_back(pictureRate);
+            activePictures.push_back(activeRate);
         }
     }
     state.counters["core_share"] = median(shares);
     state.counters["frames_per_s"] = median(rates);
+    state.counters["pictures_per_s"] = median(idlePictures);
+    state.counters["active_pictures_per_s"] = median(activePictures);
 }
 BENCHMARK(BM_IdleMenuCpu)->Iterations(1)->Unit(benchmark::kMillisecond);
 

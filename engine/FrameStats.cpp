@@ -25,6 +25,7 @@ struct State {
     Frame current;
     Frame last;
     uint64_t frames = 0;
+    uint64_t pictures = 0;
     std::vector<uint32_t> bins;
     std::vector<Frame> longest;
 };
@@ -93,6 +94,10 @@ void FrameStats::note(Cause cause) {
     if (State& s = state(); s.on && s.inFrame) s.current.causes |= cause;
 }
 
+void FrameStats::pictureShown() {
+    if (State& s = state(); s.on) ++s.pictures;
+}
+
 Frame FrameStats::last() {
     return state().last;
 }
@@ -112,6 +117,10 @@ double FrameStats::percentile(double share) {
         if (seen > wanted) return static_cast<double>(i) * BIN_SECONDS;
     }
     return s.longest.empty() ? 0.0 : s.longest.front().seconds;
+}
+
+uint64_t FrameStats::pictures() {
+    return state().pictures;
 }
 
 std::vector<Frame> FrameStats::longest() {
@@ -136,6 +145,7 @@ std::vector<std::string> FrameStats::report(size_t longestShown) {
     lines.push_back("frames: " + std::to_string(s.frames) + ", p50 " + ms(percentile(0.5)) + ", p90 " +
                     ms(percentile(0.9)) + ", p99 " + ms(percentile(0.99)) + ", max " +
                     ms(s.longest.empty() ? 0.0 : s.longest.front().seconds));
+    if (s.pictures > 0) lines.push_back("pictures: " + std::to_string(s.pictures));
     for (size_t i = 0; i < std::min(longestShown, s.longest.size()); ++i) {
         const Frame& f = s.longest[i];
         lines.push_back("longest: frame " + std::to_string(f.number) + ", " + ms(f.seconds) + ", " +

@@ -36,17 +36,22 @@ public:
     /// The loop slept between frames; left out of the frame.
     static void slept(std::chrono::steady_clock::duration d);
     static void note(Cause cause);
+    /// A window showed a new picture in the running frame (a calm one shows fewer than frames).
+    static void pictureShown();
 
     /// The frame ended last (number 0 before any).
     static Frame last();
     /// Frames ended so far.
     static uint64_t count();
+    /// Pictures a window showed so far.
+    static uint64_t pictures();
     /// Seconds that share (0..1) of the ended frames last at most, to the nearest 50 us;
     /// 0 without frames.
     static double percentile(double share);
     /// The longest ended frames, longest first (at most KEPT_LONGEST).
     static std::vector<Frame> longest();
-    /// A few lines for people: percentiles, then the longest frames with their causes.
+    /// A few lines for people: percentiles, the pictures a window showed (when it showed
+    /// any), then the longest frames with their causes.
     static std::vector<std::string> report(size_t longestShown = 5);
     /// "level start, mesh" and so on; "-" for none.
     static std::string causeNames(uint8_t causes);

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -21,6 +24,7 @@
 #include "engine/sdl/GamePads.h"
 #include "engine/sdl/Painter.h"
 #include "engine/sdl/SceneRenderer.h"
+#include "engine/sdl/ScreenEffects.h"
 #include "engine/sdl/SdlAdSurface.h"
 #include "engine/sdl/SdlAudio.h"
 #include "engine/sdl/SdlHaptics.h"
@@ -29,6 +33,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Clipboard.h"
 #include "engine/ui/Fullscreen.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 
 namespace ghost::sdl {
@@ -43,6 +48,28 @@ constexpr double PACED_SHARE = 0.95;
 /// Rasterising a window frame may do before new art waits for the next frame. [Units: s]
 /// A quarter of a 60 Hz frame: a resize shows its first picture at once.
 constexpr double ART_FRAME_BUDGET = 0.004;
+
+/// Whether an event is the player's or the window's, after which the picture follows every
+/// frame; a device that comes or goes, or a stick resting in its dead zone, is neither.
+bool wakesPicture(const SDL_Event& e) {
+    constexpr int RESTING_AXIS = static_cast<int>(GamePads::DEAD_ZONE * 32767.0f);
+    switch (e.type) {
+    case SDL_AUDIODEVICEADDED:
+    case SDL_AUDIODEVICEREMOVED:
+    case SDL_SENSORUPDATE:
+    case SDL_CONTROLLERSENSORUPDATE:
+    case SDL_CLIPBOARDUPDATE:
+    case SDL_KEYMAPCHANGED:
+    case SDL_POLLSENTINEL:
+        return false;
+    case SDL_JOYAXISMOTION:
+        return std::abs(static_cast<int>(e.jaxis.value)) > RESTING_AXIS;
+    case SDL_CONTROLLERAXISMOTION:
+        return std::abs(static_cast<int>(e.caxis.value)) > RESTING_AXIS;
+    default:
+        return true;
+    }
+}
 
 } // namespace
 
@@ -177,6 +204,8 @@ FrontEnd::~FrontEnd() {
     if (m_adClockHook >= 0) m_engine.removeFrameHook(m_adClockHook);
     if (m_effectsHook >= 0) m_engine.removeFrameHook(m_effectsHook);
     m_platform.uninstall();
+    // The device's last buffer plays out while the window goes.
+    if (m_audio) m_audio->beginClose();
     m_pads.reset();
     if (m_padsInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     m_audio.reset();
@@ -246,6 +275,7 @@ bool FrontEnd::pumpEvents() {
 }
 
 bool FrontEnd::handleEvent(const SDL_Event& e) {
+    if (wakesPicture(e)) m_inputSeen = true;
     switch (e.type) {
     case SDL_QUIT:
         return false;
@@ -363,31 +393,83 @@ void FrontEnd::keepGeometry() {
 }
 
 bool FrontEnd::step() {
+    return frame(false);
+}
+
+bool FrontEnd::stepPaced() {
+    return frame(true);
+}
+
+bool FrontEnd::frame(bool paced) {
     bool open = pumpEvents();
     if (!open) return false;
     m_engine.runFrame();
     m_ads->tick(m_engine.time().time);
-    draw();
+    if (!paced) {
+        draw();
+        return !m_engine.quitRequested();
+    }
+    const double now = m_engine.time().realTime;
+    if (pictureWoken()) m_pacing.wake(now);
+    const auto& calm = m_options.calmScenes;
+    m_calm = std::find(calm.begin(), calm.end(), m_pacedScene) != calm.end();
+    if (m_pacing.draw(now, m_calm)) draw();
     return !m_engine.quitRequested();
+}
+
+bool FrontEnd::pictureWoken() {
+    bool woken = std::exchange(m_inputSeen, false);
+    if (const std::string& scene = m_engine.activeSceneName(); scene != m_pacedScene) {
+        m_pacedScene = scene;
+        woken = true;
+    }
+    if (m_ads->fullScreenAdShowing() || (m_overlay && m_overlay->isOpen()) ||
+        Input::of(m_engine).pointerHeld())
+        woken = true;
+    // The screen's own motion (a fade, a shake, what flies) is no decoration.
+    const ScreenEffects& effects = m_scene->effects();
+    if (effects.fade() > 0.0f || effects.particles() > 0 || effects.shake() != Vec2{}) woken = true;
+    // A panel that opens or closes by itself (a toast, an offer) rises at full pace.
+    size_t shown = 0;
+    for (const UiRect* r : UiSystem::drawOrder(m_engine))
+        if (r->gameObject().activeInHierarchy()) shown = shown * 31 + std::hash<const void*>{}(r);
+    if (shown != m_shownRects) {
+        m_shownRects = shown;
+        woken = true;
+    }
+    return woken;
 }
 
 void FrontEnd::run(std::optional<uint64_t> frames) {
     using Clock = std::chrono::steady_clock;
+    const auto seconds = [](double s) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+    };
     for (uint64_t done = 0; !m_engine.quitRequested() && (!frames || done < *frames); ++done) {
         const Clock::time_point start = Clock::now();
-        if (!step()) break;
+        if (!stepPaced()) break;
         if (m_window == nullptr || (frames && done + 1 == *frames)) continue;
         // A present that does not wait for the display (vsync off, or a driver that ignores
         // it) would spin a core on frames nobody sees. A frame that vsync held to the
         // display's pace is past this mark already, so the sleep never costs it a refresh.
-        const Clock::time_point mark =
-            start + std::chrono::duration_cast<Clock::duration>(
-                        std::chrono::duration<double>(PACED_SHARE / refreshRate()));
+        const double refresh = PACED_SHARE / refreshRate();
         const Clock::time_point before = Clock::now();
-        if (before < mark) {
-            std::this_thread::sleep_until(mark);
-            FrameStats::slept(Clock::now() - before);
+        if (!m_pacing.idle(m_engine.time().realTime, m_calm)) {
+            if (before < start + seconds(refresh)) {
+                std::this_thread::sleep_until(start + seconds(refresh));
+                FrameStats::slept(Clock::now() - before);
+            }
+            continue;
         }
+        // Left alone, the next frame waits longer, but no more than a refresh once an event
+        // has come: the player finds every frame back at once.
+        const Clock::time_point mark = start + seconds(1.0 / PicturePacing::IDLE_FRAMES_HZ);
+        for (Clock::time_point now = before; now < mark; now = Clock::now()) {
+            std::this_thread::sleep_until(std::min(mark, now + seconds(refresh)));
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) break;
+        }
+        FrameStats::slept(Clock::now() - before);
     }
 }
 
@@ -410,7 +492,10 @@ void FrontEnd::draw() {
     m_ads->draw(*m_painter, *m_text, screen);
     if (m_overlay) m_overlay->draw(*m_painter, *m_text, screen);
     m_painter->flush();
-    if (m_window != nullptr) SDL_RenderPresent(m_renderer);
+    if (m_window == nullptr) return;
+    SDL_RenderPresent(m_renderer);
+    ++m_pictures;
+    FrameStats::pictureShown();
 }
 
 void FrontEnd::setOverlay(std::unique_ptr<TextPanelOverlay> overlay) {

@@ -9,6 +9,7 @@
 
 #include "engine/Math.h"
 #include "engine/PlatformServices.h"
+#include "engine/sdl/PicturePacing.h"
 #include "engine/sdl/WindowSettings.h"
 
 union SDL_Event;
@@ -47,6 +48,9 @@ struct FrontEndOptions {
     /// A window opens where and as large as it was last left, and fullscreen when it was
     /// (WindowSettings); off when the size was asked for.
     bool restoreWindow = true;
+    /// Scenes whose picture, while nobody plays, moves only for decoration (PicturePacing):
+    /// in a window left alone it is then drawn a few times a second.
+    std::vector<std::string> calmScenes;
 };
 
 /// The desktop front end of one engine: draws its scenes, turns mouse, touch and keys into
@@ -73,12 +77,16 @@ public:
     bool handleEvent(const SDL_Event& e);
     /// One frame: events, the engine's frame, the ads' clock, drawing. False when closed.
     bool step();
+    /// The same, drawn and shown only when the pacing wants a picture (run's frames).
+    bool stepPaced();
     /// Frames until the engine quits, the window closes or that many frames ran; in a
     /// window, no faster than the display refreshes, sleeping out the rest of a frame where
     /// vsync does not.
     void run(std::optional<uint64_t> frames = std::nullopt);
     /// Draws the engine's current state (and shows it in a window).
     void draw();
+    /// Pictures drawn in the window so far.
+    uint64_t pictures() const { return m_pictures; }
 
     /// A press, move or release at pixel, routed as a click would be: to a full-screen ad
     /// when one is up, else to the engine's input.
@@ -113,12 +121,15 @@ public:
 private:
     FrontEnd(Engine& engine, const FrontEndOptions& options);
     void finishSetup();
+    bool frame(bool paced);
     void resized();
     void handleWindowEvent(const SDL_WindowEvent& e);
     /// True when the open inspector took the key, so the game does not see it.
     bool handleKey(const SDL_KeyboardEvent& e);
     void keepGeometry();
     double refreshRate() const;
+    /// Whether the player did or began to see something since the last frame.
+    bool pictureWoken();
 
     Engine& m_engine;
     FrontEndOptions m_options;
@@ -142,6 +153,12 @@ private:
     std::unique_ptr<TextPanelOverlay> m_overlay;
     std::unique_ptr<GamePads> m_pads;
     PlatformServices m_platform; ///< what it serves, put in force at set-up, taken back at the end
+    PicturePacing m_pacing;
+    bool m_inputSeen = false; ///< an event since the last paced frame
+    std::string m_pacedScene; ///< the scene of the last paced frame
+    bool m_calm = false;      ///< that scene is one of FrontEndOptions::calmScenes
+    size_t m_shownRects = 0;  ///< which rects the last paced frame showed, as one number
+    uint64_t m_pictures = 0;
 };
 
 } // namespace ghost::sdl

@@ -48,11 +48,21 @@ std::shared_ptr<SdlAudio> SdlAudio::open() {
 SdlAudio::SdlAudio(int frequency, unsigned short format, int channels)
     : m_frequency(frequency), m_format(format), m_channels(channels) {}
 
+void SdlAudio::beginClose() {
+    if (m_closed) return;
+    m_closed = true;
+    m_closing = std::thread([this] {
+        Mix_HaltChannel(-1);
+        for (auto& [key, e] : m_chunks)
+            Mix_FreeChunk(e.chunk);
+        m_chunks.clear();
+        Mix_CloseAudio();
+    });
+}
+
 SdlAudio::~SdlAudio() {
-    Mix_HaltChannel(-1);
-    for (auto& [key, e] : m_chunks)
-        Mix_FreeChunk(e.chunk);
-    Mix_CloseAudio();
+    beginClose();
+    m_closing.join();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -3,6 +3,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <thread>
 
 #include "engine/audio/Audio.h"
 
@@ -29,6 +30,10 @@ public:
     void playLoopMade(const std::string& name, const AudioClipMaker& make, float volume) override;
     void update() override;
     size_t cachedClips() const { return m_chunks.size(); }
+    /// Stops every sound and starts closing the device beside the caller, who tears down the
+    /// rest meanwhile: the device ends its last buffer first. Nothing may be played after it;
+    /// the destructor waits for the close.
+    void beginClose();
 
 private:
     SdlAudio(int frequency, unsigned short format, int channels);
@@ -45,6 +50,8 @@ private:
     AudioClipPtr m_loop; ///< keeps the looping clip (and so its converted copy) alive
     std::future<AudioClipPtr> m_loopMade;
     float m_loopMadeVolume = 0.0f;
+    std::thread m_closing;
+    bool m_closed = false;
 };
 
 } // namespace ghost::sdl

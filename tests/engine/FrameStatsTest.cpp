@@ -66,10 +66,16 @@ TEST(FrameStats, SleepIsLeftOutAndNothingIsKeptWhenOff) {
         FrameStats::frameStartAt(2, t + 16ms);
         ASSERT_EQ(FrameStats::count(), 1u);
         EXPECT_NEAR(FrameStats::last().seconds, 0.004, 1e-9);
+        // A window that keeps its picture over some frames tells how many it showed.
+        EXPECT_EQ(FrameStats::report().size(), 2u) << "no pictures line without a window";
+        FrameStats::pictureShown();
+        EXPECT_EQ(FrameStats::report().at(1), "pictures: 1");
     }
     EXPECT_FALSE(FrameStats::enabled());
     play({5, 5, 5}, {FrameStats::ART});
+    FrameStats::pictureShown();
     EXPECT_EQ(FrameStats::count(), 0u);
+    EXPECT_EQ(FrameStats::pictures(), 0u);
     EXPECT_TRUE(FrameStats::longest().empty());
     EXPECT_EQ(FrameStats::percentile(0.5), 0.0);
 }

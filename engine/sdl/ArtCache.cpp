@@ -45,6 +45,7 @@ ArtCache::~ArtCache() {
 void ArtCache::clear() {
     for (auto& [key, entry] : m_textures)
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    m_freed += m_textures.size();
     m_textures.clear();
 }
 
@@ -58,6 +59,7 @@ void ArtCache::beginFrame() {
             continue;
         }
         if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+        ++m_freed;
         it = m_textures.erase(it);
     }
 }

@@ -50,6 +50,8 @@ public:
     /// Textures handed out so far in place of one still to make; what is drawn with one is
     /// drawn again once it is made.
     uint64_t standIns() const { return m_standIns; }
+    /// Textures let go so far: a picture made of textures handed out before may now name freed ones.
+    uint64_t freed() const { return m_freed; }
     void setFolder(std::filesystem::path folder);
     const std::filesystem::path& folder() const { return m_folder; }
     size_t textures() const { return m_textures.size(); }
@@ -75,6 +77,7 @@ private:
     double m_budget = 0.0;
     double m_spent = 0.0; ///< seconds spent making textures in this frame
     uint64_t m_standIns = 0;
+    uint64_t m_freed = 0;
 };
 
 } // namespace ghost::sdl

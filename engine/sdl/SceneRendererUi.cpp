@@ -106,9 +106,16 @@ void SceneRenderer::prepareSky(const ScreenRect& box) {
     SDL_Renderer* r = m_painter.renderer();
     const int w = std::max(1, static_cast<int>(std::lround(box.w))),
               h = std::max(1, static_cast<int>(std::lround(box.h)));
-    if (m_sky != nullptr) SDL_DestroyTexture(m_sky);
+    // A sky painted again at its size (its art came) paints over the same texture.
+    int tw = 0, th = 0;
+    if (m_sky != nullptr &&
+        (SDL_QueryTexture(m_sky, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h)) {
+        SDL_DestroyTexture(m_sky);
+        m_sky = nullptr;
+    }
     ++m_skyMade;
-    m_sky = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (m_sky == nullptr)
+        m_sky = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     m_skySize = {box.w, box.h};
     m_painter.flush();
     if (m_sky == nullptr || SDL_SetRenderTarget(r, m_sky) != 0) {

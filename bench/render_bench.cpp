@@ -79,7 +79,12 @@ void drawScene(benchmark::State& state, const char* scene, bool largest, int wid
     h.step();
     h.engine().loadSceneNow(scene);
     h.step(30);
-    fe->draw(); // warms the text cache, as every frame after the first finds it warm
+    // Warms the text cache and makes the interface's layer of what stays put (two frames
+    // that draw it the same), as every frame after the first few of a scene finds them.
+    for (int i = 0; i < 3; ++i) {
+        fe->draw();
+        h.step();
+    }
     size_t trianglesBefore = fe->painter().triangles();
     double seconds = 0.0;
     for (auto _ : state) {

@@ -79,7 +79,12 @@ void drawScene(benchmark::State& state, const char* scene, bool largest, int wid
     h.step();
     h.engine().loadSceneNow(scene);
     h.step(30);
-    fe->draw(); // warms the text cache, as every frame after the first finds it warm
+    // Warms the text cache and makes the interface's layer of what stays put (two frames
+    // that draw it the same), as every frame after the first few of a scene finds them.
+    for (int i = 0; i < 3; ++i) {
+        fe->draw();
+        h.step();
+    }
     size_t trianglesBefore = fe->painter().triangles();
     double seconds = 0.0;
     for (auto _ : state) {
@@ -130,11 +135,12 @@ double floorResizeSeconds() {
 
 // The window resized from 1280 x 720 to 1920 x 1080 on the menu: from asking for the new
 // size to the end of the first frame at it that had all its art (no drawing rasterised in
-// it), beside the floor program resized the same way.
+// it, none shown scaled from the old size while a worker makes it), beside the floor
+// program resized the same way, which makes its whole picture anew at the new size.
 void BM_ResizeMenu(benchmark::State& state) {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<double> game, floor;
+    std::vector<double> game, floor, firstShown;
     int frames = 0;
     for (auto _ : state) {
         testing::resetProcessState();
@@ -154,15 +160,21 @@ void BM_ResizeMenu(benchmark::State& state) {
             FrameStats::enable(true);
             const auto t0 = std::chrono::steady_clock::now();
             SDL_SetWindowSize(fe->window(), 1920, 1080);
+            double shown = 0.0;
             for (frames = 1; frames < 200; ++frames) {
+                const uint64_t standIns = fe->art().standIns();
                 fe->step();
                 FrameStats::frameStart(0); // ends the frame just drawn
                 const Vec2 size = fe->screenSize();
-                if (size.x == 1920.0f && size.y == 1080.0f &&
-                    (FrameStats::last().causes & FrameStats::ART) == 0)
+                if (size.x != 1920.0f || size.y != 1080.0f) continue;
+                if (shown == 0.0)
+                    shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                // All its art: none rasterised in it, and none shown scaled from another size.
+                if ((FrameStats::last().causes & FrameStats::ART) == 0 && fe->art().standIns() == standIns)
                     break;
             }
             game.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            firstShown.push_back(shown);
             FrameStats::enable(false);
         }
         testing::resetProcessState();
@@ -174,6 +186,8 @@ void BM_ResizeMenu(benchmark::State& state) {
     };
     const double g = median(game), f = median(floor);
     state.counters["ghost_ms"] = g * 1e3;
+    // The first frame at the new size, its art perhaps still shown scaled: not the goal's figure.
+    state.counters["first_frame_ms"] = median(firstShown) * 1e3;
     state.counters["floor_ms"] = f * 1e3;
     state.counters["frames_to_settle"] = frames;
     state.counters["ratio_to_floor"] = f > 0.0 ? g / f : 0.0;

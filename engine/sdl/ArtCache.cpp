@@ -18,6 +18,8 @@ constexpr uint64_t EVICT_EVERY_FRAMES = 120;
 /// Frames a texture is kept without being asked for. [Units: frames] Ten seconds at 60 Hz:
 /// long past a resize or a scene's tween, short enough that old sizes do not pile up.
 constexpr uint64_t KEEP_UNUSED_FRAMES = 600;
+/// Drawings rasterised at once on worker threads; the rest wait for a later frame.
+constexpr size_t MAX_JOBS = 4;
 
 /// Multiplies the colour of every pixel of an ARGB8888 surface by tint, keeping its alpha.
 void multiply(SDL_Surface* s, Color tint) {
@@ -42,15 +44,50 @@ ArtCache::~ArtCache() {
     clear();
 }
 
+void ArtCache::dropJobs() {
+    for (auto& [key, job] : m_jobs)
+        if (SDL_Surface* s = job.get()) SDL_FreeSurface(s);
+    m_jobs.clear();
+}
+
+void ArtCache::startJob(const Key& key, const SvgArt& art) {
+    if (m_jobs.size() >= MAX_JOBS || m_jobs.count(key) != 0) return;
+    // The worker reads only the drawing's own text and writes only its own surface.
+    m_jobs.emplace(key, std::async(std::launch::async, [key, &art] {
+                       const auto& [name, css, w, h, mirrored, rgb] = key;
+                       SDL_Surface* s = art.render(w, h, css, mirrored);
+                       if (s != nullptr && rgb != 0xFFFFFF)
+                           multiply(s, Color{static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                             static_cast<uint8_t>(rgb), 255});
+                       return s;
+                   }));
+}
+
 void ArtCache::clear() {
+    dropJobs();
     for (auto& [key, entry] : m_textures)
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    m_freed += m_textures.size();
     m_textures.clear();
 }
 
 void ArtCache::beginFrame() {
     ++m_frame;
-    m_spent = 0.0;
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ++it;
+            continue;
+        }
+        SDL_Texture* texture = nullptr;
+        if (SDL_Surface* s = it->second.get()) {
+            texture = SDL_CreateTextureFromSurface(m_renderer, s);
+            SDL_FreeSurface(s);
+            if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        }
+        if (!m_textures.try_emplace(it->first, Entry{texture, m_frame}).second && texture != nullptr)
+            SDL_DestroyTexture(texture);
+        it = m_jobs.erase(it);
+    }
     if (m_frame % EVICT_EVERY_FRAMES != 0) return;
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second.used + KEEP_UNUSED_FRAMES >= m_frame) {
@@ -58,6 +95,7 @@ void ArtCache::beginFrame() {
             continue;
         }
         if (it->second.texture != nullptr) SDL_DestroyTexture(it->second.texture);
+        ++m_freed;
         it = m_textures.erase(it);
     }
 }
@@ -120,12 +158,12 @@ SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std:
         it->second.used = m_frame;
         return it->second.texture;
     }
-    if (m_budget > 0.0 && m_spent >= m_budget)
+    if (m_budget > 0.0)
         if (SDL_Texture* scaled = nearestMade(key)) {
+            startJob(key, *a);
             ++m_standIns;
             return scaled;
         }
-    const auto t0 = std::chrono::steady_clock::now();
     SDL_Texture* texture = nullptr;
     FrameStats::note(FrameStats::ART);
     if (SDL_Surface* s = a->render(std::get<2>(key), std::get<3>(key), css, mirrored)) {
@@ -135,7 +173,6 @@ SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std:
         if (texture != nullptr) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     m_textures.emplace(key, Entry{texture, m_frame});
-    m_spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     return texture;
 }
 

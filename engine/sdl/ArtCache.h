@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,10 +20,10 @@ namespace ghost::sdl {
 /// are shown at and kept: a texture is made once per name, style and size, never per frame.
 /// Sizes are rounded up to a few pixels so a figure that grows smoothly reuses its texture.
 /// A missing or broken file is one error line and a null texture, and callers draw shapes
-/// instead. In a window a frame may spend only so long rasterising (setFrameBudget): a
-/// drawing already made at another size is then shown scaled from it until a later frame
-/// makes it anew, so a resize never stalls on art. Textures not asked for in a long while
-/// are let go. Owned by the scene renderer; main thread only.
+/// instead. In a window (setFrameBudget) a drawing already made at another size is shown
+/// scaled from it while it is rasterised anew on a worker thread, and the frame after it is
+/// done has it: a resize never stalls on art. Textures not asked for in a long while are
+/// let go. Owned by the scene renderer; main thread only (the workers only rasterise).
 class ArtCache {
 public:
     ArtCache(SDL_Renderer* renderer, std::filesystem::path folder);
@@ -42,14 +43,19 @@ public:
     float aspect(const std::string& name);
     /// Forgets every texture.
     void clear();
-    /// Once per drawn frame, before any texture() of it.
+    /// Once per drawn frame, before any texture() of it: takes in the drawings the workers finished.
     void beginFrame();
-    /// Seconds a frame may spend making textures once the drawing has one at another size;
-    /// 0, the default, no limit, so pictures drawn off screen come out the same every time.
+    /// Over 0: a drawing that has a texture at another size is made on a worker thread, the
+    /// frame showing that one scaled meanwhile. 0, the default: every drawing is made when
+    /// asked for, so pictures drawn off screen come out the same every time. [Units: s]
     void setFrameBudget(double seconds) { m_budget = seconds; }
+    /// Drawings being rasterised on worker threads.
+    size_t pending() const { return m_jobs.size(); }
     /// Textures handed out so far in place of one still to make; what is drawn with one is
     /// drawn again once it is made.
     uint64_t standIns() const { return m_standIns; }
+    /// Textures let go so far: a picture made of textures handed out before may now name freed ones.
+    uint64_t freed() const { return m_freed; }
     void setFolder(std::filesystem::path folder);
     const std::filesystem::path& folder() const { return m_folder; }
     size_t textures() const { return m_textures.size(); }
@@ -70,11 +76,17 @@ private:
     using Key = std::tuple<std::string, std::string, int, int, bool, uint32_t>;
     SDL_Texture* nearestMade(const Key& key);
 
+    /// Starts rasterising key's drawing on a worker unless one already does or enough are busy.
+    void startJob(const Key& key, const SvgArt& art);
+    /// Waits for every worker and drops what they made.
+    void dropJobs();
+
     std::map<Key, Entry> m_textures;
+    std::map<Key, std::future<SDL_Surface*>> m_jobs;
     uint64_t m_frame = 0;
     double m_budget = 0.0;
-    double m_spent = 0.0; ///< seconds spent making textures in this frame
     uint64_t m_standIns = 0;
+    uint64_t m_freed = 0;
 };
 
 } // namespace ghost::sdl

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace ghost::sdl {
 
@@ -26,7 +28,89 @@ Painter::Painter(SDL_Renderer* renderer) : m_renderer(renderer) {
 
 Painter::~Painter() = default;
 
+void Painter::beginProbe(bool discard) {
+    flush();
+    m_probing = true;
+    m_discard = discard;
+    m_probe = {};
+    m_probe.digest = 0xcbf29ce484222325ull;
+}
+
+Painter::Probe Painter::endProbe() {
+    if (m_discard) flush();
+    m_probing = false;
+    m_discard = false;
+    return std::move(m_probe);
+}
+
+void Painter::note(uint64_t value) {
+    if (!m_probing) return;
+    m_probe.digest = (m_probe.digest ^ value) * 0x100000001b3ull;
+    m_probe.digest ^= m_probe.digest >> 29;
+}
+
+void Painter::note(std::string_view text) {
+    if (!m_probing) return;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : text)
+        h = (h ^ c) * 0x100000001b3ull;
+    note(h);
+    note(text.size());
+}
+
+void Painter::noteFloat(float v) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    note(bits);
+}
+
+void Painter::noteBox(float x0, float y0, float x1, float y1, bool whole) {
+    // A pixel of slack: an edge on a fraction still touches the pixel it crosses.
+    const ScreenRect box{std::floor(x0) - 1.0f, std::floor(y0) - 1.0f, std::ceil(x1) - std::floor(x0) + 2.0f,
+                         std::ceil(y1) - std::floor(y0) + 2.0f};
+    m_probe.boxes.push_back(box);
+    if (whole) m_probe.whole.push_back(box);
+}
+
+void Painter::setClip(const ScreenRect* clip) {
+    flush();
+    m_clipped = clip != nullptr;
+    if (clip == nullptr) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    const int x0 = static_cast<int>(std::floor(clip->x)), y0 = static_cast<int>(std::floor(clip->y));
+    const int x1 = static_cast<int>(std::ceil(clip->x + clip->w)),
+              y1 = static_cast<int>(std::ceil(clip->y + clip->h));
+    m_clip[0] = x0;
+    m_clip[1] = y0;
+    m_clip[2] = std::max(0, x1 - x0);
+    m_clip[3] = std::max(0, y1 - y0);
+    const SDL_Rect r{m_clip[0], m_clip[1], m_clip[2], m_clip[3]};
+    SDL_RenderSetClipRect(m_renderer, &r);
+}
+
+void Painter::noteTexture(SDL_Texture* texture, const SDL_FRect& f, Color tint) {
+    note(reinterpret_cast<uintptr_t>(texture));
+    for (float v : {f.x, f.y, f.w, f.h})
+        noteFloat(v);
+    note((uint64_t{tint.r} << 24) | (uint64_t{tint.g} << 16) | (uint64_t{tint.b} << 8) | tint.a);
+}
+
 void Painter::vertex(Vec2 p, Color c) {
+    if (m_probing) {
+        noteFloat(p.x);
+        noteFloat(p.y);
+        note((uint64_t{c.r} << 24) | (uint64_t{c.g} << 16) | (uint64_t{c.b} << 8) | c.a);
+        if (m_shape[2] < m_shape[0]) {
+            m_shape[0] = m_shape[2] = p.x;
+            m_shape[1] = m_shape[3] = p.y;
+        }
+        m_shape[0] = std::min(m_shape[0], p.x);
+        m_shape[1] = std::min(m_shape[1], p.y);
+        m_shape[2] = std::max(m_shape[2], p.x);
+        m_shape[3] = std::max(m_shape[3], p.y);
+    }
     SDL_Vertex v{};
     v.position = {p.x, p.y};
     v.color = toSdl(c);
@@ -34,18 +118,24 @@ void Painter::vertex(Vec2 p, Color c) {
 }
 
 void Painter::tri(int a, int b, int c) {
+    if (m_probing)
+        note((static_cast<uint64_t>(a) << 40) ^ (static_cast<uint64_t>(b) << 20) ^ static_cast<uint64_t>(c));
     m_indices.push_back(m_batchStart + a);
     m_indices.push_back(m_batchStart + b);
     m_indices.push_back(m_batchStart + c);
 }
 
 void Painter::submit() {
+    if (m_probing && m_shape[2] >= m_shape[0]) {
+        noteBox(m_shape[0], m_shape[1], m_shape[2], m_shape[3]);
+        m_shape[2] = m_shape[0] - 1.0f;
+    }
     // Shapes stay in the batch; indices are already relative to its start.
     m_batchStart = static_cast<int>(m_vertices.size());
 }
 
 void Painter::flush() {
-    if (!m_indices.empty()) {
+    if (!m_indices.empty() && !m_discard) {
         SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
                            m_indices.data(), static_cast<int>(m_indices.size()));
         m_triangles += m_indices.size() / 3;
@@ -57,6 +147,13 @@ void Painter::flush() {
 }
 
 void Painter::clear(Color color) {
+    if (m_probing) {
+        note(0xC1EA5ull ^
+             (uint64_t{color.r} << 24 | uint64_t{color.g} << 16 | uint64_t{color.b} << 8 | color.a));
+        const float far = std::numeric_limits<float>::max() / 4.0f;
+        noteBox(-far, -far, far, far);
+        if (m_discard) return;
+    }
     m_vertices.clear();
     m_indices.clear();
     m_batchStart = 0;
@@ -71,6 +168,15 @@ void Painter::fillRect(const ScreenRect& r, Color color) {
     const int x0 = static_cast<int>(std::lround(r.x)), x1 = static_cast<int>(std::lround(r.x + r.w));
     const int y0 = static_cast<int>(std::lround(r.y)), y1 = static_cast<int>(std::lround(r.y + r.h));
     if (x1 <= x0 || y1 <= y0) return;
+    if (m_probing) {
+        note(0xF111ull);
+        note((static_cast<uint64_t>(static_cast<uint32_t>(x0)) << 32) | static_cast<uint32_t>(y0));
+        note((static_cast<uint64_t>(static_cast<uint32_t>(x1)) << 32) | static_cast<uint32_t>(y1));
+        note((uint64_t{color.r} << 24) | (uint64_t{color.g} << 16) | (uint64_t{color.b} << 8) | color.a);
+        noteBox(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                static_cast<float>(y1));
+        if (m_discard) return;
+    }
     flush();
     SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
@@ -99,10 +205,28 @@ SDL_FRect fitted(SDL_Texture* texture, const ScreenRect& dst) {
 
 void Painter::blit(SDL_Texture* texture, const ScreenRect& dst, Color tint, float angleDegrees, bool flipX) {
     if (texture == nullptr || !tint.visible() || dst.w <= 0 || dst.h <= 0) return;
+    const SDL_FRect f = fitted(texture, dst);
+    if (m_probing) {
+        noteTexture(texture, f, tint);
+        noteFloat(angleDegrees);
+        note(flipX ? 1u : 0u);
+        // A turned copy stays inside the circle through the corners of its rect.
+        const float reach = std::abs(angleDegrees) < 0.01f ? 0.0f : std::hypot(f.w, f.h) * 0.5f;
+        const float cx = f.x + f.w * 0.5f, cy = f.y + f.h * 0.5f;
+        int tw = 0, th = 0;
+        SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+        const bool scaled = static_cast<int>(f.w) != tw || static_cast<int>(f.h) != th ||
+                            f.w != std::floor(f.w) || f.h != std::floor(f.h);
+        if (reach > 0.0f || flipX)
+            noteBox(cx - std::max(reach, f.w), cy - std::max(reach, f.h), cx + std::max(reach, f.w),
+                    cy + std::max(reach, f.h), true);
+        else
+            noteBox(f.x, f.y, f.x + f.w, f.y + f.h, scaled);
+        if (m_discard) return;
+    }
     flush();
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
-    const SDL_FRect f = fitted(texture, dst);
     if (std::abs(angleDegrees) < 0.01f && !flipX)
         SDL_RenderCopyF(m_renderer, texture, nullptr, &f);
     else
@@ -120,6 +244,13 @@ void Painter::blitLeaning(SDL_Texture* texture, const ScreenRect& dst, Color tin
     if (strips < 2) {
         blit(texture, dst, tint);
         return;
+    }
+    if (m_probing) {
+        noteTexture(texture, f, tint);
+        noteFloat(leanDegrees);
+        const float slide = std::abs(slope) * f.h * 0.5f + 1.0f;
+        noteBox(f.x - slide, f.y, f.x + f.w + slide, f.y + f.h, true);
+        if (m_discard) return;
     }
     flush();
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
@@ -146,10 +277,21 @@ void Painter::blitLeaning(SDL_Texture* texture, const ScreenRect& dst, Color tin
 void Painter::tile(SDL_Texture* texture, const ScreenRect& r, Vec2 origin, Vec2 tileSize, Color tint,
                    bool opaque) {
     if (texture == nullptr || tileSize.x < 1.0f || tileSize.y < 1.0f || r.w <= 0 || r.h <= 0) return;
+    if (m_probing) {
+        noteTexture(texture, {origin.x, origin.y, tileSize.x, tileSize.y}, tint);
+        for (float v : {r.x, r.y, r.w, r.h})
+            noteFloat(v);
+        note(opaque ? 1u : 0u);
+        noteBox(r.x, r.y, r.x + r.w, r.y + r.h, true);
+        if (m_discard) return;
+    }
     flush();
     SDL_Rect clip{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
                   static_cast<int>(std::lround(r.x + r.w)) - static_cast<int>(std::lround(r.x)),
                   static_cast<int>(std::lround(r.y + r.h)) - static_cast<int>(std::lround(r.y))};
+    const SDL_Rect outer{m_clip[0], m_clip[1], m_clip[2], m_clip[3]};
+    // Within the clip already set, if any; nothing shows when they do not meet.
+    if (m_clipped && SDL_IntersectRect(&clip, &outer, &clip) == SDL_FALSE) return;
     SDL_RenderSetClipRect(m_renderer, &clip);
     SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(texture, tint.a);
@@ -165,7 +307,7 @@ void Painter::tile(SDL_Texture* texture, const ScreenRect& r, Vec2 origin, Vec2 
             ++m_drawCalls;
         }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_RenderSetClipRect(m_renderer, m_clipped ? &outer : nullptr);
 }
 
 void Painter::fillGradientRect(const ScreenRect& r, Color top, Color bottom) {

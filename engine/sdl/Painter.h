@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "engine/Math.h"
@@ -9,6 +11,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_FRect;
 
 namespace ghost::sdl {
 
@@ -63,6 +66,26 @@ public:
     void line(Vec2 a, Vec2 b, float width, Color color);
     void polyline(const std::vector<Vec2>& points, float width, Color color, bool closed = false);
 
+    /// What the calls between beginProbe and endProbe drew: a digest of every call (the
+    /// same digest, the same pixels) and a box around what each call may touch.
+    struct Probe {
+        uint64_t digest = 0;
+        std::vector<ScreenRect> boxes;
+        /// The boxes of calls a clip must not cut (scaled, turned or tiled copies): clipped,
+        /// they may sample their picture at other points.
+        std::vector<ScreenRect> whole;
+    };
+    /// Starts noting calls; discard: they are noted only, nothing is drawn. Draws what was
+    /// collected before it first.
+    void beginProbe(bool discard);
+    Probe endProbe();
+    /// Mixes what a drawing depends on beyond its calls (a text, a picture's version) into the probe.
+    void note(uint64_t value);
+    void note(std::string_view text);
+
+    /// Limits all drawing to clip (whole pixels); null: the whole target.
+    void setClip(const ScreenRect* clip);
+
     /// Triangles drawn so far (the benchmark's measure of work).
     size_t triangles() const { return m_triangles; }
     /// Calls into the renderer so far: batches, rects and textures.
@@ -72,6 +95,9 @@ private:
     void vertex(Vec2 p, Color c);
     void tri(int a, int b, int c);
     void submit();
+    void noteFloat(float v);
+    void noteBox(float x0, float y0, float x1, float y1, bool whole = false);
+    void noteTexture(SDL_Texture* texture, const SDL_FRect& f, Color tint);
 
     SDL_Renderer* m_renderer;
     std::vector<SDL_Vertex> m_vertices;
@@ -79,6 +105,12 @@ private:
     size_t m_triangles = 0;
     size_t m_drawCalls = 0;
     int m_batchStart = 0; ///< first vertex of the shape being built
+    bool m_clipped = false;
+    int m_clip[4] = {0, 0, 0, 0}; ///< x, y, w, h of the clip when m_clipped
+    bool m_probing = false;
+    bool m_discard = false;
+    Probe m_probe;
+    float m_shape[4] = {0, 0, -1, -1}; ///< the box of the shape being built; empty when x1 < x0
 };
 
 /// Number of segments for a round shape of this radius in pixels.

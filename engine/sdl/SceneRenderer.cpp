@@ -21,6 +21,7 @@ SceneRenderer::SceneRenderer(Painter& painter, TextRenderer& text, ArtCache* art
 SceneRenderer::~SceneRenderer() {
     invalidate();
     if (m_sky != nullptr) SDL_DestroyTexture(m_sky);
+    if (m_layer != nullptr) SDL_DestroyTexture(m_layer);
 }
 
 void SceneRenderer::invalidate() {
@@ -73,15 +74,19 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     SDL_Rect viewport{static_cast<int>(std::lround(shake.x)), static_cast<int>(std::lround(shake.y)),
                       static_cast<int>(screenSize.x), static_cast<int>(screenSize.y)};
     const bool shaking = viewport.x != 0 || viewport.y != 0;
-    // The level's first picture covers the whole screen, but not while it is pushed aside.
-    if (shaking) m_painter.clear(background);
-    if (shaking) SDL_RenderSetViewport(m_painter.renderer(), &viewport);
-    drawWorld(collectWorldDrawables(engine), view, time);
-    drawWorldLabels(engine, view);
-    m_effects.drawWorldParticles(m_canvas, scale);
-    m_painter.flush();
-    if (shaking) SDL_RenderSetViewport(m_painter.renderer(), nullptr);
-    drawUi(engine, screenSize, engine.time().realTime);
+    // An opaque sky over the whole interface hides the level: it is not drawn at all.
+    const UiRect* cover = coverOf(engine, screenSize);
+    if (cover == nullptr) {
+        // The level's first picture covers the whole screen, but not while it is pushed aside.
+        if (shaking) m_painter.clear(background);
+        if (shaking) SDL_RenderSetViewport(m_painter.renderer(), &viewport);
+        drawWorld(collectWorldDrawables(engine), view, time);
+        drawWorldLabels(engine, view);
+        m_effects.drawWorldParticles(m_canvas, scale);
+        m_painter.flush();
+        if (shaking) SDL_RenderSetViewport(m_painter.renderer(), nullptr);
+    }
+    drawUi(engine, screenSize, engine.time().realTime, cover);
     m_effects.drawFlyers(m_canvas, scale);
     if (float f = m_effects.fade(); f > 0.0f)
         m_painter.fillRect({0, 0, screenSize.x, screenSize.y},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,6 +57,9 @@ public:
     void setPointer(bool held, Vec2 position);
     /// The button keys and pads would click, ringed so the player sees it; null: none shown.
     void setFocus(const UiRect* rect) { m_focus = rect; }
+    /// Off: every frame is drawn whole, never through the layer of what stays put (the same
+    /// pixels, for tests that compare the two).
+    void setLayered(bool on) { m_layered = on; }
     /// Forgets the baked level picture (the window's size changed).
     void invalidate();
     const ScreenEffects& effects() const { return m_effects; }
@@ -81,8 +85,46 @@ private:
     /// The rects with text this frame, which the sky's stars keep out of (a star never
     /// twinkles inside a title); before anything is drawn, as the level may draw the sky.
     void noteTextRects(const Engine& engine, Vec2 screenSize);
-    void drawUi(const Engine& engine, Vec2 screenSize, double time);
-    void drawRect(const UiRect& rect, Vec2 screenSize, double time);
+    /// The last opaque sky over the whole screen, which hides all drawn before it; null: none.
+    const UiRect* coverOf(const Engine& engine, Vec2 screenSize);
+    bool isSky(const UiRect& rect, Vec2 screenSize);
+    /// From cover on when there is one, through the layer of what stays put.
+    void drawUi(const Engine& engine, Vec2 screenSize, double time, const UiRect* cover);
+    /// What a rect draws, in the order drawn: each a piece of the layer or drawn over it.
+    enum class Part : uint8_t { Sky, Stars, Body, Icon, Labels, Ring };
+    struct Piece {
+        const UiRect* rect;
+        Part part;
+    };
+    struct Drawn {
+        const UiRect* rect;
+        Part part;
+        uint64_t digest;
+        std::vector<ScreenRect> boxes;
+        std::vector<ScreenRect> whole; ///< boxes a clip must not cut (Painter::Probe)
+    };
+    /// Where a rect is this frame: slid in, and its caption and icon sunk with a pressed face.
+    struct Place {
+        Vec2 slide;
+        ScreenRect box;
+        Vec2 shift;
+        const Button* button = nullptr;
+        Color fill;
+    };
+    Place placeOf(const UiRect& rect, Vec2 screenSize);
+    void drawPiece(const Piece& piece, Vec2 screenSize, double time);
+    void drawBody(const UiRect& rect, const Place& place, Vec2 screenSize);
+    void drawLayered(const std::vector<Piece>& pieces, Vec2 screenSize, double time);
+    /// Makes the layer of the steady pieces and draws the frame through it; false: drawn
+    /// whole, without one.
+    bool remakeLayer(const std::vector<Piece>& pieces, const std::vector<Drawn>& drawn,
+                     std::vector<bool>& inLayer, Vec2 screenSize, double time);
+    /// Draws anew, from the sky up, the spots where a moving piece lies under the layer.
+    void redrawUnder(const std::vector<Piece>& pieces, const std::vector<Drawn>& drawn,
+                     const std::vector<bool>& inLayer, Vec2 screenSize, double time);
+    /// Frames before this one that drew the piece the same; 0 when it changed.
+    int steadyFor(const Drawn& drawn) const;
+    void noteSteady(const std::vector<Drawn>& drawn, const std::vector<bool>& inLayer);
     /// Pixels a caption on its own rect sinks by with the pressed button it belongs to.
     float captionSink(const GameObject& caption, Vec2 screenSize);
     /// A chunky button; returns how far its face sank, in pixels.
@@ -91,6 +133,10 @@ private:
     void drawPanel(const UiRect& rect, const ScreenRect& box, Color fill, Vec2 screenSize);
     void drawIcon(const UiRect& rect, const ScreenRect& box, double time);
     void drawSky(const ScreenRect& box, double time);
+    /// Paints the sky's picture for the box's size when it has none; outside any probe.
+    void prepareSky(const ScreenRect& box);
+    void drawSkyPicture(const ScreenRect& box);
+    void drawStars(const ScreenRect& box, double time);
     void drawLabels(const GameObject& object, const UiRect& rect, Vec2 screenSize, bool self, Vec2 shift);
     Vec2 slideOf(const UiRect& rect, Vec2 screenSize);
 
@@ -110,6 +156,14 @@ private:
     SDL_Texture* m_sky = nullptr;
     Vec2 m_skySize;
     std::vector<long long> m_bakedKey;
+    uint64_t m_skyMade = 0; ///< skies painted so far, the sky picture's version
+    SDL_Texture* m_layer = nullptr;
+    Vec2 m_layerSize;
+    std::vector<Drawn> m_layerParts; ///< what the layer holds, in the order drawn
+    bool m_remakeLayer = false;
+    bool m_layered = true;
+    /// Each piece's last digest and the frames before it that drew the same.
+    std::map<std::pair<const void*, int>, std::pair<uint64_t, int>> m_steady;
 };
 
 } // namespace ghost::sdl

@@ -82,22 +82,6 @@ void SceneRenderer::noteTextRects(const Engine& engine, Vec2 screenSize) {
             m_textRects.push_back(moved(r->screenRect(screenSize), slideOf(*r, screenSize)));
 }
 
-void SceneRenderer::drawUi(const Engine& engine, Vec2 screenSize, double time) {
-    for (UiRect* r : UiSystem::drawOrder(engine)) {
-        if (!r->gameObject().activeInHierarchy()) continue;
-        drawRect(*r, screenSize, time);
-        if (r == m_focus) {
-            // A moonlit ring around the button, breathing a little so it reads as alive.
-            const float s = UiRect::scaleFor(screenSize);
-            const float grow = (5.0f + 1.5f * std::sin(static_cast<float>(time) * 5.0f)) * s;
-            const ScreenRect b = moved(r->screenRect(screenSize), slideOf(*r, screenSize));
-            m_painter.strokeRoundedRect(
-                {b.x - grow, b.y - grow, b.w + 2.0f * grow, b.h + 2.0f * grow + SIDE * s},
-                r->cornerRadius * s + grow, 4.0f * s, Color::hex(0xF6E7B0));
-        }
-    }
-}
-
 Vec2 SceneRenderer::slideOf(const UiRect& rect, Vec2 screen) {
     // A panel over the game rises into place with a small overshoot; what it holds comes along.
     for (const GameObject* o = &rect.gameObject(); o != nullptr; o = o->parent()) {
@@ -111,43 +95,63 @@ Vec2 SceneRenderer::slideOf(const UiRect& rect, Vec2 screen) {
 }
 
 void SceneRenderer::drawSky(const ScreenRect& box, double time) {
+    prepareSky(box);
+    drawSkyPicture(box);
+    drawStars(box, time);
+}
+
+void SceneRenderer::prepareSky(const ScreenRect& box) {
     // The sky is static but for its stars: it is painted once per size and then copied.
+    if (m_sky != nullptr && m_skySize == Vec2{box.w, box.h}) return;
     SDL_Renderer* r = m_painter.renderer();
     const int w = std::max(1, static_cast<int>(std::lround(box.w))),
               h = std::max(1, static_cast<int>(std::lround(box.h)));
-    if (m_sky == nullptr || m_skySize != Vec2{box.w, box.h}) {
-        if (m_sky != nullptr) SDL_DestroyTexture(m_sky);
-        m_sky = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        m_skySize = {box.w, box.h};
-        m_painter.flush();
-        if (m_sky != nullptr && SDL_SetRenderTarget(r, m_sky) == 0) {
-            const uint64_t standIns = m_art != nullptr ? m_art->standIns() : 0;
-            const float shortSide = std::min(box.w, box.h);
-            m_painter.fillGradientRect({0, 0, box.w, box.h}, SKY_TOP, SKY_BOTTOM);
-            if (m_art != nullptr) {
-                const float moon = shortSide * 0.34f;
-                if (SDL_Texture* t = m_art->texture("moon", static_cast<int>(moon), static_cast<int>(moon)))
-                    m_painter.blit(t, {box.w * 0.15f - moon * 0.5f, box.h * 0.24f - moon * 0.5f, moon, moon});
-                // Taller in a tall window, so its lower half is a hillside, not empty sky.
-                const float hillsH =
-                    box.h > box.w ? box.h * 0.3f : std::max(box.h * 0.16f, box.w / 3.2f * 0.5f);
-                if (SDL_Texture* t = m_art->texture("night", w, static_cast<int>(hillsH)))
-                    m_painter.blit(t, {0, box.h - hillsH, box.w, hillsH});
-            }
-            m_painter.flush();
-            SDL_SetRenderTarget(r, nullptr);
-            SDL_SetTextureBlendMode(m_sky, SDL_BLENDMODE_NONE);
-            // Drawn with art still to make (shown scaled): drawn again once it is made.
-            if (m_art != nullptr && m_art->standIns() != standIns) m_skySize = {};
-        } else if (m_sky != nullptr) {
-            SDL_DestroyTexture(m_sky);
-            m_sky = nullptr;
-        }
+    // A sky painted again at its size (its art came) paints over the same texture.
+    int tw = 0, th = 0;
+    if (m_sky != nullptr &&
+        (SDL_QueryTexture(m_sky, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h)) {
+        SDL_DestroyTexture(m_sky);
+        m_sky = nullptr;
     }
+    ++m_skyMade;
+    if (m_sky == nullptr)
+        m_sky = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    m_skySize = {box.w, box.h};
+    m_painter.flush();
+    if (m_sky == nullptr || SDL_SetRenderTarget(r, m_sky) != 0) {
+        if (m_sky != nullptr) SDL_DestroyTexture(m_sky);
+        m_sky = nullptr;
+        return;
+    }
+    const uint64_t standIns = m_art != nullptr ? m_art->standIns() : 0;
+    const float shortSide = std::min(box.w, box.h);
+    m_painter.fillGradientRect({0, 0, box.w, box.h}, SKY_TOP, SKY_BOTTOM);
+    if (m_art != nullptr) {
+        const float moon = shortSide * 0.34f;
+        if (SDL_Texture* t = m_art->texture("moon", static_cast<int>(moon), static_cast<int>(moon)))
+            m_painter.blit(t, {box.w * 0.15f - moon * 0.5f, box.h * 0.24f - moon * 0.5f, moon, moon});
+        // Taller in a tall window, so its lower half is a hillside, not empty sky.
+        const float hillsH = box.h > box.w ? box.h * 0.3f : std::max(box.h * 0.16f, box.w / 3.2f * 0.5f);
+        if (SDL_Texture* t = m_art->texture("night", w, static_cast<int>(hillsH)))
+            m_painter.blit(t, {0, box.h - hillsH, box.w, hillsH});
+    }
+    m_painter.flush();
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetTextureBlendMode(m_sky, SDL_BLENDMODE_NONE);
+    // Drawn with art still to make (shown scaled): drawn again once it is made.
+    if (m_art != nullptr && m_art->standIns() != standIns) m_skySize = {};
+}
+
+void SceneRenderer::drawSkyPicture(const ScreenRect& box) {
+    // The picture's version: a sky made anew may reuse the address of the one before.
+    m_painter.note(m_skyMade);
     if (m_sky != nullptr)
         m_painter.blit(m_sky, box);
     else
         m_painter.fillGradientRect(box, SKY_TOP, SKY_BOTTOM);
+}
+
+void SceneRenderer::drawStars(const ScreenRect& box, double time) {
     // Stars twinkle, each on its own beat.
     const float s = std::min(box.w, box.h) / 720.0f;
     for (int i = 0; i < 36; ++i) {
@@ -165,28 +169,251 @@ void SceneRenderer::drawSky(const ScreenRect& box, double time) {
     }
 }
 
-void SceneRenderer::drawRect(const UiRect& r, Vec2 screen, double time) {
-    const float s = UiRect::scaleFor(screen);
-    const GameObject& o = r.gameObject();
-    const Vec2 slide = slideOf(r, screen);
-    const ScreenRect box = moved(r.screenRect(screen), slide);
-    const auto* button = o.getComponent<Button>();
-    const Color fill = button != nullptr && r.mainAction ? MAIN_ACTION.withAlpha(r.fill.a) : r.fill;
-    const float radius = r.cornerRadius * s;
-    Vec2 shift = slide;
-    if (button == nullptr) shift.y += captionSink(o, screen);
-    if (fill.a == 255 && button == nullptr && coversScreen(box, screen)) {
-        drawSky(box, time);
-    } else if (button != nullptr && fill.visible()) {
-        shift = {slide.x, slide.y + drawButton(r, *button, box, fill, s)};
-    } else if (r.blocksPointer && fill.visible() && !coversScreen(box, screen)) {
-        drawPanel(r, box, fill, screen);
-    } else {
-        m_painter.fillRoundedRect(box, radius, fill);
-        if (r.border.visible()) m_painter.strokeRoundedRect(box, radius, r.borderWidth * s, r.border);
+const UiRect* SceneRenderer::coverOf(const Engine& engine, Vec2 screen) {
+    // The last opaque sky over the whole screen: nothing drawn before it shows.
+    const UiRect* cover = nullptr;
+    for (const UiRect* r : UiSystem::drawOrder(engine))
+        if (r->gameObject().activeInHierarchy() && isSky(*r, screen)) cover = r;
+    return cover;
+}
+
+bool SceneRenderer::isSky(const UiRect& r, Vec2 screen) {
+    return r.fill.a == 255 && r.gameObject().getComponent<Button>() == nullptr &&
+           coversScreen(moved(r.screenRect(screen), slideOf(r, screen)), screen);
+}
+
+void SceneRenderer::drawUi(const Engine& engine, Vec2 screen, double time, const UiRect* cover) {
+    if (cover != nullptr) prepareSky(moved(cover->screenRect(screen), slideOf(*cover, screen)));
+    std::vector<Piece> pieces;
+    bool started = cover == nullptr;
+    for (const UiRect* r : UiSystem::drawOrder(engine)) {
+        started = started || r == cover;
+        if (!started || !r->gameObject().activeInHierarchy()) continue;
+        if (isSky(*r, screen)) {
+            pieces.push_back({r, Part::Sky});
+            pieces.push_back({r, Part::Stars});
+        } else {
+            pieces.push_back({r, Part::Body});
+        }
+        if (!r->figureId.empty()) pieces.push_back({r, Part::Icon});
+        pieces.push_back({r, Part::Labels});
+        if (r == m_focus) pieces.push_back({r, Part::Ring});
     }
-    if (!r.figureId.empty()) drawIcon(r, moved(box, shift - slide), time);
-    drawLabels(o, r, screen, true, shift);
+    if (cover == nullptr || !m_layered) {
+        for (const Piece& p : pieces)
+            drawPiece(p, screen, time);
+        return;
+    }
+    drawLayered(pieces, screen, time);
+}
+
+namespace {
+
+/// Frames a moving piece must draw the same before the layer is made anew with it: half a
+/// second at 60 Hz, so a figure that rests a moment between moves does not remake it.
+constexpr int STEADY_FRAMES = 30;
+
+bool touches(const std::vector<ScreenRect>& a, const ScreenRect& b) {
+    return std::any_of(a.begin(), a.end(), [&](const ScreenRect& x) { return overlaps(x, b); });
+}
+
+ScreenRect around(const ScreenRect& a, const ScreenRect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+
+} // namespace
+
+void SceneRenderer::drawLayered(const std::vector<Piece>& pieces, Vec2 screen, double time) {
+    // What stays the same from frame to frame (the sky, the buttons at rest, text) is drawn
+    // once into a picture of the screen, copied each frame with only what moves drawn over
+    // it. A piece is known by a digest of its drawing calls: the same digest, the same
+    // pixels. Where a moving piece lies under a piece of the picture drawn after it, that
+    // spot is drawn anew from the sky up, in the order of the whole frame.
+    std::vector<Drawn> drawn;
+    drawn.reserve(pieces.size());
+    std::vector<bool> inLayer(pieces.size(), false);
+    bool ok = m_layer != nullptr && m_layerSize == screen && !m_layerParts.empty() && !m_remakeLayer;
+    if (ok) {
+        m_painter.blit(m_layer, {0, 0, screen.x, screen.y});
+        size_t next = 0;
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const Piece& p = pieces[i];
+            inLayer[i] = next < m_layerParts.size() && m_layerParts[next].rect == p.rect &&
+                         m_layerParts[next].part == p.part;
+            m_painter.beginProbe(inLayer[i] || !ok);
+            drawPiece(p, screen, time);
+            Painter::Probe probe = m_painter.endProbe();
+            if (inLayer[i]) ok = ok && probe.digest == m_layerParts[next++].digest;
+            drawn.push_back({p.rect, p.part, probe.digest, std::move(probe.boxes), std::move(probe.whole)});
+        }
+        ok = ok && next == m_layerParts.size();
+    } else {
+        for (const Piece& p : pieces) {
+            m_painter.beginProbe(true);
+            drawPiece(p, screen, time);
+            Painter::Probe probe = m_painter.endProbe();
+            drawn.push_back({p.rect, p.part, probe.digest, std::move(probe.boxes), std::move(probe.whole)});
+        }
+    }
+    if (!ok) ok = remakeLayer(pieces, drawn, inLayer, screen, time);
+    if (ok) redrawUnder(pieces, drawn, inLayer, screen, time);
+    noteSteady(drawn, inLayer);
+}
+
+bool SceneRenderer::remakeLayer(const std::vector<Piece>& pieces, const std::vector<Drawn>& drawn,
+                                std::vector<bool>& inLayer, Vec2 screen, double time) {
+    m_remakeLayer = false;
+    m_layerParts.clear();
+    // The picture starts with the sky; a sky that changes leaves no picture to make.
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        inLayer[i] = steadyFor(drawn[i]) >= 1 && (i > 0 || pieces[0].part == Part::Sky);
+        if (i == 0 && !inLayer[0]) break;
+        if (inLayer[i]) m_layerParts.push_back(drawn[i]);
+    }
+    SDL_Renderer* r = m_painter.renderer();
+    if (!m_layerParts.empty() && (m_layer == nullptr || m_layerSize != screen)) {
+        if (m_layer != nullptr) SDL_DestroyTexture(m_layer);
+        m_layer = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    std::max(1, static_cast<int>(std::lround(screen.x))),
+                                    std::max(1, static_cast<int>(std::lround(screen.y))));
+        m_layerSize = screen;
+    }
+    m_painter.flush();
+    if (m_layerParts.empty() || m_layer == nullptr || SDL_SetRenderTarget(r, m_layer) != 0) {
+        m_layerParts.clear();
+        std::fill(inLayer.begin(), inLayer.end(), false);
+        for (const Piece& p : pieces)
+            drawPiece(p, screen, time);
+        return false;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (inLayer[i]) drawPiece(pieces[i], screen, time);
+    m_painter.flush();
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetTextureBlendMode(m_layer, SDL_BLENDMODE_NONE);
+    m_painter.blit(m_layer, {0, 0, screen.x, screen.y});
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (!inLayer[i]) drawPiece(pieces[i], screen, time);
+    return true;
+}
+
+void SceneRenderer::redrawUnder(const std::vector<Piece>& pieces, const std::vector<Drawn>& drawn,
+                                const std::vector<bool>& inLayer, Vec2 screen, double time) {
+    // The spots where a moving piece and a later piece of the layer meet: drawn over the
+    // layer, the moving piece would cover what the frame draws over it.
+    std::vector<ScreenRect> spots;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (inLayer[i]) continue;
+        for (const ScreenRect& b : drawn[i].boxes)
+            for (size_t k = i + 1; k < drawn.size(); ++k)
+                if (inLayer[k] && touches(drawn[k].boxes, b)) {
+                    spots.push_back(b);
+                    break;
+                }
+    }
+    for (ScreenRect& spot : spots) {
+        // A clip must not cut a scaled or turned copy: the spot takes all of it in.
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (const Drawn& d : drawn)
+                for (const ScreenRect& w : d.whole) {
+                    const ScreenRect both = around(w, spot);
+                    if (overlaps(w, spot) && (both.w > spot.w || both.h > spot.h)) {
+                        spot = both;
+                        grew = true;
+                    }
+                }
+        }
+        const float x0 = std::max(0.0f, spot.x), y0 = std::max(0.0f, spot.y);
+        const ScreenRect clip{x0, y0, std::min(screen.x, spot.x + spot.w) - x0,
+                              std::min(screen.y, spot.y + spot.h) - y0};
+        if (clip.w < 1.0f || clip.h < 1.0f) continue;
+        m_painter.setClip(&clip);
+        for (size_t i = 0; i < pieces.size(); ++i)
+            if (i == 0 || touches(drawn[i].boxes, clip)) drawPiece(pieces[i], screen, time);
+        m_painter.setClip(nullptr);
+    }
+}
+
+int SceneRenderer::steadyFor(const Drawn& d) const {
+    auto it = m_steady.find({d.rect, static_cast<int>(d.part)});
+    return it != m_steady.end() && it->second.first == d.digest ? it->second.second + 1 : 0;
+}
+
+void SceneRenderer::noteSteady(const std::vector<Drawn>& drawn, const std::vector<bool>& inLayer) {
+    // A moving piece that has come to rest joins the layer, made anew in the next frame.
+    std::map<std::pair<const void*, int>, std::pair<uint64_t, int>> steady;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const int frames = steadyFor(drawn[i]);
+        steady[{drawn[i].rect, static_cast<int>(drawn[i].part)}] = {drawn[i].digest, frames};
+        if (!inLayer[i] && frames >= STEADY_FRAMES) m_remakeLayer = true;
+    }
+    m_steady = std::move(steady);
+}
+
+SceneRenderer::Place SceneRenderer::placeOf(const UiRect& r, Vec2 screen) {
+    Place p;
+    const float s = UiRect::scaleFor(screen);
+    p.slide = slideOf(r, screen);
+    p.box = moved(r.screenRect(screen), p.slide);
+    p.button = r.gameObject().getComponent<Button>();
+    p.fill = p.button != nullptr && r.mainAction ? MAIN_ACTION.withAlpha(r.fill.a) : r.fill;
+    p.shift = p.slide;
+    if (p.button == nullptr) {
+        p.shift.y += captionSink(r.gameObject(), screen);
+    } else if (p.fill.visible()) {
+        // The face of a button sinks as it is pressed, and its caption and icon with it.
+        const bool held = m_pointerHeld && p.box.contains(m_pointer) && p.button->interactable();
+        const float side = SIDE * s;
+        p.shift = {p.slide.x, p.slide.y + m_effects.pressed(&r, held) * side};
+    }
+    return p;
+}
+
+void SceneRenderer::drawPiece(const Piece& piece, Vec2 screen, double time) {
+    const UiRect& r = *piece.rect;
+    const float s = UiRect::scaleFor(screen);
+    const Place p = placeOf(r, screen);
+    switch (piece.part) {
+    case Part::Sky:
+        if (m_art != nullptr) m_painter.note(m_art->freed());
+        drawSkyPicture(p.box);
+        break;
+    case Part::Stars:
+        drawStars(p.box, time);
+        break;
+    case Part::Body:
+        drawBody(r, p, screen);
+        break;
+    case Part::Icon:
+        drawIcon(r, moved(p.box, p.shift - p.slide), time);
+        break;
+    case Part::Labels:
+        drawLabels(r.gameObject(), r, screen, true, p.shift);
+        break;
+    case Part::Ring: {
+        // A moonlit ring around the button, breathing a little so it reads as alive.
+        const float grow = (5.0f + 1.5f * std::sin(static_cast<float>(time) * 5.0f)) * s;
+        const ScreenRect& b = p.box;
+        m_painter.strokeRoundedRect({b.x - grow, b.y - grow, b.w + 2.0f * grow, b.h + 2.0f * grow + SIDE * s},
+                                    r.cornerRadius * s + grow, 4.0f * s, Color::hex(0xF6E7B0));
+        break;
+    }
+    }
+}
+
+void SceneRenderer::drawBody(const UiRect& r, const Place& p, Vec2 screen) {
+    const float s = UiRect::scaleFor(screen);
+    const float radius = r.cornerRadius * s;
+    if (p.button != nullptr && p.fill.visible()) {
+        drawButton(r, *p.button, p.box, p.fill, s);
+    } else if (r.blocksPointer && p.fill.visible() && !coversScreen(p.box, screen)) {
+        drawPanel(r, p.box, p.fill, screen);
+    } else {
+        m_painter.fillRoundedRect(p.box, radius, p.fill);
+        if (r.border.visible()) m_painter.strokeRoundedRect(p.box, radius, r.borderWidth * s, r.border);
+    }
 }
 
 float SceneRenderer::captionSink(const GameObject& caption, Vec2 screen) {
@@ -280,6 +507,9 @@ void SceneRenderer::drawLabels(const GameObject& object, const UiRect& rect, Vec
         std::string text = label->text();
         if (rect.counter && isCount(text)) text = std::to_string(m_effects.rolled(label, std::stoll(text)));
         const float px = rect.fontPixels(screen);
+        // A text's textures may be freed and their addresses reused; the text is what it draws.
+        m_painter.note(text);
+        m_painter.note(static_cast<uint64_t>(std::lround(px * 64.0f)));
         // Text straight over the level gets a shadow to stand out of the art. It is drawn
         // opaque: a copy at part opacity leaves the software renderer's fast blend.
         if (!rect.fill.visible() && rect.textColor.a > 0) {

@@ -79,6 +79,8 @@ void SdlCanvas::blitLeaning(Picture picture, const ScreenRect& dst, Color tint, 
 }
 
 void SdlCanvas::textCentered(const std::string& text, Vec2 centre, float pixelSize, Color color) {
+    // The text's own textures may be freed and their addresses reused; the text is what it draws.
+    m_painter.note(text);
     m_text.drawCentered(m_painter, text, centre, pixelSize, color);
 }
 

@@ -11,7 +11,8 @@ namespace ghost::sdl {
 
 /// One SVG drawing read from a file, rendered to pixels at any size. The only code that
 /// includes librsvg. A file that is missing or does not parse as SVG gives no drawing and
-/// one error line; rendering never throws. Main thread only.
+/// one error line; rendering never throws. render() may run on any thread, at the same time as other
+/// renders (it reads only the drawing's own text); the rest is main thread only.
 class SvgArt {
 public:
     /// The drawing in file; none (one "art: ..." error line) when it cannot be read or parsed.

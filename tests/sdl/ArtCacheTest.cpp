@@ -89,21 +89,35 @@ TEST_F(ArtTest, TexturesAreMadeOncePerDrawingStyleAndSize) {
         EXPECT_GE(ArtCache::bucket(px), px);
 }
 
-TEST_F(ArtTest, OverItsBudgetAFrameShowsArtScaledFromAnotherSizeAndUnusedArtLapses) {
+TEST_F(ArtTest, InAWindowArtIsShownScaledWhileAWorkerMakesItAndUnusedArtLapses) {
     ghost::testing::HeadlessEngine h;
     auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
     ASSERT_NE(fe, nullptr);
     ArtCache& art = fe->art();
-    art.setFrameBudget(1e-12); // spent by the first texture made
+    art.setFrameBudget(0.004);
     art.beginFrame();
     SDL_Texture* small = art.texture("coin", 40, 40);
     ASSERT_NE(small, nullptr);
+    const uint64_t standIns = art.standIns();
     EXPECT_EQ(art.texture("coin", 80, 80), small) << "the made size stands in, scaled";
+    EXPECT_EQ(art.texture("coin", 80, 80), small) << "asked again while it is made: one worker";
+    EXPECT_EQ(art.standIns(), standIns + 2);
+    EXPECT_EQ(art.pending(), 1u);
     EXPECT_NE(art.texture("moon", 80, 80), nullptr) << "a drawing with no texture yet is made at once";
     EXPECT_EQ(art.textures(), 2u);
-    art.beginFrame();
+    // A frame takes in what the worker finished; it has no deadline a test could miss.
+    for (int i = 0; i < 2000 && art.pending() > 0; ++i) {
+        SDL_Delay(1);
+        art.beginFrame();
+    }
+    ASSERT_EQ(art.pending(), 0u);
     SDL_Texture* large = art.texture("coin", 80, 80);
-    EXPECT_NE(large, small) << "made in the next frame";
+    ASSERT_NE(large, nullptr);
+    EXPECT_NE(large, small) << "made by the worker at its own size";
+    int w = 0, hgt = 0;
+    SDL_QueryTexture(large, nullptr, nullptr, &w, &hgt);
+    EXPECT_EQ(w, ArtCache::bucket(80));
+    EXPECT_EQ(art.standIns(), standIns + 2) << "asked once made, it is no stand-in";
 
     // Only the large coin is asked for from now on: the others lapse, it stays.
     for (int i = 0; i < 1000; ++i) {
@@ -112,6 +126,23 @@ TEST_F(ArtTest, OverItsBudgetAFrameShowsArtScaledFromAnotherSizeAndUnusedArtLaps
     }
     EXPECT_EQ(art.textures(), 1u);
     EXPECT_EQ(art.texture("coin", 80, 80), large);
+}
+
+TEST_F(ArtTest, ArtLetGoWhileAWorkerMakesItLeavesNothingBehind) {
+    ghost::testing::HeadlessEngine h;
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
+    ASSERT_NE(fe, nullptr);
+    ArtCache& art = fe->art();
+    art.setFrameBudget(0.004);
+    art.beginFrame();
+    ASSERT_NE(art.texture("night", 64, 20), nullptr);
+    art.texture("night", 1920, 600);
+    EXPECT_EQ(art.pending(), 1u);
+    art.clear();
+    EXPECT_EQ(art.pending(), 0u);
+    EXPECT_EQ(art.textures(), 0u);
+    art.beginFrame();
+    EXPECT_EQ(art.textures(), 0u) << "the dropped drawing does not come back";
 }
 
 TEST_F(ArtTest, ALevelDrawsFromCachedArtFrameAfterFrame) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/sdl/FrontEnd.h"
+#include "engine/sdl/SceneRenderer.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
+#include "game/Scenes.h"
 #include "testing/HeadlessEngine.h"
 #include "tests/sdl/SceneFixture.h"
 
@@ -48,6 +52,79 @@ TEST_F(NightSky, StarsTwinkleAroundTextButNeverInsideALabelsRect) {
     }
     EXPECT_GT(changedOutside, 0u) << "the stars twinkle";
     EXPECT_EQ(changedInside, 0u) << "a star twinkles inside the label's rect";
+}
+
+class SceneRendererLayer : public sdltest::Offscreen<::testing::Test> {};
+
+/// What happens at a frame of the run: the player presses or lets go at the centre of a
+/// rect, or the game goes to another scene.
+struct Touch {
+    enum Kind { Down, Up, Scene };
+    int frame;
+    Kind kind;
+    const char* name;
+};
+
+/// The pixels of every frame of a menu run in which the player touches rects, drawn
+/// through the layer of what stays put or whole.
+std::vector<std::vector<uint32_t>> menuRun(bool layered, const std::vector<Touch>& touches, int frames) {
+    ghost::testing::resetProcessState();
+    ghost::testing::HeadlessEngine h;
+    game::registerScenes(h.engine());
+    FrontEndOptions options;
+    options.width = 800;
+    options.height = 450;
+    auto fe = FrontEnd::openOffscreen(h.engine(), options);
+    if (!fe) return {};
+    fe->scene().setLayered(layered);
+    h.engine().loadSceneNow(game::firstScene());
+    h.step();
+    h.engine().loadSceneNow("Menu");
+    std::vector<std::vector<uint32_t>> pictures;
+    for (int f = 0; f < frames; ++f) {
+        for (const Touch& t : touches) {
+            if (t.frame != f) continue;
+            if (t.kind == Touch::Scene) {
+                h.engine().loadSceneNow(t.name);
+                continue;
+            }
+            const GameObject* o = h.engine().findObject(t.name);
+            if (o == nullptr || o->getComponent<UiRect>() == nullptr) continue;
+            const Vec2 at = o->getComponent<UiRect>()->screenRect(fe->screenSize()).center();
+            if (t.kind == Touch::Down)
+                fe->pointerDown(at);
+            else
+                fe->pointerUp(at);
+        }
+        h.step();
+        fe->draw();
+        pictures.push_back(fe->pixels());
+    }
+    return pictures;
+}
+
+TEST_F(SceneRendererLayer, EveryFrameIsTheSameAsOneDrawnWhole) {
+    // The menu comes up; the sound switch is held, springs back and changes its icon; the
+    // settings panel rises over the sky, the language changes under it, it closes; the shop
+    // opens. The layer is made, kept and made anew, and no frame may show it.
+    const std::vector<Touch> touches = {
+        {30, Touch::Down, "Sound"},           {36, Touch::Up, "Sound"},
+        {60, Touch::Down, "Settings Button"}, {64, Touch::Up, "Settings Button"},
+        {100, Touch::Down, "Language"},       {104, Touch::Up, "Language"},
+        {130, Touch::Down, "Settings Close"}, {134, Touch::Up, "Settings Close"},
+        {160, Touch::Scene, "Shop"},          {200, Touch::Scene, "Menu"},
+    };
+    const int frames = 240;
+    const auto layered = menuRun(true, touches, frames);
+    const auto whole = menuRun(false, touches, frames);
+    ASSERT_EQ(layered.size(), static_cast<size_t>(frames));
+    ASSERT_EQ(whole.size(), layered.size());
+    for (size_t f = 0; f < layered.size(); ++f) {
+        size_t differ = 0;
+        for (size_t i = 0; i < layered[f].size(); ++i)
+            differ += layered[f][i] != whole[f][i] ? 1 : 0;
+        ASSERT_EQ(differ, 0u) << "pixels differ in frame " << f;
+    }
 }
 
 } // namespace

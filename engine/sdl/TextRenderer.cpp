@@ -162,31 +162,37 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, const std::filesystem::path& 
         return;
     }
     TTF_SetFontHinting(probe, TTF_HINTING_LIGHT);
-    m_fonts[24] = probe;
+    m_font = probe;
+    m_fontSize = 24;
     m_ok = true;
 }
 
 TextRenderer::~TextRenderer() {
     for (auto& [key, l] : m_lines)
         SDL_DestroyTexture(l.texture);
-    for (auto& [size, f] : m_fonts)
-        TTF_CloseFont(f);
+    if (m_font != nullptr) TTF_CloseFont(m_font);
     if (m_ok) TTF_Quit();
 }
 
 TTF_Font* TextRenderer::font(int pixelSize) {
     if (!m_ok) return nullptr;
-    auto it = m_fonts.find(pixelSize);
-    if (it != m_fonts.end()) return it->second;
-    TTF_Font* f = TTF_OpenFontIndex(m_file.string().c_str(), pixelSize, 0);
-    if (f != nullptr) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    m_fonts[pixelSize] = f;
-    return f;
+    // One face at every size: a face opened anew analyses all of its glyphs for hinting
+    // first, which at a new window size made laying out each new text size slow.
+    if (pixelSize != m_fontSize) {
+        if (TTF_SetFontSize(m_font, pixelSize) != 0) return nullptr;
+        m_fontSize = pixelSize;
+    }
+    return m_font;
 }
 
 float TextRenderer::lineHeight(int pixelSize) {
-    if (TTF_Font* f = font(pixelSize)) return static_cast<float>(TTF_FontLineSkip(f));
-    return static_cast<float>(pixelSize) * 1.2f;
+    if (auto it = m_lineSkips.find(pixelSize); it != m_lineSkips.end()) return it->second;
+    const float skip = [&] {
+        if (TTF_Font* f = font(pixelSize)) return static_cast<float>(TTF_FontLineSkip(f));
+        return static_cast<float>(pixelSize) * 1.2f;
+    }();
+    m_lineSkips.emplace(pixelSize, skip);
+    return skip;
 }
 
 Vec2 TextRenderer::measure(const std::string& text, int pixelSize) {

@@ -74,7 +74,9 @@ private:
     SDL_Renderer* m_renderer;
     std::filesystem::path m_file;
     bool m_ok = false;
-    std::map<int, TTF_Font*> m_fonts;
+    TTF_Font* m_font = nullptr;
+    int m_fontSize = 0; ///< the size m_font is set to [Units: px]
+    std::map<int, float> m_lineSkips;
     std::map<std::tuple<std::string, int, uint32_t>, Line> m_lines;
     std::map<std::tuple<std::string, int, int, int>, Layout> m_layouts;
 };

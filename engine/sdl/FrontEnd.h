@@ -159,6 +159,7 @@ private:
     bool m_calm = false;      ///< that scene is one of FrontEndOptions::calmScenes
     size_t m_shownRects = 0;  ///< which rects the last paced frame showed, as one number
     uint64_t m_pictures = 0;
+    Vec2 m_drawnSize{}; ///< the size the last picture was drawn at [Units: px]
 };
 
 } // namespace ghost::sdl

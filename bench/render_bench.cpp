@@ -155,6 +155,9 @@ void BM_ResizeMenu(benchmark::State& state) {
                 return;
             }
             h.engine().loadSceneNow("Menu");
+            // The off-screen display is small, so the window opened shrunk to fit it: start
+            // from the floor's size.
+            SDL_SetWindowSize(fe->window(), 1280, 720);
             for (int i = 0; i < 30; ++i)
                 fe->step();
             FrameStats::enable(true);

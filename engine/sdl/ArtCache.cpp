@@ -158,7 +158,7 @@ SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std:
         it->second.used = m_frame;
         return it->second.texture;
     }
-    if (m_budget > 0.0)
+    if (m_onWorkers)
         if (SDL_Texture* scaled = nearestMade(key)) {
             startJob(key, *a);
             ++m_standIns;

@@ -20,7 +20,7 @@ namespace ghost::sdl {
 /// are shown at and kept: a texture is made once per name, style and size, never per frame.
 /// Sizes are rounded up to a few pixels so a figure that grows smoothly reuses its texture.
 /// A missing or broken file is one error line and a null texture, and callers draw shapes
-/// instead. In a window (setFrameBudget) a drawing already made at another size is shown
+/// instead. In a window (setMadeOnWorkers) a drawing already made at another size is shown
 /// scaled from it while it is rasterised anew on a worker thread, and the frame after it is
 /// done has it: a resize never stalls on art. Textures not asked for in a long while are
 /// let go. Owned by the scene renderer; main thread only (the workers only rasterise).
@@ -45,10 +45,10 @@ public:
     void clear();
     /// Once per drawn frame, before any texture() of it: takes in the drawings the workers finished.
     void beginFrame();
-    /// Over 0: a drawing that has a texture at another size is made on a worker thread, the
-    /// frame showing that one scaled meanwhile. 0, the default: every drawing is made when
-    /// asked for, so pictures drawn off screen come out the same every time. [Units: s]
-    void setFrameBudget(double seconds) { m_budget = seconds; }
+    /// On: a drawing that has a texture at another size is made on a worker thread, the
+    /// frame showing that one scaled meanwhile. Off, the default: every drawing is made when
+    /// asked for, so pictures drawn off screen come out the same every time.
+    void setMadeOnWorkers(bool on) { m_onWorkers = on; }
     /// Drawings being rasterised on worker threads.
     size_t pending() const { return m_jobs.size(); }
     /// Textures handed out so far in place of one still to make; what is drawn with one is
@@ -84,7 +84,7 @@ private:
     std::map<Key, Entry> m_textures;
     std::map<Key, std::future<SDL_Surface*>> m_jobs;
     uint64_t m_frame = 0;
-    double m_budget = 0.0;
+    bool m_onWorkers = false;
     uint64_t m_standIns = 0;
     uint64_t m_freed = 0;
 };

@@ -45,9 +45,6 @@ constexpr double DEFAULT_REFRESH_HZ = 60.0;
 /// Share of a refresh a paced frame lasts at least. [Limit: > 0, < 1] Under one, so a
 /// frame vsync already paces is never held past its refresh.
 constexpr double PACED_SHARE = 0.95;
-/// Rasterising a window frame may do before new art waits for the next frame. [Units: s]
-/// A quarter of a 60 Hz frame: a resize shows its first picture at once.
-constexpr double ART_FRAME_BUDGET = 0.004;
 
 /// Whether an event is the player's or the window's, after which the picture follows every
 /// frame; a device that comes or goes, or a stick resting in its dead zone, is neither.
@@ -157,7 +154,8 @@ std::unique_ptr<FrontEnd> FrontEnd::openWindow(Engine& engine, const FrontEndOpt
         return false;
     };
     fe->finishSetup();
-    fe->m_art->setFrameBudget(ART_FRAME_BUDGET);
+    // A resize shows its first picture at once, the new sizes' art following from workers.
+    fe->m_art->setMadeOnWorkers(true);
     return fe;
 }
 

@@ -94,7 +94,7 @@ TEST_F(ArtTest, InAWindowArtIsShownScaledWhileAWorkerMakesItAndUnusedArtLapses) 
     auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
     ASSERT_NE(fe, nullptr);
     ArtCache& art = fe->art();
-    art.setFrameBudget(0.004);
+    art.setMadeOnWorkers(true);
     art.beginFrame();
     SDL_Texture* small = art.texture("coin", 40, 40);
     ASSERT_NE(small, nullptr);
@@ -133,7 +133,7 @@ TEST_F(ArtTest, ArtLetGoWhileAWorkerMakesItLeavesNothingBehind) {
     auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
     ASSERT_NE(fe, nullptr);
     ArtCache& art = fe->art();
-    art.setFrameBudget(0.004);
+    art.setMadeOnWorkers(true);
     art.beginFrame();
     ASSERT_NE(art.texture("night", 64, 20), nullptr);
     art.texture("night", 1920, 600);

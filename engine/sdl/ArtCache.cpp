@@ -51,7 +51,12 @@ void ArtCache::dropJobs() {
 }
 
 void ArtCache::startJob(const Key& key, const SvgArt& art) {
-    if (m_jobs.size() >= MAX_JOBS || m_jobs.count(key) != 0) return;
+    if (m_jobs.count(key) != 0) return;
+    if (m_jobs.size() >= MAX_JOBS) {
+        if (m_askOnly && std::find(m_waiting.begin(), m_waiting.end(), key) == m_waiting.end())
+            m_waiting.push_back(key);
+        return;
+    }
     // The worker reads only the drawing's own text and writes only its own surface.
     m_jobs.emplace(key, std::async(std::launch::async, [key, &art] {
                        const auto& [name, css, w, h, mirrored, rgb] = key;
@@ -65,14 +70,27 @@ void ArtCache::startJob(const Key& key, const SvgArt& art) {
 
 void ArtCache::clear() {
     dropJobs();
+    m_waiting.clear();
     for (auto& [key, entry] : m_textures)
         if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
     m_freed += m_textures.size();
     m_textures.clear();
 }
 
-void ArtCache::beginFrame() {
-    ++m_frame;
+bool ArtCache::finishJobs(std::chrono::steady_clock::time_point deadline) {
+    // Polled, not waited on one by one: whichever drawing is done first is made a texture
+    // while the others are still being rasterised.
+    constexpr auto POLL = std::chrono::microseconds(500);
+    for (;;) {
+        takeFinished();
+        if (m_jobs.empty()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        m_jobs.begin()->second.wait_until(std::min(deadline, now + POLL));
+    }
+}
+
+void ArtCache::takeFinished() {
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
         if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             ++it;
@@ -88,6 +106,19 @@ void ArtCache::beginFrame() {
             SDL_DestroyTexture(texture);
         it = m_jobs.erase(it);
     }
+    while (!m_waiting.empty() && m_jobs.size() < MAX_JOBS) {
+        const Key key = m_waiting.front();
+        m_waiting.erase(m_waiting.begin());
+        if (m_textures.count(key) != 0) continue;
+        if (const SvgArt* a = art(std::get<0>(key))) startJob(key, *a);
+    }
+}
+
+void ArtCache::beginFrame() {
+    ++m_frame;
+    // What waited its turn is asked for again by the frames that still show it.
+    m_waiting.clear();
+    takeFinished();
     if (m_frame % EVICT_EVERY_FRAMES != 0) return;
     for (auto it = m_textures.begin(); it != m_textures.end();) {
         if (it->second.used + KEEP_UNUSED_FRAMES >= m_frame) {
@@ -161,7 +192,7 @@ SDL_Texture* ArtCache::texture(const std::string& name, int w, int h, const std:
     if (m_onWorkers)
         if (SDL_Texture* scaled = nearestMade(key)) {
             startJob(key, *a);
-            ++m_standIns;
+            if (!m_askOnly) ++m_standIns;
             return scaled;
         }
     SDL_Texture* texture = nullptr;

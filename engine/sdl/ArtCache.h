@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <future>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/render/Color.h"
 #include "engine/sdl/SvgArt.h"
@@ -22,8 +24,10 @@ namespace ghost::sdl {
 /// A missing or broken file is one error line and a null texture, and callers draw shapes
 /// instead. In a window (setMadeOnWorkers) a drawing already made at another size is shown
 /// scaled from it while it is rasterised anew on a worker thread, and the frame after it is
-/// done has it: a resize never stalls on art. Textures not asked for in a long while are
-/// let go. Owned by the scene renderer; main thread only (the workers only rasterise).
+/// done has it: a resize never stalls on art, though its first frame may ask for its art
+/// first and wait a moment for it (setAskOnly, finishJobs). Textures not asked for in a
+/// long while are let go. Owned by the scene renderer; main thread only (the workers only
+/// rasterise).
 class ArtCache {
 public:
     ArtCache(SDL_Renderer* renderer, std::filesystem::path folder);
@@ -49,6 +53,13 @@ public:
     /// frame showing that one scaled meanwhile. Off, the default: every drawing is made when
     /// asked for, so pictures drawn off screen come out the same every time.
     void setMadeOnWorkers(bool on) { m_onWorkers = on; }
+    /// Waits for the drawings being made on workers, each taken in as soon as it is done,
+    /// until none is left or the deadline comes; true when none is left.
+    bool finishJobs(std::chrono::steady_clock::time_point deadline);
+    /// On: texture() only sees that what is asked for is being made; what it hands out is
+    /// not drawn, so no stand-in is counted and a drawing past the workers' number waits
+    /// its turn in finishJobs instead of a later frame.
+    void setAskOnly(bool on) { m_askOnly = on; }
     /// Drawings being rasterised on worker threads.
     size_t pending() const { return m_jobs.size(); }
     /// Textures handed out so far in place of one still to make; what is drawn with one is
@@ -80,11 +91,15 @@ private:
     void startJob(const Key& key, const SvgArt& art);
     /// Waits for every worker and drops what they made.
     void dropJobs();
+    /// Makes textures of what the workers finished; starts waiting drawings in freed places.
+    void takeFinished();
 
     std::map<Key, Entry> m_textures;
     std::map<Key, std::future<SDL_Surface*>> m_jobs;
+    std::vector<Key> m_waiting; ///< asked for while only asking, the workers all busy
     uint64_t m_frame = 0;
     bool m_onWorkers = false;
+    bool m_askOnly = false;
     uint64_t m_standIns = 0;
     uint64_t m_freed = 0;
 };

@@ -495,6 +495,12 @@ void FrontEnd::draw() {
             }
             SDL_DestroyTexture(t);
         }
+        // The new size's art is asked for first and waited for up to a refresh, so the
+        // first picture at it is whole when the workers are quick, and scaled art otherwise.
+        m_scene->askArt(m_engine, screen);
+        m_art->finishJobs(std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(1.0 / refreshRate())));
         m_drawnSize = screen;
     }
     const UiRect* focus = nullptr;

@@ -55,6 +55,21 @@ void SceneRenderer::observe(const Engine& engine, Vec2 screenSize) {
         if (r->gameObject().activeInHierarchy()) m_effects.noteShown(r);
 }
 
+void SceneRenderer::askArt(const Engine& engine, Vec2 screenSize) {
+    m_askOnly = true;
+    if (m_art != nullptr) m_art->setAskOnly(true);
+    m_painter.beginProbe(true);
+    render(engine, screenSize);
+    m_painter.endProbe();
+    if (m_art != nullptr) m_art->setAskOnly(false);
+    m_askOnly = false;
+    // The sky's picture is made once its art is being made: the workers run meanwhile.
+    if (const auto [w, h] = m_skyToMake; w > 0 && m_sky == nullptr)
+        m_sky =
+            SDL_CreateTexture(m_painter.renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    m_skyToMake = {0, 0};
+}
+
 void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     const double time = engine.time().time;
     m_figures = &engine.figures();
@@ -73,7 +88,7 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     // The shake moves the whole level through the viewport, so nothing below needs to know.
     SDL_Rect viewport{static_cast<int>(std::lround(shake.x)), static_cast<int>(std::lround(shake.y)),
                       static_cast<int>(screenSize.x), static_cast<int>(screenSize.y)};
-    const bool shaking = viewport.x != 0 || viewport.y != 0;
+    const bool shaking = (viewport.x != 0 || viewport.y != 0) && !m_askOnly;
     // An opaque sky over the whole interface hides the level: it is not drawn at all.
     const UiRect* cover = coverOf(engine, screenSize);
     if (cover == nullptr) {

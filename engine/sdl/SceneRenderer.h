@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Math.h"
@@ -53,6 +54,9 @@ public:
     /// Notes what the scene shows for the motion; once per engine frame, at its start.
     void observe(const Engine& engine, Vec2 screenSize);
     void render(const Engine& engine, Vec2 screenSize);
+    /// Goes through the frame render() would draw without drawing anything, so the art it
+    /// will ask for is being made (ArtCache) before the frame itself is drawn.
+    void askArt(const Engine& engine, Vec2 screenSize);
     /// The pointer, for the pressed look of a button under it; none when not held.
     void setPointer(bool held, Vec2 position);
     /// The button keys and pads would click, ringed so the player sees it; null: none shown.
@@ -133,8 +137,11 @@ private:
     void drawPanel(const UiRect& rect, const ScreenRect& box, Color fill, Vec2 screenSize);
     void drawIcon(const UiRect& rect, const ScreenRect& box, double time);
     void drawSky(const ScreenRect& box, double time);
-    /// Paints the sky's picture for the box's size when it has none; outside any probe.
+    /// Paints the sky's picture for the box's size when it has none; outside any probe but
+    /// askArt's, where it only asks for the sky's art.
     void prepareSky(const ScreenRect& box);
+    /// The sky's gradient, moon and hills at the top left of the target; width: its pixels.
+    void paintSky(const ScreenRect& box, int width);
     void drawSkyPicture(const ScreenRect& box);
     void drawStars(const ScreenRect& box, double time);
     void drawLabels(const GameObject& object, const UiRect& rect, Vec2 screenSize, bool self, Vec2 shift);
@@ -162,6 +169,8 @@ private:
     std::vector<Drawn> m_layerParts; ///< what the layer holds, in the order drawn
     bool m_remakeLayer = false;
     bool m_layered = true;
+    bool m_askOnly = false;                ///< in askArt: nothing is drawn, no picture is made or kept
+    std::pair<int, int> m_skyToMake{0, 0}; ///< the sky's size in pixels when askArt found it to make
     /// Each piece's last digest and the frames before it that drew the same.
     std::map<std::pair<const void*, int>, std::pair<uint64_t, int>> m_steady;
 };

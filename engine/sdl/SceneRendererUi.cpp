@@ -106,12 +106,17 @@ void SceneRenderer::prepareSky(const ScreenRect& box) {
     SDL_Renderer* r = m_painter.renderer();
     const int w = std::max(1, static_cast<int>(std::lround(box.w))),
               h = std::max(1, static_cast<int>(std::lround(box.h)));
+    if (m_askOnly) paintSky(box, w);
     // A sky painted again at its size (its art came) paints over the same texture.
     int tw = 0, th = 0;
     if (m_sky != nullptr &&
         (SDL_QueryTexture(m_sky, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h)) {
         SDL_DestroyTexture(m_sky);
         m_sky = nullptr;
+    }
+    if (m_askOnly) {
+        m_skyToMake = {w, h};
+        return;
     }
     ++m_skyMade;
     if (m_sky == nullptr)
@@ -124,22 +129,25 @@ void SceneRenderer::prepareSky(const ScreenRect& box) {
         return;
     }
     const uint64_t standIns = m_art != nullptr ? m_art->standIns() : 0;
-    const float shortSide = std::min(box.w, box.h);
-    m_painter.fillGradientRect({0, 0, box.w, box.h}, SKY_TOP, SKY_BOTTOM);
-    if (m_art != nullptr) {
-        const float moon = shortSide * 0.34f;
-        if (SDL_Texture* t = m_art->texture("moon", static_cast<int>(moon), static_cast<int>(moon)))
-            m_painter.blit(t, {box.w * 0.15f - moon * 0.5f, box.h * 0.24f - moon * 0.5f, moon, moon});
-        // Taller in a tall window, so its lower half is a hillside, not empty sky.
-        const float hillsH = box.h > box.w ? box.h * 0.3f : std::max(box.h * 0.16f, box.w / 3.2f * 0.5f);
-        if (SDL_Texture* t = m_art->texture("night", w, static_cast<int>(hillsH)))
-            m_painter.blit(t, {0, box.h - hillsH, box.w, hillsH});
-    }
+    paintSky(box, w);
     m_painter.flush();
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetTextureBlendMode(m_sky, SDL_BLENDMODE_NONE);
     // Drawn with art still to make (shown scaled): drawn again once it is made.
     if (m_art != nullptr && m_art->standIns() != standIns) m_skySize = {};
+}
+
+void SceneRenderer::paintSky(const ScreenRect& box, int width) {
+    const float shortSide = std::min(box.w, box.h);
+    m_painter.fillGradientRect({0, 0, box.w, box.h}, SKY_TOP, SKY_BOTTOM);
+    if (m_art == nullptr) return;
+    const float moon = shortSide * 0.34f;
+    if (SDL_Texture* t = m_art->texture("moon", static_cast<int>(moon), static_cast<int>(moon)))
+        m_painter.blit(t, {box.w * 0.15f - moon * 0.5f, box.h * 0.24f - moon * 0.5f, moon, moon});
+    // Taller in a tall window, so its lower half is a hillside, not empty sky.
+    const float hillsH = box.h > box.w ? box.h * 0.3f : std::max(box.h * 0.16f, box.w / 3.2f * 0.5f);
+    if (SDL_Texture* t = m_art->texture("night", width, static_cast<int>(hillsH)))
+        m_painter.blit(t, {0, box.h - hillsH, box.w, hillsH});
 }
 
 void SceneRenderer::drawSkyPicture(const ScreenRect& box) {
@@ -199,7 +207,7 @@ void SceneRenderer::drawUi(const Engine& engine, Vec2 screen, double time, const
         pieces.push_back({r, Part::Labels});
         if (r == m_focus) pieces.push_back({r, Part::Ring});
     }
-    if (cover == nullptr || !m_layered) {
+    if (cover == nullptr || !m_layered || m_askOnly) {
         for (const Piece& p : pieces)
             drawPiece(p, screen, time);
         return;

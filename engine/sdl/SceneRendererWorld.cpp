@@ -112,7 +112,7 @@ size_t SceneRenderer::bakeBackground(const std::vector<WorldDrawable>& drawables
             key.push_back(std::lround(v * 4.0f));
         ++n;
     }
-    if (n == 0 || m_art == nullptr) {
+    if (n == 0 || m_art == nullptr || m_askOnly) {
         if (!covered) m_painter.clear(background);
         for (size_t i = 0; i < n; ++i)
             drawArtBox(*drawables[i].shape, view);

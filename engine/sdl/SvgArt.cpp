@@ -5,6 +5,7 @@
 #include <librsvg/rsvg.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <fstream>
 #include <sstream>
@@ -32,6 +33,19 @@ bool parse(Handle& out, const std::string& data, std::string* error) {
         return false;
     }
     return true;
+}
+
+/// straight[a][c]: a colour channel c premultiplied by alpha a, back to straight alpha,
+/// rounded; a table, as a division per channel made a large drawing slow.
+const std::array<std::array<uint8_t, 256>, 256>& straightAlpha() {
+    static const auto table = [] {
+        std::array<std::array<uint8_t, 256>, 256> t{};
+        for (uint32_t a = 1; a < 256; ++a)
+            for (uint32_t c = 0; c < 256; ++c)
+                t[a][c] = static_cast<uint8_t>(std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+        return t;
+    }();
+    return table;
 }
 
 } // namespace
@@ -93,6 +107,7 @@ SDL_Surface* SvgArt::render(int w, int h, const std::string& css, bool mirrored)
         return nullptr;
     }
     // Cairo keeps colours premultiplied by alpha; SDL blends straight alpha.
+    const auto& straight = straightAlpha();
     for (int y = 0; y < h; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                                 static_cast<ptrdiff_t>(y) * surface->pitch);
@@ -100,8 +115,9 @@ SDL_Surface* SvgArt::render(int w, int h, const std::string& css, bool mirrored)
             uint32_t p = row[x];
             uint32_t a = p >> 24;
             if (a == 0 || a == 255) continue;
-            auto un = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 255 + a / 2) / a); };
-            row[x] = (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
+            const auto& un = straight[a];
+            row[x] = (a << 24) | (uint32_t{un[(p >> 16) & 0xFF]} << 16) |
+                     (uint32_t{un[(p >> 8) & 0xFF]} << 8) | un[p & 0xFF];
         }
         // librsvg refuses a mirroring transform, so the rows are turned round here.
         if (mirrored) std::reverse(row, row + w);

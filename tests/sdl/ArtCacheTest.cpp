@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/sdl/ArtCache.h"
@@ -126,6 +128,39 @@ TEST_F(ArtTest, InAWindowArtIsShownScaledWhileAWorkerMakesItAndUnusedArtLapses) 
     }
     EXPECT_EQ(art.textures(), 1u);
     EXPECT_EQ(art.texture("coin", 80, 80), large);
+}
+
+TEST_F(ArtTest, ArtOnlyAskedForIsMadeBeforeTheFrameWhateverTheWorkersNumber) {
+    ghost::testing::HeadlessEngine h;
+    auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
+    ASSERT_NE(fe, nullptr);
+    ArtCache& art = fe->art();
+    art.setMadeOnWorkers(true);
+    art.beginFrame();
+    const std::vector<std::string> names = {"coin", "moon", "ghost", "hunter", "tripod", "tree"};
+    std::map<std::string, SDL_Texture*> small;
+    for (const auto& n : names)
+        ASSERT_NE(small[n] = art.texture(n, 20, 20), nullptr) << n;
+    const uint64_t standIns = art.standIns();
+    art.setAskOnly(true);
+    for (const auto& n : names)
+        EXPECT_EQ(art.texture(n, 90, 90), small[n]) << n;
+    art.setAskOnly(false);
+    EXPECT_EQ(art.standIns(), standIns) << "only asked for: nothing is shown scaled";
+    EXPECT_GT(art.pending(), 0u);
+    EXPECT_LT(art.pending(), names.size()) << "more than the workers: the rest wait their turn";
+    EXPECT_FALSE(art.finishJobs(std::chrono::steady_clock::now() - std::chrono::seconds(1)))
+        << "a deadline gone by takes in what is done and waits for nothing";
+    ASSERT_TRUE(art.finishJobs(std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+    EXPECT_EQ(art.pending(), 0u);
+    art.beginFrame();
+    for (const auto& n : names) {
+        SDL_Texture* made = art.texture(n, 90, 90);
+        int w = 0, hgt = 0;
+        SDL_QueryTexture(made, nullptr, nullptr, &w, &hgt);
+        EXPECT_EQ(w, ArtCache::bucket(90)) << n;
+    }
+    EXPECT_EQ(art.standIns(), standIns);
 }
 
 TEST_F(ArtTest, ArtLetGoWhileAWorkerMakesItLeavesNothingBehind) {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/sdl/ArtCache.h"
 #include "engine/sdl/FrontEnd.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/ui/TextLabel.h"
@@ -124,6 +126,53 @@ TEST_F(SceneRendererLayer, EveryFrameIsTheSameAsOneDrawnWhole) {
         for (size_t i = 0; i < layered[f].size(); ++i)
             differ += layered[f][i] != whole[f][i] ? 1 : 0;
         ASSERT_EQ(differ, 0u) << "pixels differ in frame " << f;
+    }
+}
+
+class AskedArt : public sdltest::Offscreen<::testing::Test> {};
+
+TEST_F(AskedArt, AFrameWhoseArtWasAskedForFirstIsTheFrameDrawnWithItsArtAtOnce) {
+    // A new size's art is asked for without drawing, made on the workers, then drawn: the
+    // picture must be the one drawn with every drawing rasterised where it is asked for.
+    for (const char* scene : {"Menu", "Game"}) {
+        SCOPED_TRACE(scene);
+        ghost::testing::resetProcessState();
+        ghost::testing::HeadlessEngine h;
+        game::registerScenes(h.engine());
+        FrontEndOptions options;
+        options.width = 480;
+        options.height = 320;
+        auto fe = FrontEnd::openOffscreen(h.engine(), options);
+        ASSERT_NE(fe, nullptr);
+        fe->scene().setLayered(false);
+        h.engine().loadSceneNow(game::firstScene());
+        h.step();
+        h.engine().loadSceneNow(scene);
+        h.step(10);
+        ArtCache& art = fe->art();
+        art.setMadeOnWorkers(true);
+        const Vec2 small{320, 200}, full = fe->screenSize();
+        fe->scene().render(h.engine(), small);
+        const auto before = fe->pixels();
+        fe->scene().askArt(h.engine(), full);
+        EXPECT_EQ(fe->pixels(), before) << "asking draws nothing";
+        EXPECT_GT(art.pending(), 0u);
+        ASSERT_TRUE(art.finishJobs(std::chrono::steady_clock::now() + std::chrono::minutes(1)));
+        const uint64_t standIns = art.standIns();
+        fe->scene().render(h.engine(), full);
+        EXPECT_EQ(art.standIns(), standIns) << "no drawing shown scaled";
+        const auto asked = fe->pixels();
+
+        art.clear();
+        art.setMadeOnWorkers(false);
+        fe->scene().render(h.engine(), small);
+        fe->scene().render(h.engine(), full);
+        const auto atOnce = fe->pixels();
+        ASSERT_EQ(asked.size(), atOnce.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < asked.size(); ++i)
+            differ += asked[i] != atOnce[i] ? 1 : 0;
+        EXPECT_EQ(differ, 0u);
     }
 }
 

@@ -175,6 +175,7 @@ std::unique_ptr<FrontEnd> FrontEnd::openOffscreen(Engine& engine, const FrontEnd
         return nullptr;
     }
     fe->finishSetup();
+    fe->m_painter->setSoftwareSurface(fe->m_surface);
     return fe;
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/sdl/SurfaceTriangles.h"
+
 namespace ghost::sdl {
 
 namespace {
@@ -27,6 +29,11 @@ Painter::Painter(SDL_Renderer* renderer) : m_renderer(renderer) {
 }
 
 Painter::~Painter() = default;
+
+void Painter::setSoftwareSurface(SDL_Surface* surface) {
+    flush();
+    m_surfaceTriangles = surface != nullptr ? std::make_unique<SurfaceTriangles>(surface) : nullptr;
+}
 
 void Painter::beginProbe(bool discard) {
     flush();
@@ -136,8 +143,12 @@ void Painter::submit() {
 
 void Painter::flush() {
     if (!m_indices.empty() && !m_discard) {
-        SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
-                           m_indices.data(), static_cast<int>(m_indices.size()));
+        if (m_surfaceTriangles)
+            m_surfaceTriangles->draw(m_renderer, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                                     m_indices.data(), static_cast<int>(m_indices.size()));
+        else
+            SDL_RenderGeometry(m_renderer, nullptr, m_vertices.data(), static_cast<int>(m_vertices.size()),
+                               m_indices.data(), static_cast<int>(m_indices.size()));
         m_triangles += m_indices.size() / 3;
         ++m_drawCalls;
     }

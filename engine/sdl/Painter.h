@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -9,11 +10,14 @@
 #include "engine/ui/UiRect.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_FRect;
 
 namespace ghost::sdl {
+
+class SurfaceTriangles;
 
 /// Filled and stroked 2D primitives on an SDL renderer, in float pixels, blended by alpha.
 /// Shapes are made of triangles and collected into one batch that is drawn with a single
@@ -28,6 +32,9 @@ public:
     Painter& operator=(const Painter&) = delete;
 
     SDL_Renderer* renderer() const { return m_renderer; }
+    /// The surface a software renderer draws on: its triangles are then drawn straight into
+    /// it, the same pixels sooner (SurfaceTriangles). Null: through the renderer.
+    void setSoftwareSurface(SDL_Surface* surface);
 
     void clear(Color color);
     /// Draws the collected triangles; call before drawing on the renderer directly.
@@ -100,6 +107,7 @@ private:
     void noteTexture(SDL_Texture* texture, const SDL_FRect& f, Color tint);
 
     SDL_Renderer* m_renderer;
+    std::unique_ptr<SurfaceTriangles> m_surfaceTriangles;
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     size_t m_triangles = 0;

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Vertex;
+
+namespace ghost::sdl {
+
+/// Coloured triangles drawn straight into the surface a software renderer draws on, pixel
+/// for pixel what the renderer's own geometry call gives (the same covered pixels, colours
+/// and blend, the blend still its own), without what makes that call slow: a picture of
+/// each triangle's whole bounding box and four divisions per pixel. Runs of triangles the
+/// renderer may draw as rectangles (same-coloured neighbours) still go to the renderer.
+/// Anything else than blending into the renderer's own surface goes to it unchanged.
+class SurfaceTriangles {
+public:
+    /// target: the surface the renderer was made for; borrowed.
+    explicit SurfaceTriangles(SDL_Surface* target);
+    ~SurfaceTriangles();
+    SurfaceTriangles(const SurfaceTriangles&) = delete;
+    SurfaceTriangles& operator=(const SurfaceTriangles&) = delete;
+
+    /// Draws the indexed triangles as SDL_RenderGeometry(renderer, null, ...) would.
+    void draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, int vertexCount, const int* indices,
+              int indexCount);
+
+private:
+    struct Clip {
+        int x0, y0, x1, y1; ///< the pixels drawn to: x0 <= x < x1, y0 <= y < y1
+    };
+    /// One triangle; points in the renderer's fixed point (whole pixels times two).
+    void fill(const int (&x)[3], const int (&y)[3], const SDL_Vertex* const (&v)[3], const Clip& clip);
+
+    SDL_Surface* m_target;
+    SDL_Surface* m_scratch = nullptr; ///< transparent but where a triangle is being drawn
+    std::vector<int> m_spans;         ///< first and last pixel of each row drawn into the scratch
+    bool m_clearLeavesAlone = false;  ///< blending a clear pixel changes nothing here
+};
+
+} // namespace ghost::sdl

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace ghost::sdl {
 
@@ -38,8 +39,9 @@ struct Divider {
     int64_t d;
     uint64_t reciprocal;
     explicit Divider(int64_t divisor)
-        : d(divisor), reciprocal(divisor > 1 && divisor <= UINT32_MAX ? (uint64_t{1} << 32) / static_cast<uint64_t>(divisor)
-                                                                    : 0) {}
+        : d(divisor), reciprocal(divisor > 1 && divisor <= UINT32_MAX
+                                     ? (uint64_t{1} << 32) / static_cast<uint64_t>(divisor)
+                                     : 0) {}
     int operator()(int64_t n) const {
         if (reciprocal == 0 || n > static_cast<int64_t>(UINT32_MAX)) return static_cast<int>(n / d);
         const uint64_t un = static_cast<uint64_t>(n);
@@ -83,8 +85,9 @@ void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, 
     SDL_GetRenderDrawBlendMode(renderer, &blend);
     float sx = 0.0f, sy = 0.0f;
     SDL_RenderGetScale(renderer, &sx, &sy);
-    if (m_target == nullptr || m_target->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(m_target) ||
-        SDL_GetRenderTarget(renderer) != nullptr || blend != SDL_BLENDMODE_BLEND || sx != 1.0f || sy != 1.0f) {
+    if (m_target == nullptr || m_target->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+        SDL_MUSTLOCK(m_target) || SDL_GetRenderTarget(renderer) != nullptr || blend != SDL_BLENDMODE_BLEND ||
+        sx != 1.0f || sy != 1.0f) {
         SDL_RenderGeometry(renderer, nullptr, vertices, vertexCount, indices, indexCount);
         return;
     }
@@ -97,6 +100,11 @@ void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, 
         }
         SDL_SetSurfaceRLE(m_scratch, 0);
         SDL_SetSurfaceBlendMode(m_scratch, SDL_BLENDMODE_BLEND);
+        m_taken.assign(static_cast<size_t>(m_target->w) * static_cast<size_t>(m_target->h), 0);
+        m_rowFirst.assign(static_cast<size_t>(m_target->h), m_target->w);
+        m_rowLast.assign(static_cast<size_t>(m_target->h), -1);
+        m_gatheredTop = m_target->h;
+        m_gatheredBottom = 0;
     }
     // What the renderer clips to: its viewport, within it the clip rect, within the surface.
     SDL_Rect viewport{};
@@ -142,6 +150,7 @@ void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, 
         while (last + 1 < triangles && mayPair(last))
             ++last;
         if (last > t) {
+            blendGathered();
             SDL_RenderGeometry(renderer, nullptr, vertices, vertexCount, indices + 3 * t, 3 * (last - t + 1));
             SDL_RenderFlush(renderer);
             SDL_SetClipRect(m_target, nullptr);
@@ -158,6 +167,7 @@ void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, 
         }
         t = last + 1;
     }
+    blendGathered();
 }
 
 void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vertex* const (&v)[3],
@@ -181,8 +191,9 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
     area = std::abs(area);
     // Edge functions at the centre of the box's first pixel, and their steps per pixel.
     const int64_t px = int64_t{bx0} * 2 + 1, py = int64_t{by0} * 2 + 1;
-    int64_t row[3] = {sign * cross(x[1], y[1], x[2], y[2], px, py), sign * cross(x[2], y[2], x[0], y[0], px, py),
-                      sign * cross(x[0], y[0], x[1], y[1], px, py)};
+    const int64_t row[3] = {sign * cross(x[1], y[1], x[2], y[2], px, py),
+                            sign * cross(x[2], y[2], x[0], y[0], px, py),
+                            sign * cross(x[0], y[0], x[1], y[1], px, py)};
     const int64_t stepX[3] = {sign * 2 * (y[1] - y[2]), sign * 2 * (y[2] - y[0]), sign * 2 * (y[0] - y[1])};
     const int64_t stepY[3] = {sign * 2 * (x[2] - x[1]), sign * 2 * (x[0] - x[2]), sign * 2 * (x[1] - x[0])};
     const int64_t bias[3] = {topLeft(x[1], y[1], x[2], y[2], clockwise) ? 0 : -1,
@@ -201,65 +212,130 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
 
     const int w = bx1 - bx0, h = by1 - by0;
     m_spans.assign(static_cast<size_t>(h) * 2, -1);
+    // Each edge bounds a row's pixels from one side: floor((m + j * step) / d) on row j,
+    // stepped row by row with its remainder instead of divided anew.
+    struct Bound {
+        bool low = false, none = false; ///< a first pixel (else a last); no pixel at all
+        int64_t d = 1, q = 0, r = 0, dq = 0, dr = 0;
+        int64_t at = 0, atStep = 0; ///< for an edge along the rows: the edge function itself
+    } bounds[3];
+    for (int e = 0; e < 3; ++e) {
+        Bound& b = bounds[e];
+        const int64_t at = row[e] + bias[e], sx = stepX[e];
+        if (sx == 0) {
+            b.none = true;
+            b.at = at;
+            b.atStep = stepY[e];
+            continue;
+        }
+        // First pixel: ceil(-at / sx) = floor((-at + sx - 1) / sx); last: floor(at / -sx).
+        b.low = sx > 0;
+        b.d = b.low ? sx : -sx;
+        const int64_t m = b.low ? -at + sx - 1 : at, step = b.low ? -stepY[e] : stepY[e];
+        b.q = floorDiv(m, b.d);
+        b.r = m - b.q * b.d;
+        b.dq = floorDiv(step, b.d);
+        b.dr = step - b.dq * b.d;
+    }
+    bool overlaps = false;
     for (int j = 0; j < h; ++j) {
         // The pixels of this row inside all three edges: w + bias >= 0 for each.
         int64_t lo = 0, hi = w - 1;
-        for (int e = 0; e < 3 && lo <= hi; ++e) {
-            const int64_t at = row[e] + bias[e], s = stepX[e];
-            if (s == 0) {
-                if (at < 0) hi = -1;
-            } else if (s > 0) {
-                lo = std::max(lo, floorDiv(-at + s - 1, s));
-            } else {
-                hi = std::min(hi, floorDiv(at, -s));
+        for (Bound& b : bounds) {
+            if (b.none) {
+                if (b.at < 0) hi = -1;
+                b.at += b.atStep;
+                continue;
+            }
+            if (b.low)
+                lo = std::max(lo, b.q);
+            else
+                hi = std::min(hi, b.q);
+            b.q += b.dq;
+            b.r += b.dr;
+            if (b.r >= b.d) {
+                b.r -= b.d;
+                ++b.q;
             }
         }
-        if (lo <= hi) {
-            auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_scratch->pixels) +
-                                                    static_cast<ptrdiff_t>(j) * m_scratch->pitch);
-            if (uniform) {
-                std::fill(out + lo, out + hi + 1, flat);
-            } else {
-                const int64_t w0 = row[0] + lo * stepX[0], w1 = row[1] + lo * stepX[1], w2 = row[2] + lo * stepX[2];
-                int64_t n[4] = {w0 * c0.r + w1 * c1.r + w2 * c2.r, w0 * c0.g + w1 * c1.g + w2 * c2.g,
-                                w0 * c0.b + w1 * c1.b + w2 * c2.b, w0 * c0.a + w1 * c1.a + w2 * c2.a};
-                for (int64_t i = lo; i <= hi; ++i) {
-                    out[i] = (static_cast<uint32_t>(divide(n[3]) & 0xFF) << 24) |
-                             (static_cast<uint32_t>(divide(n[0]) & 0xFF) << 16) |
-                             (static_cast<uint32_t>(divide(n[1]) & 0xFF) << 8) |
-                             static_cast<uint32_t>(divide(n[2]) & 0xFF);
-                    for (int c = 0; c < 4; ++c)
-                        n[c] += channelStep[c];
-                }
-            }
-            m_spans[static_cast<size_t>(j) * 2] = static_cast<int>(lo);
-            m_spans[static_cast<size_t>(j) * 2 + 1] = static_cast<int>(hi);
-        }
-        for (int e = 0; e < 3; ++e)
-            row[e] += stepY[e];
+        if (lo > hi) continue;
+        m_spans[static_cast<size_t>(j) * 2] = static_cast<int>(lo);
+        m_spans[static_cast<size_t>(j) * 2 + 1] = static_cast<int>(hi);
+        overlaps =
+            overlaps || std::memchr(&m_taken[static_cast<size_t>(by0 + j) * static_cast<size_t>(m_target->w) +
+                                             static_cast<size_t>(bx0 + lo)],
+                                    1, static_cast<size_t>(hi - lo + 1)) != nullptr;
     }
-    // The renderer's own blend of the whole box, its pixels outside the triangle clear; in
-    // bands around the triangle where a clear pixel is known to leave the surface as it is.
-    const int band = m_clearLeavesAlone ? BAND_ROWS : h;
-    for (int j0 = 0; j0 < h; j0 += band) {
-        int lo = m_clearLeavesAlone ? w : 0, hi = m_clearLeavesAlone ? -1 : w - 1;
-        const int j1 = std::min(h, j0 + band);
-        for (int j = j0; j < j1 && m_clearLeavesAlone; ++j) {
-            if (m_spans[static_cast<size_t>(j) * 2] < 0) continue;
-            lo = std::min(lo, m_spans[static_cast<size_t>(j) * 2]);
-            hi = std::max(hi, m_spans[static_cast<size_t>(j) * 2 + 1]);
-        }
-        if (hi < lo) continue;
-        SDL_Rect from{lo, j0, hi - lo + 1, j1 - j0}, to{bx0 + lo, by0 + j0, hi - lo + 1, j1 - j0};
-        SDL_BlitSurface(m_scratch, &from, m_target, &to);
-    }
+    // A pixel blended twice must see the first blend: what is gathered goes first.
+    if (overlaps) blendGathered();
     for (int j = 0; j < h; ++j) {
         const int lo = m_spans[static_cast<size_t>(j) * 2], hi = m_spans[static_cast<size_t>(j) * 2 + 1];
         if (lo < 0) continue;
+        const int rowY = by0 + j;
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_scratch->pixels) +
-                                                static_cast<ptrdiff_t>(j) * m_scratch->pitch);
-        std::memset(out + lo, 0, static_cast<size_t>(hi - lo + 1) * sizeof(uint32_t));
+                                                static_cast<ptrdiff_t>(rowY) * m_scratch->pitch) +
+                    bx0;
+        if (uniform) {
+            std::fill(out + lo, out + hi + 1, flat);
+        } else {
+            const int64_t w0 = row[0] + int64_t{j} * stepY[0] + lo * stepX[0],
+                          w1 = row[1] + int64_t{j} * stepY[1] + lo * stepX[1],
+                          w2 = row[2] + int64_t{j} * stepY[2] + lo * stepX[2];
+            int64_t n[4] = {w0 * c0.r + w1 * c1.r + w2 * c2.r, w0 * c0.g + w1 * c1.g + w2 * c2.g,
+                            w0 * c0.b + w1 * c1.b + w2 * c2.b, w0 * c0.a + w1 * c1.a + w2 * c2.a};
+            for (int i = lo; i <= hi; ++i) {
+                out[i] = (static_cast<uint32_t>(divide(n[3]) & 0xFF) << 24) |
+                         (static_cast<uint32_t>(divide(n[0]) & 0xFF) << 16) |
+                         (static_cast<uint32_t>(divide(n[1]) & 0xFF) << 8) |
+                         static_cast<uint32_t>(divide(n[2]) & 0xFF);
+                for (int c = 0; c < 4; ++c)
+                    n[c] += channelStep[c];
+            }
+        }
+        std::memset(&m_taken[static_cast<size_t>(rowY) * static_cast<size_t>(m_target->w) +
+                             static_cast<size_t>(bx0 + lo)],
+                    1, static_cast<size_t>(hi - lo + 1));
+        m_rowFirst[static_cast<size_t>(rowY)] = std::min(m_rowFirst[static_cast<size_t>(rowY)], bx0 + lo);
+        m_rowLast[static_cast<size_t>(rowY)] = std::max(m_rowLast[static_cast<size_t>(rowY)], bx0 + hi);
     }
+    m_gatheredTop = std::min(m_gatheredTop, by0);
+    m_gatheredBottom = std::max(m_gatheredBottom, by1);
+    // Where a clear pixel's blend may change the surface, each triangle is blended over its
+    // whole box, as the renderer does.
+    if (!m_clearLeavesAlone) blendGathered(SDL_Rect{bx0, by0, w, h});
+}
+
+void SurfaceTriangles::blendGathered(std::optional<SDL_Rect> box) {
+    if (m_gatheredTop >= m_gatheredBottom) return;
+    if (box) {
+        SDL_Rect to = *box;
+        SDL_BlitSurface(m_scratch, &*box, m_target, &to);
+    }
+    for (int y0 = m_gatheredTop; y0 < m_gatheredBottom && !box; y0 += BAND_ROWS) {
+        const int y1 = std::min(m_gatheredBottom, y0 + BAND_ROWS);
+        int lo = m_target->w, hi = -1;
+        for (int y = y0; y < y1; ++y) {
+            lo = std::min(lo, m_rowFirst[static_cast<size_t>(y)]);
+            hi = std::max(hi, m_rowLast[static_cast<size_t>(y)]);
+        }
+        if (hi < lo) continue;
+        SDL_Rect from{lo, y0, hi - lo + 1, y1 - y0}, to = from;
+        SDL_BlitSurface(m_scratch, &from, m_target, &to);
+    }
+    for (int y = m_gatheredTop; y < m_gatheredBottom; ++y) {
+        const int lo = m_rowFirst[static_cast<size_t>(y)], hi = m_rowLast[static_cast<size_t>(y)];
+        if (hi < lo) continue;
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_scratch->pixels) +
+                                                static_cast<ptrdiff_t>(y) * m_scratch->pitch);
+        std::memset(out + lo, 0, static_cast<size_t>(hi - lo + 1) * sizeof(uint32_t));
+        std::memset(
+            &m_taken[static_cast<size_t>(y) * static_cast<size_t>(m_target->w) + static_cast<size_t>(lo)], 0,
+            static_cast<size_t>(hi - lo + 1));
+        m_rowFirst[static_cast<size_t>(y)] = m_target->w;
+        m_rowLast[static_cast<size_t>(y)] = -1;
+    }
+    m_gatheredTop = m_target->h;
+    m_gatheredBottom = 0;
 }
 
 } // namespace ghost::sdl

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <SDL_rect.h>
+
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct SDL_Renderer;
@@ -34,10 +37,20 @@ private:
     /// One triangle; points in the renderer's fixed point (whole pixels times two).
     void fill(const int (&x)[3], const int (&y)[3], const SDL_Vertex* const (&v)[3], const Clip& clip);
 
+    /// Blends what the scratch gathered into the target and clears it; box: that box whole.
+    void blendGathered(std::optional<SDL_Rect> box = std::nullopt);
+
     SDL_Surface* m_target;
-    SDL_Surface* m_scratch = nullptr; ///< transparent but where a triangle is being drawn
-    std::vector<int> m_spans;         ///< first and last pixel of each row drawn into the scratch
-    bool m_clearLeavesAlone = false;  ///< blending a clear pixel changes nothing here
+    /// The target's size, clear but for triangles gathered to be blended in one go: none of
+    /// them shares a pixel with another, so the order they are blended in does not matter.
+    SDL_Surface* m_scratch = nullptr;
+    std::vector<uint8_t> m_taken; ///< 1 where the scratch holds a gathered pixel
+    std::vector<int> m_rowFirst;  ///< first gathered pixel of each row (width: none)
+    std::vector<int> m_rowLast;   ///< last gathered pixel of each row (-1: none)
+    int m_gatheredTop = 0;        ///< the rows holding gathered pixels: top <= y < bottom
+    int m_gatheredBottom = 0;
+    std::vector<int> m_spans;        ///< first and last pixel of each row of the triangle being drawn
+    bool m_clearLeavesAlone = false; ///< blending a clear pixel changes nothing here
 };
 
 } // namespace ghost::sdl

@@ -78,10 +78,11 @@ void randomTriangles(Batch& b, std::mt19937& rng, int count) {
         for (int k = 0; k < 3; ++k) {
             const int p = pick(rng);
             const uint8_t a = p == 3 ? static_cast<uint8_t>(channel(rng)) : alphas[p];
-            b.vertices.push_back({{x(rng), y(rng)},
-                                  color(static_cast<uint8_t>(channel(rng)), static_cast<uint8_t>(channel(rng)),
-                                        static_cast<uint8_t>(channel(rng)), a),
-                                  {0, 0}});
+            b.vertices.push_back(
+                {{x(rng), y(rng)},
+                 color(static_cast<uint8_t>(channel(rng)), static_cast<uint8_t>(channel(rng)),
+                       static_cast<uint8_t>(channel(rng)), a),
+                 {0, 0}});
         }
         b.indices.insert(b.indices.end(), {first, first + 1, first + 2});
     }
@@ -97,19 +98,22 @@ struct Case {
 TEST(SurfaceTriangles, DrawTheSamePixelsAsTheRenderersOwnGeometry) {
     const SDL_Color warm = color(255, 210, 122, 200), rim = color(255, 210, 122, 80);
     const std::vector<Case> cases = {
-        {"light cones", [&] {
+        {"light cones",
+         [&] {
              Batch b;
              fan(b, 120.5f, 90.25f, 95.0f, -0.6f, 0.7f, 14, warm, rim);
              fan(b, 150.0f, 100.0f, 70.0f, 2.0f, 3.4f, 9, warm, rim);
              return b;
          }},
-        {"discs of one colour", [&] {
+        {"discs of one colour",
+         [&] {
              Batch b;
              fan(b, 60.0f, 60.0f, 40.0f, 0.0f, 6.2832f, 24, warm, warm);
              fan(b, 64.0f, 70.0f, 30.0f, 0.0f, 6.2832f, 18, color(20, 30, 200, 255), color(20, 30, 200, 255));
              return b;
          }},
-        {"lines, leaning and square, over each other", [&] {
+        {"lines, leaning and square, over each other",
+         [&] {
              Batch b;
              quad(b, 10.0f, 10.0f, 300.0f, 14.0f, 0.0f, color(250, 250, 250, 90));
              quad(b, 20.0f, 5.0f, 40.0f, 180.0f, 0.0f, color(250, 250, 250, 90));
@@ -119,7 +123,8 @@ TEST(SurfaceTriangles, DrawTheSamePixelsAsTheRenderersOwnGeometry) {
              quad(b, 60.0f, 60.0f, 80.0f, 80.0f, 0.0f, color(90, 20, 20, 120));
              return b;
          }},
-        {"random triangles", [] {
+        {"random triangles",
+         [] {
              Batch b;
              std::mt19937 rng(7);
              randomTriangles(b, rng, 400);
@@ -144,8 +149,9 @@ TEST(SurfaceTriangles, DrawTheSamePixelsAsTheRenderersOwnGeometry) {
             if (c.viewport.w > 0) SDL_RenderSetViewport(canvas->renderer, &c.viewport);
             if (c.clip.w > 0) SDL_RenderSetClipRect(canvas->renderer, &c.clip);
         }
-        SDL_RenderGeometry(theirs.renderer, nullptr, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
-                           batch.indices.data(), static_cast<int>(batch.indices.size()));
+        SDL_RenderGeometry(theirs.renderer, nullptr, batch.vertices.data(),
+                           static_cast<int>(batch.vertices.size()), batch.indices.data(),
+                           static_cast<int>(batch.indices.size()));
         SDL_RenderFlush(theirs.renderer);
         triangles.draw(own.renderer, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
                        batch.indices.data(), static_cast<int>(batch.indices.size()));

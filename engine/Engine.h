@@ -139,6 +139,13 @@ public:
                 if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
         return out;
     }
+    /// The first of findComponents<T>(), looked for no further; null when there is none.
+    template <class T> T* findComponent() const {
+        for (auto* o : allObjects())
+            for (const auto& c : o->components())
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
 
     // Tasks and the main thread
     /// A task owned by the engine itself; ends only when it finishes or the engine ends.

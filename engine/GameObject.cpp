@@ -76,6 +76,7 @@ void GameObject::attach(std::shared_ptr<Component> component) {
     Component& added = *component;
     m_engine->m_impl->pendingStart.push_back(component);
     m_components.push_back(std::move(component));
+    m_found.clear();
     if (activeInHierarchy()) awakeComponent(added);
 }
 

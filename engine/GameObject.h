@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -61,9 +62,16 @@ public:
     }
     /// First component of type T (or derived), or null.
     template <class T> T* getComponent() const {
+        // Components are only ever added, at the end: a first one found stays the first, and
+        // a lookup is kept until the next component comes (the casts cost more than the rest).
+        const std::type_info* type = &typeid(T);
+        for (const auto& [t, found] : m_found)
+            if (t == type) return static_cast<T*>(found);
+        T* first = nullptr;
         for (const auto& c : m_components)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
+            if ((first = dynamic_cast<T*>(c.get())) != nullptr) break;
+        m_found.emplace_back(type, const_cast<std::remove_cv_t<T>*>(first));
+        return first;
     }
     template <class T> Ref<T> getComponentRef() const {
         for (const auto& c : m_components)
@@ -102,6 +110,8 @@ private:
     GameObject* m_parent = nullptr;
     std::vector<GameObject*> m_children;
     std::vector<std::shared_ptr<Component>> m_components;
+    /// getComponent's answers since the last component came: a type, and its first (or null).
+    mutable std::vector<std::pair<const std::type_info*, void*>> m_found;
 };
 
 } // namespace ghost

@@ -23,8 +23,8 @@ constexpr const char* SPOOK = "hint_spook";
 constexpr const char* LIGHT = "hint_light";
 
 GameObject* ghostOf(Engine& engine) {
-    auto players = engine.findComponents<PlayerControl>();
-    return players.empty() ? nullptr : &players.front()->gameObject();
+    auto* player = engine.findComponent<PlayerControl>();
+    return player != nullptr ? &player->gameObject() : nullptr;
 }
 
 bool animatorBool(const GameObject* object, const char* name) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/input/Input.h"
@@ -16,17 +18,23 @@ bool visible(const UiRect& r) {
     return r.enabled() && r.gameObject().activeInHierarchy();
 }
 
+/// Objects in the order of their rects' layers (none: 0), each keeping its place among its
+/// layer; every object's layer is looked up once, not at every comparison of the sort.
+template <class Objects> std::vector<std::pair<int, GameObject*>> byLayer(const Objects& objects) {
+    std::vector<std::pair<int, GameObject*>> out;
+    for (GameObject* o : objects) {
+        const auto* r = o->template getComponent<UiRect>();
+        out.emplace_back(r != nullptr ? r->layer : 0, o);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return out;
+}
+
 void collect(GameObject& object, std::vector<UiRect*>& out) {
     if (!object.activeSelf()) return;
     if (auto* r = object.getComponent<UiRect>(); r != nullptr && r->enabled()) out.push_back(r);
-    std::vector<GameObject*> kids(object.children().begin(), object.children().end());
-    std::stable_sort(kids.begin(), kids.end(), [](GameObject* a, GameObject* b) {
-        auto* ra = a->getComponent<UiRect>();
-        auto* rb = b->getComponent<UiRect>();
-        return (ra ? ra->layer : 0) < (rb ? rb->layer : 0);
-    });
-    for (auto* k : kids)
-        collect(*k, out);
+    for (const auto& [layer, kid] : byLayer(object.children()))
+        collect(*kid, out);
 }
 
 bool clickable(const Button* b) {
@@ -48,7 +56,10 @@ void UiSystem::beginFrame(Engine& engine, Input& input) {
 }
 
 GameObject* UiSystem::topScope(const Engine& engine) {
-    auto order = drawOrder(engine);
+    return topScopeIn(drawOrder(engine));
+}
+
+GameObject* UiSystem::topScopeIn(const std::vector<UiRect*>& order) {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         UiRect* r = *it;
         if (!visible(*r)) continue;
@@ -67,10 +78,14 @@ GameObject* UiSystem::topScope(const Engine& engine) {
 }
 
 std::vector<Button*> UiSystem::focusable(const Engine& engine) {
+    const auto order = drawOrder(engine);
+    return focusableIn(order, topScopeIn(order));
+}
+
+std::vector<Button*> UiSystem::focusableIn(const std::vector<UiRect*>& order, const GameObject* scope) {
     std::vector<Button*> out;
-    GameObject* scope = topScope(engine);
     if (scope == nullptr) return out;
-    for (UiRect* r : drawOrder(engine)) {
+    for (UiRect* r : order) {
         if (!visible(*r)) continue;
         auto* b = r->gameObject().getComponent<Button>();
         if (!clickable(b)) continue;
@@ -84,8 +99,12 @@ std::vector<Button*> UiSystem::focusable(const Engine& engine) {
 }
 
 Button* UiSystem::focused(const Engine& engine) {
-    GameObject* scope = topScope(engine);
-    auto buttons = focusable(engine);
+    return focusedIn(drawOrder(engine));
+}
+
+Button* UiSystem::focusedIn(const std::vector<UiRect*>& order) {
+    GameObject* scope = topScopeIn(order);
+    auto buttons = focusableIn(order, scope);
     Button* current = m_focus.get();
     if (scope == m_focusScope.get() && current != nullptr &&
         std::find(buttons.begin(), buttons.end(), current) != buttons.end())
@@ -109,11 +128,13 @@ void UiSystem::navigate(Engine& engine, Input& input) {
     const bool confirm = input.confirmPressed();
     const bool cancel = input.cancelPressed();
     const Vec2 screen = input.screenSize();
-    GameObject* scope = topScope(engine);
+    // Nothing below changes what is shown until a button is clicked: one order serves.
+    const auto order = drawOrder(engine);
+    GameObject* scope = topScopeIn(order);
     if (scope == nullptr) return;
     // The level behind a panel neither steers nor pauses on these keys.
     input.consumeNavigation();
-    Button* current = focused(engine);
+    Button* current = focusedIn(order);
     if (cancel) {
         if (auto* fs = scope->getComponent<FocusScope>())
             if (Button* b = fs->cancelButton.get(); b != nullptr && b->click()) ++m_clicks;
@@ -139,7 +160,7 @@ void UiSystem::navigate(Engine& engine, Input& input) {
                                                   : Vec2{1, 0};
     Button* best = nullptr;
     float bestScore = 0.0f;
-    for (Button* b : focusable(engine)) {
+    for (Button* b : focusableIn(order, scope)) {
         if (b == current) continue;
         const Vec2 to = b->gameObject().getComponent<UiRect>()->screenRect(screen).center();
         const float along = (to.x - from.x) * dir.x + (to.y - from.y) * dir.y;
@@ -158,14 +179,9 @@ std::vector<UiRect*> UiSystem::drawOrder(const Engine& engine) {
     std::vector<GameObject*> roots;
     for (auto* o : engine.allObjects())
         if (o->parent() == nullptr && !o->destroyPending()) roots.push_back(o);
-    std::stable_sort(roots.begin(), roots.end(), [](GameObject* a, GameObject* b) {
-        auto* ra = a->getComponent<UiRect>();
-        auto* rb = b->getComponent<UiRect>();
-        return (ra ? ra->layer : 0) < (rb ? rb->layer : 0);
-    });
     std::vector<UiRect*> out;
-    for (auto* r : roots)
-        collect(*r, out);
+    for (const auto& [layer, root] : byLayer(roots))
+        collect(*root, out);
     return out;
 }
 

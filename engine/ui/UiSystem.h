@@ -61,6 +61,10 @@ public:
 
 private:
     void navigate(Engine& engine, Input& input);
+    /// The same, in an order drawOrder() gave.
+    static GameObject* topScopeIn(const std::vector<UiRect*>& order);
+    static std::vector<Button*> focusableIn(const std::vector<UiRect*>& order, const GameObject* scope);
+    Button* focusedIn(const std::vector<UiRect*>& order);
     size_t m_clicks = 0;
     ComponentRef<Button> m_focus;
     ObjectRef m_focusScope;

@@ -273,4 +273,30 @@ TEST(FrameLoop, ThrowingComponentIsLoggedAndOthersStillRun) {
     EXPECT_EQ(h.log().count("boom"), 1u);
 }
 
+namespace lookups {
+
+struct Base : Component {};
+struct Derived : Base {};
+struct Other : Component {};
+
+TEST(ComponentLookup, FindsTheFirstOfAKindAsComponentsComeEvenAfterAskingBefore) {
+    HeadlessEngine h;
+    GameObject& o = h.engine().createObject("Holder");
+    EXPECT_EQ(o.getComponent<Base>(), nullptr) << "none yet";
+    Other& other = o.addComponent<Other>();
+    EXPECT_EQ(o.getComponent<Base>(), nullptr);
+    EXPECT_EQ(o.getComponent<Other>(), &other);
+    Derived& first = o.addComponent<Derived>();
+    EXPECT_EQ(o.getComponent<Base>(), &first) << "a component that came after a lookup that found none";
+    EXPECT_EQ(o.getComponent<Derived>(), &first);
+    EXPECT_EQ(o.getComponent<const Base>(), &first);
+    o.addComponent<Base>();
+    EXPECT_EQ(o.getComponent<Base>(), &first) << "the first stays the first";
+    EXPECT_EQ(o.getComponent<Component>(), &other);
+    EXPECT_EQ(h.engine().findComponent<Derived>(), &first);
+    EXPECT_EQ(h.engine().findComponent<Derived>(), h.engine().findComponents<Derived>().front());
+}
+
+} // namespace lookups
+
 } // namespace

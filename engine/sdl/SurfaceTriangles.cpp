@@ -60,7 +60,7 @@ SurfaceTriangles::SurfaceTriangles(SDL_Surface* target) : m_target(target) {
     SDL_Surface* under = SDL_CreateRGBSurfaceWithFormat(0, 256, 4, 32, SDL_PIXELFORMAT_ARGB8888);
     if (clear != nullptr && under != nullptr) {
         SDL_SetSurfaceBlendMode(clear, SDL_BLENDMODE_BLEND);
-        std::vector<uint32_t> before(256 * 4);
+        std::vector<uint32_t> before(size_t{256} * 4);
         uint32_t seed = 0x9E3779B9u;
         for (int i = 0; i < 256 * 4; ++i) {
             seed = seed * 1664525u + 1013904223u;
@@ -151,7 +151,8 @@ void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, 
             ++last;
         if (last > t) {
             blendGathered();
-            SDL_RenderGeometry(renderer, nullptr, vertices, vertexCount, indices + 3 * t, 3 * (last - t + 1));
+            SDL_RenderGeometry(renderer, nullptr, vertices, vertexCount, indices + ptrdiff_t{3} * t,
+                               3 * (last - t + 1));
             SDL_RenderFlush(renderer);
             SDL_SetClipRect(m_target, nullptr);
         } else {
@@ -264,7 +265,7 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
         overlaps =
             overlaps || std::memchr(&m_taken[static_cast<size_t>(by0 + j) * static_cast<size_t>(m_target->w) +
                                              static_cast<size_t>(bx0 + lo)],
-                                    1, static_cast<size_t>(hi - lo + 1)) != nullptr;
+                                    1, (static_cast<size_t>(hi - lo) + 1)) != nullptr;
     }
     // A pixel blended twice must see the first blend: what is gathered goes first.
     if (overlaps) blendGathered();
@@ -294,7 +295,7 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
         }
         std::memset(&m_taken[static_cast<size_t>(rowY) * static_cast<size_t>(m_target->w) +
                              static_cast<size_t>(bx0 + lo)],
-                    1, static_cast<size_t>(hi - lo + 1));
+                    1, (static_cast<size_t>(hi - lo) + 1));
         m_rowFirst[static_cast<size_t>(rowY)] = std::min(m_rowFirst[static_cast<size_t>(rowY)], bx0 + lo);
         m_rowLast[static_cast<size_t>(rowY)] = std::max(m_rowLast[static_cast<size_t>(rowY)], bx0 + hi);
     }
@@ -327,10 +328,10 @@ void SurfaceTriangles::blendGathered(std::optional<SDL_Rect> box) {
         if (hi < lo) continue;
         auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_scratch->pixels) +
                                                 static_cast<ptrdiff_t>(y) * m_scratch->pitch);
-        std::memset(out + lo, 0, static_cast<size_t>(hi - lo + 1) * sizeof(uint32_t));
+        std::memset(out + lo, 0, (static_cast<size_t>(hi - lo) + 1) * sizeof(uint32_t));
         std::memset(
             &m_taken[static_cast<size_t>(y) * static_cast<size_t>(m_target->w) + static_cast<size_t>(lo)], 0,
-            static_cast<size_t>(hi - lo + 1));
+            (static_cast<size_t>(hi - lo) + 1));
         m_rowFirst[static_cast<size_t>(y)] = m_target->w;
         m_rowLast[static_cast<size_t>(y)] = -1;
     }

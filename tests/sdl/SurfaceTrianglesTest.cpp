@@ -38,7 +38,7 @@ struct Canvas {
     }
     std::vector<uint32_t> pixels() const {
         const auto* p = static_cast<const uint32_t*>(surface->pixels);
-        return {p, p + W * H};
+        return {p, p + ptrdiff_t{W} * H};
     }
 };
 

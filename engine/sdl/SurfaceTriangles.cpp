@@ -210,6 +210,11 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
                                     stepX[0] * c0.g + stepX[1] * c1.g + stepX[2] * c2.g,
                                     stepX[0] * c0.b + stepX[1] * c1.b + stepX[2] * c2.b,
                                     stepX[0] * c0.a + stepX[1] * c1.a + stepX[2] * c2.a};
+    int64_t channelQuotient[4], channelRemainder[4];
+    for (int c = 0; c < 4; ++c) {
+        channelQuotient[c] = floorDiv(channelStep[c], area);
+        channelRemainder[c] = channelStep[c] - channelQuotient[c] * area;
+    }
 
     const int w = bx1 - bx0, h = by1 - by0;
     m_spans.assign(static_cast<size_t>(h) * 2, -1);
@@ -282,15 +287,27 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
             const int64_t w0 = row[0] + int64_t{j} * stepY[0] + lo * stepX[0],
                           w1 = row[1] + int64_t{j} * stepY[1] + lo * stepX[1],
                           w2 = row[2] + int64_t{j} * stepY[2] + lo * stepX[2];
-            int64_t n[4] = {w0 * c0.r + w1 * c1.r + w2 * c2.r, w0 * c0.g + w1 * c1.g + w2 * c2.g,
-                            w0 * c0.b + w1 * c1.b + w2 * c2.b, w0 * c0.a + w1 * c1.a + w2 * c2.a};
+            const int64_t n[4] = {w0 * c0.r + w1 * c1.r + w2 * c2.r, w0 * c0.g + w1 * c1.g + w2 * c2.g,
+                                  w0 * c0.b + w1 * c1.b + w2 * c2.b, w0 * c0.a + w1 * c1.a + w2 * c2.a};
+            // Each channel is n / area, n never below zero in the triangle: its quotient and
+            // remainder step along the row, as the bounds do down the box.
+            int64_t q[4], r[4];
+            for (int c = 0; c < 4; ++c) {
+                q[c] = divide(n[c]);
+                r[c] = n[c] - q[c] * area;
+            }
             for (int i = lo; i <= hi; ++i) {
-                out[i] = (static_cast<uint32_t>(divide(n[3]) & 0xFF) << 24) |
-                         (static_cast<uint32_t>(divide(n[0]) & 0xFF) << 16) |
-                         (static_cast<uint32_t>(divide(n[1]) & 0xFF) << 8) |
-                         static_cast<uint32_t>(divide(n[2]) & 0xFF);
-                for (int c = 0; c < 4; ++c)
-                    n[c] += channelStep[c];
+                out[i] = (static_cast<uint32_t>(q[3] & 0xFF) << 24) |
+                         (static_cast<uint32_t>(q[0] & 0xFF) << 16) |
+                         (static_cast<uint32_t>(q[1] & 0xFF) << 8) | static_cast<uint32_t>(q[2] & 0xFF);
+                for (int c = 0; c < 4; ++c) {
+                    q[c] += channelQuotient[c];
+                    r[c] += channelRemainder[c];
+                    if (r[c] >= area) {
+                        r[c] -= area;
+                        ++q[c];
+                    }
+                }
             }
         }
         std::memset(&m_taken[static_cast<size_t>(rowY) * static_cast<size_t>(m_target->w) +

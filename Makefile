@@ -42,7 +42,7 @@ test: deps build/debug/build.ninja
 # inside a library from outside, with the reason.
 tsan: deps build/tsan/build.ninja
 	cmake --build --preset tsan --parallel $(JOBS)
-	TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" ctest --preset tsan --parallel $(JOBS)
+	G_SLICE=always-malloc TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" ctest --preset tsan --parallel $(JOBS)
 
 bench: deps
 	bench/run

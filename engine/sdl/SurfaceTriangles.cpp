@@ -205,15 +205,18 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
     const SDL_Color& c2 = v[2]->color;
     const bool uniform = sameColor(c0, c1) && sameColor(c1, c2);
     const uint32_t flat = (uint32_t{c0.a} << 24) | (uint32_t{c0.r} << 16) | (uint32_t{c0.g} << 8) | c0.b;
-    const Divider divide(area);
-    const int64_t channelStep[4] = {stepX[0] * c0.r + stepX[1] * c1.r + stepX[2] * c2.r,
-                                    stepX[0] * c0.g + stepX[1] * c1.g + stepX[2] * c2.g,
-                                    stepX[0] * c0.b + stepX[1] * c1.b + stepX[2] * c2.b,
-                                    stepX[0] * c0.a + stepX[1] * c1.a + stepX[2] * c2.a};
-    int64_t channelQuotient[4], channelRemainder[4];
-    for (int c = 0; c < 4; ++c) {
-        channelQuotient[c] = floorDiv(channelStep[c], area);
-        channelRemainder[c] = channelStep[c] - channelQuotient[c] * area;
+    // A colour's steps along a row, as a quotient and a remainder of the area; none for one colour.
+    const Divider divide(uniform ? 1 : area);
+    int64_t channelQuotient[4] = {0, 0, 0, 0}, channelRemainder[4] = {0, 0, 0, 0};
+    if (!uniform) {
+        const int64_t channelStep[4] = {stepX[0] * c0.r + stepX[1] * c1.r + stepX[2] * c2.r,
+                                        stepX[0] * c0.g + stepX[1] * c1.g + stepX[2] * c2.g,
+                                        stepX[0] * c0.b + stepX[1] * c1.b + stepX[2] * c2.b,
+                                        stepX[0] * c0.a + stepX[1] * c1.a + stepX[2] * c2.a};
+        for (int c = 0; c < 4; ++c) {
+            channelQuotient[c] = floorDiv(channelStep[c], area);
+            channelRemainder[c] = channelStep[c] - channelQuotient[c] * area;
+        }
     }
 
     const int w = bx1 - bx0, h = by1 - by0;

@@ -331,17 +331,8 @@ void SurfaceTriangles::blendGathered(std::optional<SDL_Rect> box) {
     if (box) {
         SDL_Rect to = *box;
         SDL_BlitSurface(m_scratch, &*box, m_target, &to);
-    }
-    for (int y0 = m_gatheredTop; y0 < m_gatheredBottom && !box; y0 += BAND_ROWS) {
-        const int y1 = std::min(m_gatheredBottom, y0 + BAND_ROWS);
-        int lo = m_target->w, hi = -1;
-        for (int y = y0; y < y1; ++y) {
-            lo = std::min(lo, m_rowFirst[static_cast<size_t>(y)]);
-            hi = std::max(hi, m_rowLast[static_cast<size_t>(y)]);
-        }
-        if (hi < lo) continue;
-        SDL_Rect from{lo, y0, hi - lo + 1, y1 - y0}, to = from;
-        SDL_BlitSurface(m_scratch, &from, m_target, &to);
+    } else {
+        blendBands();
     }
     for (int y = m_gatheredTop; y < m_gatheredBottom; ++y) {
         const int lo = m_rowFirst[static_cast<size_t>(y)], hi = m_rowLast[static_cast<size_t>(y)];
@@ -357,6 +348,21 @@ void SurfaceTriangles::blendGathered(std::optional<SDL_Rect> box) {
     }
     m_gatheredTop = m_target->h;
     m_gatheredBottom = 0;
+}
+
+void SurfaceTriangles::blendBands() {
+    // Each band of rows is blended over the span of what it gathered.
+    for (int y0 = m_gatheredTop; y0 < m_gatheredBottom; y0 += BAND_ROWS) {
+        const int y1 = std::min(m_gatheredBottom, y0 + BAND_ROWS);
+        int lo = m_target->w, hi = -1;
+        for (int y = y0; y < y1; ++y) {
+            lo = std::min(lo, m_rowFirst[static_cast<size_t>(y)]);
+            hi = std::max(hi, m_rowLast[static_cast<size_t>(y)]);
+        }
+        if (hi < lo) continue;
+        SDL_Rect from{lo, y0, hi - lo + 1, y1 - y0}, to = from;
+        SDL_BlitSurface(m_scratch, &from, m_target, &to);
+    }
 }
 
 } // namespace ghost::sdl

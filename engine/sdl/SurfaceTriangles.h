@@ -39,6 +39,8 @@ private:
 
     /// Blends what the scratch gathered into the target and clears it; box: that box whole.
     void blendGathered(std::optional<SDL_Rect> box = std::nullopt);
+    /// Blends what is gathered band by band, each over the span its rows gathered.
+    void blendBands();
 
     SDL_Surface* m_target;
     /// The target's size, clear but for triangles gathered to be blended in one go: none of

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ protected:
         o.width = w;
         o.height = h;
         return o;
+    }
+    /// An off-screen front end whose art is made on workers, as a window's, its frame begun.
+    static std::unique_ptr<FrontEnd> withWorkers(ghost::testing::HeadlessEngine& h) {
+        auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
+        if (fe) {
+            fe->art().setMadeOnWorkers(true);
+            fe->art().beginFrame();
+        }
+        return fe;
     }
     static std::map<std::string, int> artLines(ghost::testing::HeadlessEngine& h) {
         std::map<std::string, int> out;
@@ -93,11 +103,9 @@ TEST_F(ArtTest, TexturesAreMadeOncePerDrawingStyleAndSize) {
 
 TEST_F(ArtTest, InAWindowArtIsShownScaledWhileAWorkerMakesItAndUnusedArtLapses) {
     ghost::testing::HeadlessEngine h;
-    auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
+    auto fe = withWorkers(h);
     ASSERT_NE(fe, nullptr);
     ArtCache& art = fe->art();
-    art.setMadeOnWorkers(true);
-    art.beginFrame();
     SDL_Texture* small = art.texture("coin", 40, 40);
     ASSERT_NE(small, nullptr);
     const uint64_t standIns = art.standIns();
@@ -132,11 +140,9 @@ TEST_F(ArtTest, InAWindowArtIsShownScaledWhileAWorkerMakesItAndUnusedArtLapses) 
 
 TEST_F(ArtTest, ArtOnlyAskedForIsMadeBeforeTheFrameWhateverTheWorkersNumber) {
     ghost::testing::HeadlessEngine h;
-    auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
+    auto fe = withWorkers(h);
     ASSERT_NE(fe, nullptr);
     ArtCache& art = fe->art();
-    art.setMadeOnWorkers(true);
-    art.beginFrame();
     const std::vector<std::string> names = {"coin", "moon", "ghost", "hunter", "tripod", "tree"};
     std::map<std::string, SDL_Texture*> small;
     for (const auto& n : names)
@@ -165,11 +171,9 @@ TEST_F(ArtTest, ArtOnlyAskedForIsMadeBeforeTheFrameWhateverTheWorkersNumber) {
 
 TEST_F(ArtTest, ArtLetGoWhileAWorkerMakesItLeavesNothingBehind) {
     ghost::testing::HeadlessEngine h;
-    auto fe = FrontEnd::openOffscreen(h.engine(), sized(320, 240));
+    auto fe = withWorkers(h);
     ASSERT_NE(fe, nullptr);
     ArtCache& art = fe->art();
-    art.setMadeOnWorkers(true);
-    art.beginFrame();
     ASSERT_NE(art.texture("night", 64, 20), nullptr);
     art.texture("night", 1920, 600);
     EXPECT_EQ(art.pending(), 1u);

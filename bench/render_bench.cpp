@@ -86,11 +86,12 @@ void drawScene(benchmark::State& state, const char* scene, bool largest, int wid
         h.step();
     }
     size_t trianglesBefore = fe->painter().triangles();
-    double seconds = 0.0;
+    double seconds = 0.0, drawn = 0.0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         fe->draw();
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        drawn += fe->painter().drawnShare();
         state.PauseTiming();
         h.step(); // hunters walk and the shop turns, so every drawn frame differs
         state.ResumeTiming();
@@ -100,6 +101,8 @@ void drawScene(benchmark::State& state, const char* scene, bool largest, int wid
     const double floor = floorFrameSeconds(*fe, 30);
     state.counters["floor_ms"] = floor * 1e3;
     state.counters["ratio_to_floor"] = floor > 0.0 ? perFrame / floor : 0.0;
+    // The share of the picture each frame drew anew, the rest kept from the frame before.
+    state.counters["drawn_share"] = drawn / static_cast<double>(state.iterations());
     state.counters["art_textures"] = static_cast<double>(fe->art().textures());
     state.counters["triangles"] = static_cast<double>(fe->painter().triangles() - trianglesBefore) /
                                   static_cast<double>(state.iterations());

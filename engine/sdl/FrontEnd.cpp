@@ -508,10 +508,11 @@ void FrontEnd::draw() {
     if (UiSystem* ui = m_engine.ui(); ui != nullptr && ui->focusVisible())
         if (Button* b = ui->focused(m_engine)) focus = b->gameObject().getComponent<UiRect>();
     m_scene->setFocus(focus);
+    m_painter->beginFrame();
     m_scene->render(m_engine, screen);
     m_ads->draw(*m_painter, *m_text, screen);
     if (m_overlay) m_overlay->draw(*m_painter, *m_text, screen);
-    m_painter->flush();
+    m_painter->endFrame();
     if (m_window == nullptr) return;
     SDL_RenderPresent(m_renderer);
     ++m_pictures;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/sdl/RetainedFrame.h"
 #include "engine/sdl/SurfaceTriangles.h"
 
 namespace ghost::sdl {
@@ -16,6 +17,15 @@ constexpr float PI = 3.14159265358979f;
 
 SDL_Color toSdl(Color c) {
     return {c.r, c.g, c.b, c.a};
+}
+
+RetainedFrame::State stateOf(const SDL_Rect* clip, bool viewported, const int (&viewport)[4]) {
+    RetainedFrame::State s;
+    s.clipped = clip != nullptr;
+    if (clip != nullptr) s.clip = *clip;
+    s.viewported = viewported;
+    s.viewport = {viewport[0], viewport[1], viewport[2], viewport[3]};
+    return s;
 }
 
 } // namespace
@@ -33,6 +43,104 @@ Painter::~Painter() = default;
 void Painter::setSoftwareSurface(SDL_Surface* surface) {
     flush();
     m_surfaceTriangles = surface != nullptr ? std::make_unique<SurfaceTriangles>(surface) : nullptr;
+    m_frame = surface != nullptr ? std::make_unique<RetainedFrame>(surface) : nullptr;
+}
+
+void Painter::setRetained(bool on) {
+    m_retained = on;
+    if (m_frame) m_frame->forget();
+}
+
+bool Painter::keeping() const {
+    return m_frame && m_retained && m_inFrame && !m_settled && m_target == nullptr;
+}
+
+void Painter::drewOnScreen() {
+    if (m_frame && m_target == nullptr) m_frame->forget();
+}
+
+void Painter::beginFrame() {
+    if (!m_frame) return;
+    flush();
+    m_inFrame = true;
+    m_settled = false;
+    m_frame->begin();
+}
+
+void Painter::endFrame() {
+    flush();
+    if (keeping()) {
+        m_frame->draw(m_renderer, m_surfaceTriangles.get(), false);
+        restoreState();
+    }
+    m_inFrame = false;
+    m_settled = false;
+}
+
+double Painter::drawnShare() const {
+    return m_frame ? m_frame->drawnShare() : 1.0;
+}
+
+void Painter::settle() {
+    if (!keeping()) return;
+    flush();
+    m_frame->draw(m_renderer, m_surfaceTriangles.get(), true);
+    restoreState();
+    m_settled = true;
+}
+
+void Painter::restoreState() {
+    const SDL_Rect viewport{m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]};
+    SDL_RenderSetViewport(m_renderer, m_viewported ? &viewport : nullptr);
+    const SDL_Rect clip{m_clip[0], m_clip[1], m_clip[2], m_clip[3]};
+    SDL_RenderSetClipRect(m_renderer, m_clipped ? &clip : nullptr);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+}
+
+bool Painter::setTarget(SDL_Texture* texture) {
+    flush();
+    // The frame kept so far may show the texture's picture from before it is drawn anew.
+    if (texture != nullptr && keeping() && m_frame->uses(texture)) settle();
+    if (SDL_SetRenderTarget(m_renderer, texture) != 0) return false;
+    m_target = texture;
+    if (texture != nullptr) RetainedFrame::changed(texture);
+    return true;
+}
+
+void Painter::setViewport(const SDL_Rect* viewport) {
+    flush();
+    m_viewported = viewport != nullptr;
+    if (viewport != nullptr) {
+        m_viewport[0] = viewport->x;
+        m_viewport[1] = viewport->y;
+        m_viewport[2] = viewport->w;
+        m_viewport[3] = viewport->h;
+    }
+    SDL_RenderSetViewport(m_renderer, viewport);
+}
+
+void Painter::release(SDL_Texture* texture) {
+    if (texture == nullptr) return;
+    if (keeping() && m_frame->uses(texture)) settle();
+    SDL_DestroyTexture(texture);
+}
+
+void Painter::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, Color tint, int blend,
+                   double angle, bool flipX, const SDL_Rect* clip) {
+    ++m_drawCalls;
+    if (keeping()) {
+        m_frame->copy(texture, src, dst, tint, static_cast<SDL_BlendMode>(blend), angle,
+                      flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, stateOf(clip, m_viewported, m_viewport));
+        return;
+    }
+    drewOnScreen();
+    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(texture, tint.a);
+    if (angle == 0.0 && !flipX)
+        SDL_RenderCopyF(m_renderer, texture, src, &dst);
+    else
+        SDL_RenderCopyExF(m_renderer, texture, src, &dst, angle, nullptr,
+                          flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
 void Painter::beginProbe(bool discard) {
@@ -139,10 +247,22 @@ void Painter::submit() {
     }
     // Shapes stay in the batch; indices are already relative to its start.
     m_batchStart = static_cast<int>(m_vertices.size());
+    if (!m_indices.empty() &&
+        (m_shapeEnds.empty() || m_shapeEnds.back().second != static_cast<int>(m_indices.size())))
+        m_shapeEnds.emplace_back(m_batchStart, static_cast<int>(m_indices.size()));
 }
 
 void Painter::flush() {
-    if (!m_indices.empty() && !m_discard) {
+    if (!m_indices.empty() && !m_discard && keeping()) {
+        if (m_shapeEnds.empty() || m_shapeEnds.back().second != static_cast<int>(m_indices.size()))
+            m_shapeEnds.emplace_back(static_cast<int>(m_vertices.size()), static_cast<int>(m_indices.size()));
+        const SDL_Rect clip{m_clip[0], m_clip[1], m_clip[2], m_clip[3]};
+        m_frame->batch(m_vertices, m_indices, m_shapeEnds,
+                       stateOf(m_clipped ? &clip : nullptr, m_viewported, m_viewport));
+        m_triangles += m_indices.size() / 3;
+        ++m_drawCalls;
+    } else if (!m_indices.empty() && !m_discard) {
+        drewOnScreen();
         if (m_surfaceTriangles)
             m_surfaceTriangles->draw(m_renderer, m_vertices.data(), static_cast<int>(m_vertices.size()),
                                      m_indices.data(), static_cast<int>(m_indices.size()));
@@ -154,6 +274,7 @@ void Painter::flush() {
     }
     m_vertices.clear();
     m_indices.clear();
+    m_shapeEnds.clear();
     m_batchStart = 0;
 }
 
@@ -167,7 +288,13 @@ void Painter::clear(Color color) {
     }
     m_vertices.clear();
     m_indices.clear();
+    m_shapeEnds.clear();
     m_batchStart = 0;
+    if (keeping()) {
+        m_frame->clear(color);
+        return;
+    }
+    drewOnScreen();
     SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
     SDL_RenderClear(m_renderer);
 }
@@ -189,9 +316,16 @@ void Painter::fillRect(const ScreenRect& r, Color color) {
         if (m_discard) return;
     }
     flush();
+    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+    if (keeping()) {
+        const SDL_Rect clip{m_clip[0], m_clip[1], m_clip[2], m_clip[3]};
+        m_frame->rect(rect, color, stateOf(m_clipped ? &clip : nullptr, m_viewported, m_viewport));
+        ++m_drawCalls;
+        return;
+    }
+    drewOnScreen();
     SDL_SetRenderDrawBlendMode(m_renderer, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(m_renderer, color.r, color.g, color.b, color.a);
-    const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
     SDL_RenderFillRect(m_renderer, &rect);
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
     ++m_drawCalls;
@@ -236,14 +370,11 @@ void Painter::blit(SDL_Texture* texture, const ScreenRect& dst, Color tint, floa
         if (m_discard) return;
     }
     flush();
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
-    if (std::abs(angleDegrees) < 0.01f && !flipX)
-        SDL_RenderCopyF(m_renderer, texture, nullptr, &f);
-    else
-        SDL_RenderCopyExF(m_renderer, texture, nullptr, &f, angleDegrees, nullptr,
-                          flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-    ++m_drawCalls;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    const SDL_Rect clip{m_clip[0], m_clip[1], m_clip[2], m_clip[3]};
+    copy(texture, nullptr, f, tint, blend, std::abs(angleDegrees) < 0.01f ? 0.0 : angleDegrees, flipX,
+         m_clipped ? &clip : nullptr);
 }
 
 void Painter::blitLeaning(SDL_Texture* texture, const ScreenRect& dst, Color tint, float leanDegrees) {
@@ -264,8 +395,9 @@ void Painter::blitLeaning(SDL_Texture* texture, const ScreenRect& dst, Color tin
         if (m_discard) return;
     }
     flush();
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    const SDL_Rect clip{m_clip[0], m_clip[1], m_clip[2], m_clip[3]};
     int tw = 0, th = 0;
     SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
     const float mid = f.y + f.h * 0.5f;
@@ -280,8 +412,7 @@ void Painter::blitLeaning(SDL_Texture* texture, const ScreenRect& dst, Color tin
         const float dx = std::round(-((y0 + y1) * 0.5f - mid) * slope);
         const SDL_Rect src{0, sy0, tw, sy1 - sy0};
         const SDL_FRect out{std::round(f.x) + dx, y0, f.w, y1 - y0};
-        SDL_RenderCopyF(m_renderer, texture, &src, &out);
-        ++m_drawCalls;
+        copy(texture, &src, out, tint, blend, 0.0, false, m_clipped ? &clip : nullptr);
     }
 }
 
@@ -303,10 +434,11 @@ void Painter::tile(SDL_Texture* texture, const ScreenRect& r, Vec2 origin, Vec2 
     const SDL_Rect outer{m_clip[0], m_clip[1], m_clip[2], m_clip[3]};
     // Within the clip already set, if any; nothing shows when they do not meet.
     if (m_clipped && SDL_IntersectRect(&clip, &outer, &clip) == SDL_FALSE) return;
-    SDL_RenderSetClipRect(m_renderer, &clip);
-    SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-    SDL_SetTextureAlphaMod(texture, tint.a);
-    SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    const bool keep = keeping();
+    if (!keep) {
+        SDL_RenderSetClipRect(m_renderer, &clip);
+        SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    }
     float x0 = origin.x - std::ceil((origin.x - r.x) / tileSize.x) * tileSize.x;
     float y0 = origin.y - std::ceil((origin.y - r.y) / tileSize.y) * tileSize.y;
     // Whole pixels per tile keep the seams closed.
@@ -314,9 +446,10 @@ void Painter::tile(SDL_Texture* texture, const ScreenRect& r, Vec2 origin, Vec2 
     for (float y = std::round(y0); y < r.y + r.h; y += th)
         for (float x = std::round(x0); x < r.x + r.w; x += tw) {
             SDL_FRect f{x, y, tw, th};
-            SDL_RenderCopyF(m_renderer, texture, nullptr, &f);
-            ++m_drawCalls;
+            copy(texture, nullptr, f, tint, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND, 0.0, false,
+                 &clip);
         }
+    if (keep) return;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_RenderSetClipRect(m_renderer, m_clipped ? &outer : nullptr);
 }

@@ -14,9 +14,11 @@ struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_FRect;
+struct SDL_Rect;
 
 namespace ghost::sdl {
 
+class RetainedFrame;
 class SurfaceTriangles;
 
 /// Filled and stroked 2D primitives on an SDL renderer, in float pixels, blended by alpha.
@@ -35,6 +37,22 @@ public:
     /// The surface a software renderer draws on: its triangles are then drawn straight into
     /// it, the same pixels sooner (SurfaceTriangles). Null: through the renderer.
     void setSoftwareSurface(SDL_Surface* surface);
+
+    /// On such a surface the calls between beginFrame and endFrame are kept and drawn at
+    /// endFrame only where they differ from the frame before (RetainedFrame): the same
+    /// pixels. Off: every frame is drawn whole as its calls come (for tests that compare).
+    void setRetained(bool on);
+    void beginFrame();
+    void endFrame();
+    /// Share of the surface the last frame drew anew (1: all of it).
+    double drawnShare() const;
+    /// Draws into texture from now on (null: the screen again); false when the renderer
+    /// cannot. The texture's earlier pictures are never shown for its new one.
+    bool setTarget(SDL_Texture* texture);
+    /// Moves everything drawn after it by the viewport's corner; null: none.
+    void setViewport(const SDL_Rect* viewport);
+    /// Frees a texture; one this frame still has to show is shown first.
+    void release(SDL_Texture* texture);
 
     void clear(Color color);
     /// Draws the collected triangles; call before drawing on the renderer directly.
@@ -105,9 +123,27 @@ private:
     void noteFloat(float v);
     void noteBox(float x0, float y0, float x1, float y1, bool whole = false);
     void noteTexture(SDL_Texture* texture, const SDL_FRect& f, Color tint);
+    /// Whether calls are kept for the end of the frame rather than drawn.
+    bool keeping() const;
+    /// A call drawn at once on the screen: the kept frame no longer knows what it shows.
+    void drewOnScreen();
+    /// Draws what the frame kept so far, the rest of it drawn as it comes.
+    void settle();
+    void copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, Color tint, int blend,
+              double angle, bool flipX, const SDL_Rect* clip);
+    void restoreState();
 
     SDL_Renderer* m_renderer;
     std::unique_ptr<SurfaceTriangles> m_surfaceTriangles;
+    std::unique_ptr<RetainedFrame> m_frame;
+    bool m_retained = true;
+    bool m_inFrame = false;
+    bool m_settled = false;          ///< the frame so far is drawn: the rest is drawn as it comes
+    SDL_Texture* m_target = nullptr; ///< null: the screen
+    bool m_viewported = false;
+    int m_viewport[4] = {0, 0, 0, 0};
+    std::vector<std::pair<int, int>>
+        m_shapeEnds; ///< vertex and index counts where each shape of the batch ends
     std::vector<SDL_Vertex> m_vertices;
     std::vector<int> m_indices;
     size_t m_triangles = 0;

@@ -20,12 +20,12 @@ SceneRenderer::SceneRenderer(Painter& painter, TextRenderer& text, ArtCache* art
 
 SceneRenderer::~SceneRenderer() {
     invalidate();
-    if (m_sky != nullptr) SDL_DestroyTexture(m_sky);
-    if (m_layer != nullptr) SDL_DestroyTexture(m_layer);
+    m_painter.release(m_sky);
+    m_painter.release(m_layer);
 }
 
 void SceneRenderer::invalidate() {
-    if (m_baked != nullptr) SDL_DestroyTexture(m_baked);
+    m_painter.release(m_baked);
     m_baked = nullptr;
     m_bakedKey.clear();
 }
@@ -94,12 +94,12 @@ void SceneRenderer::render(const Engine& engine, Vec2 screenSize) {
     if (cover == nullptr) {
         // The level's first picture covers the whole screen, but not while it is pushed aside.
         if (shaking) m_painter.clear(background);
-        if (shaking) SDL_RenderSetViewport(m_painter.renderer(), &viewport);
+        if (shaking) m_painter.setViewport(&viewport);
         drawWorld(collectWorldDrawables(engine), view, time);
         drawWorldLabels(engine, view);
         m_effects.drawWorldParticles(m_canvas, scale);
         m_painter.flush();
-        if (shaking) SDL_RenderSetViewport(m_painter.renderer(), nullptr);
+        if (shaking) m_painter.setViewport(nullptr);
     }
     drawUi(engine, screenSize, engine.time().realTime, cover);
     m_effects.drawFlyers(m_canvas, scale);

@@ -111,7 +111,7 @@ void SceneRenderer::prepareSky(const ScreenRect& box) {
     int tw = 0, th = 0;
     if (m_sky != nullptr &&
         (SDL_QueryTexture(m_sky, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h)) {
-        SDL_DestroyTexture(m_sky);
+        m_painter.release(m_sky);
         m_sky = nullptr;
     }
     if (m_askOnly) {
@@ -123,15 +123,14 @@ void SceneRenderer::prepareSky(const ScreenRect& box) {
         m_sky = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     m_skySize = {box.w, box.h};
     m_painter.flush();
-    if (m_sky == nullptr || SDL_SetRenderTarget(r, m_sky) != 0) {
-        if (m_sky != nullptr) SDL_DestroyTexture(m_sky);
+    if (m_sky == nullptr || !m_painter.setTarget(m_sky)) {
+        m_painter.release(m_sky);
         m_sky = nullptr;
         return;
     }
     const uint64_t standIns = m_art != nullptr ? m_art->standIns() : 0;
     paintSky(box, w);
-    m_painter.flush();
-    SDL_SetRenderTarget(r, nullptr);
+    m_painter.setTarget(nullptr);
     SDL_SetTextureBlendMode(m_sky, SDL_BLENDMODE_NONE);
     // Drawn with art still to make (shown scaled): drawn again once it is made.
     if (m_art != nullptr && m_art->standIns() != standIns) m_skySize = {};
@@ -281,14 +280,14 @@ bool SceneRenderer::remakeLayer(const std::vector<Piece>& pieces, const std::vec
     }
     SDL_Renderer* r = m_painter.renderer();
     if (!m_layerParts.empty() && (m_layer == nullptr || m_layerSize != screen)) {
-        if (m_layer != nullptr) SDL_DestroyTexture(m_layer);
+        m_painter.release(m_layer);
         m_layer = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                     std::max(1, static_cast<int>(std::lround(screen.x))),
                                     std::max(1, static_cast<int>(std::lround(screen.y))));
         m_layerSize = screen;
     }
     m_painter.flush();
-    if (m_layerParts.empty() || m_layer == nullptr || SDL_SetRenderTarget(r, m_layer) != 0) {
+    if (m_layerParts.empty() || m_layer == nullptr || !m_painter.setTarget(m_layer)) {
         m_layerParts.clear();
         std::fill(inLayer.begin(), inLayer.end(), false);
         for (const Piece& p : pieces)
@@ -297,8 +296,7 @@ bool SceneRenderer::remakeLayer(const std::vector<Piece>& pieces, const std::vec
     }
     for (size_t i = 0; i < pieces.size(); ++i)
         if (inLayer[i]) drawPiece(pieces[i], screen, time);
-    m_painter.flush();
-    SDL_SetRenderTarget(r, nullptr);
+    m_painter.setTarget(nullptr);
     SDL_SetTextureBlendMode(m_layer, SDL_BLENDMODE_NONE);
     m_painter.blit(m_layer, {0, 0, screen.x, screen.y});
     for (size_t i = 0; i < pieces.size(); ++i)

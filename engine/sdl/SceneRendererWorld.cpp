@@ -123,8 +123,7 @@ size_t SceneRenderer::bakeBackground(const std::vector<WorldDrawable>& drawables
         invalidate();
         m_baked = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                     ipx(view.screenSize().x), ipx(view.screenSize().y));
-        m_painter.flush();
-        if (m_baked == nullptr || SDL_SetRenderTarget(r, m_baked) != 0) {
+        if (m_baked == nullptr || !m_painter.setTarget(m_baked)) {
             invalidate();
             if (!covered) m_painter.clear(background);
             for (size_t i = 0; i < n; ++i)
@@ -135,8 +134,7 @@ size_t SceneRenderer::bakeBackground(const std::vector<WorldDrawable>& drawables
         m_painter.clear(background);
         for (size_t i = 0; i < n; ++i)
             drawArtBox(*drawables[i].shape, view);
-        m_painter.flush();
-        SDL_SetRenderTarget(r, nullptr);
+        m_painter.setTarget(nullptr);
         SDL_SetTextureBlendMode(m_baked, SDL_BLENDMODE_NONE);
         // Baked with art still to make (shown scaled): baked again once it is made.
         m_bakedKey = m_art->standIns() == standIns ? key : std::vector<long long>{};

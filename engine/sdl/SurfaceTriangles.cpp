@@ -80,7 +80,7 @@ SurfaceTriangles::~SurfaceTriangles() {
 }
 
 void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, int vertexCount,
-                            const int* indices, int indexCount) {
+                            const int* indices, int indexCount, const std::vector<SDL_Rect>* spots) {
     SDL_BlendMode blend = SDL_BLENDMODE_NONE;
     SDL_GetRenderDrawBlendMode(renderer, &blend);
     float sx = 0.0f, sy = 0.0f;
@@ -117,8 +117,22 @@ void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, 
         c.y += viewport.y;
         SDL_IntersectRect(&viewport, &c, &clip);
     }
-    Clip box{std::max(0, clip.x), std::max(0, clip.y), std::min(m_target->w, clip.x + clip.w),
-             std::min(m_target->h, clip.y + clip.h)};
+    const Clip box{std::max(0, clip.x), std::max(0, clip.y), std::min(m_target->w, clip.x + clip.w),
+                   std::min(m_target->h, clip.y + clip.h)};
+    m_clips.clear();
+    if (spots == nullptr) {
+        m_clips.push_back(box);
+    } else {
+        for (const SDL_Rect& s : *spots) {
+            const Clip c{std::max(box.x0, s.x), std::max(box.y0, s.y), std::min(box.x1, s.x + s.w),
+                         std::min(box.y1, s.y + s.h)};
+            if (c.x0 < c.x1 && c.y0 < c.y1) m_clips.push_back(c);
+        }
+    }
+    if (m_clips.empty()) return;
+    const bool clipped = SDL_RenderIsClipEnabled(renderer) == SDL_TRUE;
+    SDL_Rect ownClip{};
+    if (clipped) SDL_RenderGetClipRect(renderer, &ownClip);
     // Whatever the renderer still holds goes first; the blits below are clipped by hand.
     SDL_RenderFlush(renderer);
     SDL_SetClipRect(m_target, nullptr);
@@ -151,9 +165,17 @@ void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, 
             ++last;
         if (last > t) {
             blendGathered();
-            SDL_RenderGeometry(renderer, nullptr, vertices, vertexCount, indices + ptrdiff_t{3} * t,
-                               3 * (last - t + 1));
-            SDL_RenderFlush(renderer);
+            for (const Clip& c : m_clips) {
+                // The renderer's clip is relative to its viewport.
+                if (spots != nullptr) {
+                    const SDL_Rect spot{c.x0 - viewport.x, c.y0 - viewport.y, c.x1 - c.x0, c.y1 - c.y0};
+                    SDL_RenderSetClipRect(renderer, &spot);
+                }
+                SDL_RenderGeometry(renderer, nullptr, vertices, vertexCount, indices + ptrdiff_t{3} * t,
+                                   3 * (last - t + 1));
+                SDL_RenderFlush(renderer);
+            }
+            if (spots != nullptr) SDL_RenderSetClipRect(renderer, clipped ? &ownClip : nullptr);
             SDL_SetClipRect(m_target, nullptr);
         } else {
             int x[3], y[3];
@@ -164,7 +186,8 @@ void SurfaceTriangles::draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, 
                 x[k] = (static_cast<int>(v[k]->position.x) + viewport.x) * 2;
                 y[k] = (static_cast<int>(v[k]->position.y) + viewport.y) * 2;
             }
-            fill(x, y, v, box);
+            for (const Clip& c : m_clips)
+                fill(x, y, v, c);
         }
         t = last + 1;
     }

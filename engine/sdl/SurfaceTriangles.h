@@ -26,9 +26,11 @@ public:
     SurfaceTriangles(const SurfaceTriangles&) = delete;
     SurfaceTriangles& operator=(const SurfaceTriangles&) = delete;
 
-    /// Draws the indexed triangles as SDL_RenderGeometry(renderer, null, ...) would.
+    /// Draws the indexed triangles as SDL_RenderGeometry(renderer, null, ...) would; with
+    /// spots, only within them (surface pixels, none overlapping another), as that call
+    /// would with each spot added to its clip in turn.
     void draw(SDL_Renderer* renderer, const SDL_Vertex* vertices, int vertexCount, const int* indices,
-              int indexCount);
+              int indexCount, const std::vector<SDL_Rect>* spots = nullptr);
 
 private:
     struct Clip {
@@ -52,6 +54,7 @@ private:
     int m_gatheredTop = 0;        ///< the rows holding gathered pixels: top <= y < bottom
     int m_gatheredBottom = 0;
     std::vector<int> m_spans;        ///< first and last pixel of each row of the triangle being drawn
+    std::vector<Clip> m_clips;       ///< where the triangles being drawn may go
     bool m_clearLeavesAlone = false; ///< blending a clear pixel changes nothing here
 };
 

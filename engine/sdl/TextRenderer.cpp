@@ -207,14 +207,15 @@ Vec2 TextRenderer::measure(const std::string& text, int pixelSize) {
     return {w, static_cast<float>(pixelSize) * 1.2f};
 }
 
-const TextRenderer::Line& TextRenderer::line(const std::string& text, int pixelSize, Color color) {
+const TextRenderer::Line& TextRenderer::line(Painter& painter, const std::string& text, int pixelSize,
+                                             Color color) {
     uint32_t rgba =
         (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
     auto key = std::make_tuple(text, pixelSize, rgba);
     if (auto it = m_lines.find(key); it != m_lines.end()) return it->second;
     if (m_lines.size() >= MAX_CACHED_LINES) {
         for (auto& [k, l] : m_lines)
-            SDL_DestroyTexture(l.texture);
+            painter.release(l.texture);
         m_lines.clear();
     }
     Line out;
@@ -276,7 +277,7 @@ void TextRenderer::drawLine(Painter& painter, const std::string& text, float x, 
         drawBoxes(painter, text, x, y, px, color);
         return;
     }
-    const Line& l = line(text, px, color);
+    const Line& l = line(painter, text, px, color);
     if (l.texture == nullptr) return;
     painter.blit(l.texture, {std::round(x), std::round(y), static_cast<float>(l.w), static_cast<float>(l.h)},
                  Color::white().withAlpha(color.a));
@@ -289,7 +290,8 @@ void TextRenderer::draw(Painter& painter, const std::string& text, const ScreenR
     float lh = lineHeight(l.pixelSize);
     float y = box.y + (box.h - lh * static_cast<float>(l.lines.size())) * 0.5f;
     for (const auto& s : l.lines) {
-        float w = m_ok ? static_cast<float>(line(s, l.pixelSize, color).w) : measure(s, l.pixelSize).x;
+        float w =
+            m_ok ? static_cast<float>(line(painter, s, l.pixelSize, color).w) : measure(s, l.pixelSize).x;
         float x = align == TextAlign::Left    ? box.x
                   : align == TextAlign::Right ? box.x + box.w - w
                                               : box.x + (box.w - w) * 0.5f;

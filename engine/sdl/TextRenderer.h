@@ -65,7 +65,8 @@ private:
         int pixelSize = 0;
     };
     TTF_Font* font(int pixelSize);
-    const Line& line(const std::string& text, int pixelSize, Color color);
+    /// A full cache is emptied through the painter, which first shows what its frame kept of it.
+    const Line& line(Painter& painter, const std::string& text, int pixelSize, Color color);
     const Layout& layout(const std::string& text, const ScreenRect& box, float pixelSize);
     void drawLine(Painter& painter, const std::string& text, float x, float y, int pixelSize, Color color);
     void drawBoxes(Painter& painter, const std::string& text, float x, float y, int pixelSize, Color color);

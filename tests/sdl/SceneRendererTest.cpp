@@ -8,6 +8,7 @@
 
 #include "engine/sdl/ArtCache.h"
 #include "engine/sdl/FrontEnd.h"
+#include "engine/sdl/Painter.h"
 #include "engine/sdl/SceneRenderer.h"
 #include "engine/ui/TextLabel.h"
 #include "engine/ui/UiRect.h"
@@ -68,7 +69,7 @@ struct Touch {
 };
 
 /// The pixels of every frame of a menu run in which the player touches rects, drawn
-/// through the layer of what stays put or whole.
+/// through the layer of what stays put and only where the frame changed, or whole.
 std::vector<std::vector<uint32_t>> menuRun(bool layered, const std::vector<Touch>& touches, int frames) {
     ghost::testing::resetProcessState();
     ghost::testing::HeadlessEngine h;
@@ -79,6 +80,7 @@ std::vector<std::vector<uint32_t>> menuRun(bool layered, const std::vector<Touch
     auto fe = FrontEnd::openOffscreen(h.engine(), options);
     if (!fe) return {};
     fe->scene().setLayered(layered);
+    fe->painter().setRetained(layered);
     h.engine().loadSceneNow(game::firstScene());
     h.step();
     h.engine().loadSceneNow("Menu");

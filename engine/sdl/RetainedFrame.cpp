@@ -14,6 +14,8 @@ namespace {
 
 constexpr int TILE = 16;             ///< pixels a side of the squares changes are gathered in
 constexpr double WHOLE_BEYOND = 0.6; ///< share of the surface past which all of it is drawn
+constexpr double MERGE_WITHIN =
+    1.3; ///< two spots are drawn as one when their box is at most this much bigger
 constexpr uint64_t SEED = 0xcbf29ce484222325ull;
 
 uint64_t mix(uint64_t h, uint64_t v) {
@@ -79,6 +81,23 @@ bool uniform(const SDL_Vertex* v, const int* idx, SDL_Color& out) {
 }
 
 uint64_t s_versions = 0;
+
+/// Adds spot to rects, grown over every rect it meets until it meets none.
+void absorb(std::vector<SDL_Rect>& rects, SDL_Rect spot) {
+    for (bool took = true; took;) {
+        took = false;
+        for (size_t r = 0; r < rects.size();) {
+            if (!meet(rects[r], spot)) {
+                ++r;
+                continue;
+            }
+            spot = around(spot, rects[r]);
+            rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(r));
+            took = true;
+        }
+    }
+    rects.push_back(spot);
+}
 
 } // namespace
 
@@ -333,6 +352,20 @@ bool RetainedFrame::damage(size_t firstElement, std::vector<SDL_Rect>& rects) {
         }
         open = std::move(still);
     }
+    // Neighbouring spots are drawn as one where that adds little: every spot costs each
+    // call that meets it a pass of its own.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < rects.size() && !merged; ++a)
+            for (size_t b = a + 1; b < rects.size() && !merged; ++b) {
+                const SDL_Rect u = around(rects[a], rects[b]);
+                const double parts = static_cast<double>(rects[a].w) * rects[a].h +
+                                     static_cast<double>(rects[b].w) * rects[b].h;
+                if (static_cast<double>(u.w) * u.h > MERGE_WITHIN * parts) continue;
+                absorb(rects, u);
+                merged = true;
+            }
+    }
     // A scaled or turned copy samples its picture at other points when cut: each one a
     // spot meets lies whole in one spot, which takes in every spot it then meets.
     for (bool grew = true; grew;) {
@@ -346,20 +379,7 @@ bool RetainedFrame::damage(size_t firstElement, std::vector<SDL_Rect>& rects) {
                 inOne = inOne || holds(r, e.box);
             }
             if (!touched || inOne) continue;
-            SDL_Rect spot = e.box;
-            for (bool took = true; took;) {
-                took = false;
-                for (size_t r = 0; r < rects.size();) {
-                    if (!meet(rects[r], spot)) {
-                        ++r;
-                        continue;
-                    }
-                    spot = around(spot, rects[r]);
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(r));
-                    took = true;
-                }
-            }
-            rects.push_back(spot);
+            absorb(rects, e.box);
             grew = true;
         }
     }

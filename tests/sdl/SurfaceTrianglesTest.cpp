@@ -93,7 +93,20 @@ struct Case {
     std::function<Batch()> make;
     SDL_Rect viewport{0, 0, 0, 0}; ///< none when empty
     SDL_Rect clip{0, 0, 0, 0};     ///< none when empty
+    std::vector<SDL_Rect> spots{}; ///< drawn only within these (surface pixels); none: everywhere
 };
+
+Batch linesAndCones() {
+    const SDL_Color warm = color(255, 210, 122, 200), rim = color(255, 210, 122, 80);
+    Batch b;
+    quad(b, 10.0f, 10.0f, 300.0f, 14.0f, 0.0f, color(250, 250, 250, 90));
+    quad(b, 20.0f, 5.0f, 40.0f, 180.0f, 0.0f, color(250, 250, 250, 90));
+    quad(b, 30.3f, 40.7f, 200.2f, 43.9f, 30.0f, color(10, 200, 30, 160));
+    quad(b, 50.0f, 50.0f, 90.0f, 90.0f, 0.0f, color(10, 200, 30, 255));
+    fan(b, 70.0f, 70.0f, 50.0f, 0.0f, 3.0f, 12, warm, rim);
+    quad(b, 60.0f, 60.0f, 80.0f, 80.0f, 0.0f, color(90, 20, 20, 120));
+    return b;
+}
 
 TEST(SurfaceTriangles, DrawTheSamePixelsAsTheRenderersOwnGeometry) {
     const SDL_Color warm = color(255, 210, 122, 200), rim = color(255, 210, 122, 80);
@@ -112,17 +125,12 @@ TEST(SurfaceTriangles, DrawTheSamePixelsAsTheRenderersOwnGeometry) {
              fan(b, 64.0f, 70.0f, 30.0f, 0.0f, 6.2832f, 18, color(20, 30, 200, 255), color(20, 30, 200, 255));
              return b;
          }},
-        {"lines, leaning and square, over each other",
-         [&] {
-             Batch b;
-             quad(b, 10.0f, 10.0f, 300.0f, 14.0f, 0.0f, color(250, 250, 250, 90));
-             quad(b, 20.0f, 5.0f, 40.0f, 180.0f, 0.0f, color(250, 250, 250, 90));
-             quad(b, 30.3f, 40.7f, 200.2f, 43.9f, 30.0f, color(10, 200, 30, 160));
-             quad(b, 50.0f, 50.0f, 90.0f, 90.0f, 0.0f, color(10, 200, 30, 255));
-             fan(b, 70.0f, 70.0f, 50.0f, 0.0f, 3.0f, 12, warm, rim);
-             quad(b, 60.0f, 60.0f, 80.0f, 80.0f, 0.0f, color(90, 20, 20, 120));
-             return b;
-         }},
+        {"lines, leaning and square, over each other", linesAndCones},
+        {"lines, leaning and square, within spots, shaken and clipped",
+         linesAndCones,
+         {-7, 5, W, H},
+         {10, 0, 250, 170},
+         {{0, 0, 48, 32}, {48, 0, 80, 16}, {16, 48, 64, 64}, {100, 30, 200, 20}}},
         {"random triangles",
          [] {
              Batch b;
@@ -149,12 +157,23 @@ TEST(SurfaceTriangles, DrawTheSamePixelsAsTheRenderersOwnGeometry) {
             if (c.viewport.w > 0) SDL_RenderSetViewport(canvas->renderer, &c.viewport);
             if (c.clip.w > 0) SDL_RenderSetClipRect(canvas->renderer, &c.clip);
         }
-        SDL_RenderGeometry(theirs.renderer, nullptr, batch.vertices.data(),
-                           static_cast<int>(batch.vertices.size()), batch.indices.data(),
-                           static_cast<int>(batch.indices.size()));
-        SDL_RenderFlush(theirs.renderer);
+        // Within spots: as the renderer draws with each spot added to its clip in turn.
+        std::vector<SDL_Rect> clips;
+        for (const SDL_Rect& spot : c.spots) {
+            SDL_Rect rel{spot.x - c.viewport.x, spot.y - c.viewport.y, spot.w, spot.h};
+            if (c.clip.w == 0 || SDL_IntersectRect(&rel, &c.clip, &rel) == SDL_TRUE) clips.push_back(rel);
+        }
+        if (c.spots.empty()) clips.push_back(c.clip);
+        for (const SDL_Rect& clip : clips) {
+            SDL_RenderSetClipRect(theirs.renderer, clip.w > 0 ? &clip : nullptr);
+            SDL_RenderGeometry(theirs.renderer, nullptr, batch.vertices.data(),
+                               static_cast<int>(batch.vertices.size()), batch.indices.data(),
+                               static_cast<int>(batch.indices.size()));
+            SDL_RenderFlush(theirs.renderer);
+        }
         triangles.draw(own.renderer, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
-                       batch.indices.data(), static_cast<int>(batch.indices.size()));
+                       batch.indices.data(), static_cast<int>(batch.indices.size()),
+                       c.spots.empty() ? nullptr : &c.spots);
         SDL_RenderFlush(own.renderer);
         const auto a = own.pixels(), b = theirs.pixels();
         size_t differ = 0, first = 0;

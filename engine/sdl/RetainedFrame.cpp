@@ -14,8 +14,6 @@ namespace {
 
 constexpr int TILE = 16;             ///< pixels a side of the squares changes are gathered in
 constexpr double WHOLE_BEYOND = 0.6; ///< share of the surface past which all of it is drawn
-constexpr double MERGE_WITHIN =
-    1.3; ///< two spots are drawn as one when their box is at most this much bigger
 constexpr uint64_t SEED = 0xcbf29ce484222325ull;
 
 uint64_t mix(uint64_t h, uint64_t v) {
@@ -241,19 +239,20 @@ void RetainedFrame::batch(const std::vector<SDL_Vertex>& vertices, const std::ve
     bool lastUniform = false;
     for (const auto& [vEnd, iEnd] : shapeEnds) {
         if (iEnd <= i0) continue;
-        float x0 = vertices[static_cast<size_t>(v0)].position.x, x1 = x0;
-        float y0 = vertices[static_cast<size_t>(v0)].position.y, y1 = y0;
+        // What a shape draws is its triangles' corners, and which corners they share.
+        const SDL_Vertex& start = vertices[static_cast<size_t>(indices[static_cast<size_t>(i0)])];
+        float x0 = start.position.x, x1 = x0, y0 = start.position.y, y1 = y0;
         uint64_t h = mix(SEED, 0x7121ull);
-        for (int v = v0; v < vEnd; ++v) {
-            const SDL_Vertex& p = vertices[static_cast<size_t>(v)];
+        for (int i = i0; i < iEnd; ++i) {
+            const int k = indices[static_cast<size_t>(i)];
+            const SDL_Vertex& p = vertices[static_cast<size_t>(k)];
             x0 = std::min(x0, p.position.x);
             x1 = std::max(x1, p.position.x);
             y0 = std::min(y0, p.position.y);
             y1 = std::max(y1, p.position.y);
-            h = mix(mix(mix(h, bitsOf(p.position.x)), bitsOf(p.position.y)), colorBits(p.color));
+            h = mix(mix(mix(mix(h, bitsOf(p.position.x)), bitsOf(p.position.y)), colorBits(p.color)),
+                    static_cast<uint64_t>(k - v0));
         }
-        for (int i = i0; i < iEnd; ++i)
-            h = mix(h, static_cast<uint64_t>(indices[static_cast<size_t>(i)] - v0));
         const Element e{mix(h, s), boxOf(x0, y0, x1, y1, state), false};
         // The renderer may fill two neighbouring triangles of one colour as a rectangle:
         // shapes meeting on such a pair are compared as one.
@@ -351,20 +350,6 @@ bool RetainedFrame::damage(size_t firstElement, std::vector<SDL_Rect>& rects) {
             tx = end;
         }
         open = std::move(still);
-    }
-    // Neighbouring spots are drawn as one where that adds little: every spot costs each
-    // call that meets it a pass of its own.
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t a = 0; a < rects.size() && !merged; ++a)
-            for (size_t b = a + 1; b < rects.size() && !merged; ++b) {
-                const SDL_Rect u = around(rects[a], rects[b]);
-                const double parts = static_cast<double>(rects[a].w) * rects[a].h +
-                                     static_cast<double>(rects[b].w) * rects[b].h;
-                if (static_cast<double>(u.w) * u.h > MERGE_WITHIN * parts) continue;
-                absorb(rects, u);
-                merged = true;
-            }
     }
     // A scaled or turned copy samples its picture at other points when cut: each one a
     // spot meets lies whole in one spot, which takes in every spot it then meets.

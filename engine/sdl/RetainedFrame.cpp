@@ -80,6 +80,11 @@ bool uniform(const SDL_Vertex* v, const int* idx, SDL_Color& out) {
 
 uint64_t s_versions = 0;
 
+/// A version kept in a texture's user data: a number in a pointer's place, never followed.
+void* asTag(uint64_t version) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(version)); // NOLINT(performance-no-int-to-ptr)
+}
+
 /// Adds spot to rects, grown over every rect it meets until it meets none.
 void absorb(std::vector<SDL_Rect>& rects, SDL_Rect spot) {
     for (bool took = true; took;) {
@@ -104,13 +109,13 @@ uint64_t RetainedFrame::versionOf(SDL_Texture* texture) {
     auto v = reinterpret_cast<uintptr_t>(SDL_GetTextureUserData(texture));
     if (v == 0) {
         v = static_cast<uintptr_t>(++s_versions);
-        SDL_SetTextureUserData(texture, reinterpret_cast<void*>(v));
+        SDL_SetTextureUserData(texture, asTag(v));
     }
     return v;
 }
 
 void RetainedFrame::changed(SDL_Texture* texture) {
-    SDL_SetTextureUserData(texture, reinterpret_cast<void*>(static_cast<uintptr_t>(++s_versions)));
+    SDL_SetTextureUserData(texture, asTag(++s_versions));
 }
 
 RetainedFrame::RetainedFrame(SDL_Surface* target) : m_target(target) {}
@@ -316,7 +321,8 @@ bool RetainedFrame::damage(size_t firstElement, std::vector<SDL_Rect>& rects) {
     const auto mark = [&](const SDL_Rect& b) {
         if (empty(b)) return;
         for (int ty = b.y / TILE; ty <= (b.y + b.h - 1) / TILE; ++ty)
-            std::fill_n(mask.begin() + ty * cols + b.x / TILE, (b.x + b.w - 1) / TILE - b.x / TILE + 1, 1);
+            std::fill_n(mask.begin() + std::ptrdiff_t{ty} * cols + b.x / TILE,
+                        (b.x + b.w - 1) / TILE - b.x / TILE + 1, 1);
     };
     for (size_t i = 0; i < n; ++i)
         if (matchedNew[i] == 0) mark(m_elements[firstElement + i].box);
@@ -328,12 +334,13 @@ bool RetainedFrame::damage(size_t firstElement, std::vector<SDL_Rect>& rects) {
     for (int ty = 0; ty <= rows; ++ty) {
         std::vector<size_t> still;
         for (int tx = 0; ty < rows && tx < cols;) {
-            if (mask[static_cast<size_t>(ty * cols + tx)] == 0) {
+            if (mask[static_cast<size_t>(ty) * static_cast<size_t>(cols) + static_cast<size_t>(tx)] == 0) {
                 ++tx;
                 continue;
             }
             int end = tx;
-            while (end < cols && mask[static_cast<size_t>(ty * cols + end)] != 0)
+            while (end < cols &&
+                   mask[static_cast<size_t>(ty) * static_cast<size_t>(cols) + static_cast<size_t>(end)] != 0)
                 ++end;
             const SDL_Rect run{tx * TILE, ty * TILE, std::min(w, end * TILE) - tx * TILE,
                                std::min(h, (ty + 1) * TILE) - ty * TILE};

@@ -53,7 +53,62 @@ struct Divider {
 
 } // namespace
 
-SurfaceTriangles::SurfaceTriangles(SDL_Surface* target) : m_target(target) {
+namespace {
+
+/// The renderer's blend of one straight-alpha pixel over another, channel by channel: the
+/// source's share is its alpha over 256, the surface's the rest of 255 over 256.
+uint32_t blendOver(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    const uint32_t rest = 255 - a;
+    const auto channel = [&](int shift, uint32_t share) {
+        return ((((s >> shift) & 0xFFu) * share) >> 8) + ((((d >> shift) & 0xFFu) * rest) >> 8);
+    };
+    return (channel(24, 255) << 24) | (channel(16, a) << 16) | (channel(8, a) << 8) | channel(0, a);
+}
+
+/// Whether blendOver is this machine's blit: asked once of the blit itself, over every
+/// alpha against every channel value, the other channels and the surface's at random.
+bool blendIsOurs() {
+    static const bool ours = [] {
+        constexpr int N = 256;
+        SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, N, N, 32, SDL_PIXELFORMAT_ARGB8888);
+        bool same =
+            src != nullptr && dst != nullptr && SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_BLEND) == 0;
+        std::vector<uint32_t> before(size_t{N} * N);
+        uint32_t seed = 0x2545F491u;
+        const auto next = [&] {
+            seed ^= seed << 13;
+            seed ^= seed >> 17;
+            seed ^= seed << 5;
+            return seed;
+        };
+        if (same) {
+            for (int i = 0; i < N * N; ++i) {
+                const uint32_t value = static_cast<uint32_t>(i % N), alpha = static_cast<uint32_t>(i / N);
+                const int lane = 8 * ((i / N) % 3);
+                const uint32_t others = next() & ~(0xFFu << lane) & 0x00FFFFFFu;
+                static_cast<uint32_t*>(src->pixels)[i] = (alpha << 24) | (value << lane) | others;
+                before[static_cast<size_t>(i)] = static_cast<uint32_t*>(dst->pixels)[i] = next();
+            }
+            same = SDL_BlitSurface(src, nullptr, dst, nullptr) == 0;
+        }
+        for (int i = 0; same && i < N * N; ++i)
+            same = blendOver(static_cast<uint32_t*>(src->pixels)[i], before[static_cast<size_t>(i)]) ==
+                   static_cast<uint32_t*>(dst->pixels)[i];
+        if (src != nullptr) SDL_FreeSurface(src);
+        if (dst != nullptr) SDL_FreeSurface(dst);
+        return same;
+    }();
+    return ours;
+}
+
+} // namespace
+
+SurfaceTriangles::SurfaceTriangles(SDL_Surface* target, bool ownBlend)
+    : m_target(target), m_ownBlend(ownBlend && blendIsOurs()) {
     // Whether this machine's blend leaves a pixel under a clear one untouched, as it should:
     // asked once of the blend itself, over pixels of every kind.
     SDL_Surface* clear = SDL_CreateRGBSurfaceWithFormat(0, 256, 4, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -73,6 +128,9 @@ SurfaceTriangles::SurfaceTriangles(SDL_Surface* target) : m_target(target) {
     }
     if (clear != nullptr) SDL_FreeSurface(clear);
     if (under != nullptr) SDL_FreeSurface(under);
+    // The blit would blend each triangle's clear surroundings too: only where that changes
+    // nothing is a triangle's own blend the same.
+    m_ownBlend = m_ownBlend && m_clearLeavesAlone;
 }
 
 SurfaceTriangles::~SurfaceTriangles() {
@@ -293,21 +351,26 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
         if (lo > hi) continue;
         m_spans[static_cast<size_t>(j) * 2] = static_cast<int>(lo);
         m_spans[static_cast<size_t>(j) * 2 + 1] = static_cast<int>(hi);
-        overlaps =
-            overlaps || std::memchr(&m_taken[static_cast<size_t>(by0 + j) * static_cast<size_t>(m_target->w) +
-                                             static_cast<size_t>(bx0 + lo)],
-                                    1, (static_cast<size_t>(hi - lo) + 1)) != nullptr;
+        overlaps = overlaps ||
+                   (!m_ownBlend &&
+                    std::memchr(&m_taken[static_cast<size_t>(by0 + j) * static_cast<size_t>(m_target->w) +
+                                         static_cast<size_t>(bx0 + lo)],
+                                1, (static_cast<size_t>(hi - lo) + 1)) != nullptr);
     }
     // A pixel blended twice must see the first blend: what is gathered goes first.
     if (overlaps) blendGathered();
+    SDL_Surface* into = m_ownBlend ? m_target : m_scratch;
     for (int j = 0; j < h; ++j) {
         const int lo = m_spans[static_cast<size_t>(j) * 2], hi = m_spans[static_cast<size_t>(j) * 2 + 1];
         if (lo < 0) continue;
         const int rowY = by0 + j;
-        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(m_scratch->pixels) +
-                                                static_cast<ptrdiff_t>(rowY) * m_scratch->pitch) +
+        auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(into->pixels) +
+                                                static_cast<ptrdiff_t>(rowY) * into->pitch) +
                     bx0;
-        if (uniform) {
+        if (uniform && m_ownBlend) {
+            for (int i = lo; i <= hi; ++i)
+                out[i] = blendOver(flat, out[i]);
+        } else if (uniform) {
             std::fill(out + lo, out + hi + 1, flat);
         } else {
             const int64_t w0 = row[0] + int64_t{j} * stepY[0] + lo * stepX[0],
@@ -323,9 +386,10 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
                 r[c] = n[c] - q[c] * area;
             }
             for (int i = lo; i <= hi; ++i) {
-                out[i] = (static_cast<uint32_t>(q[3] & 0xFF) << 24) |
-                         (static_cast<uint32_t>(q[0] & 0xFF) << 16) |
-                         (static_cast<uint32_t>(q[1] & 0xFF) << 8) | static_cast<uint32_t>(q[2] & 0xFF);
+                const uint32_t pixel =
+                    (static_cast<uint32_t>(q[3] & 0xFF) << 24) | (static_cast<uint32_t>(q[0] & 0xFF) << 16) |
+                    (static_cast<uint32_t>(q[1] & 0xFF) << 8) | static_cast<uint32_t>(q[2] & 0xFF);
+                out[i] = m_ownBlend ? blendOver(pixel, out[i]) : pixel;
                 for (int c = 0; c < 4; ++c) {
                     q[c] += channelQuotient[c];
                     r[c] += channelRemainder[c];
@@ -336,12 +400,14 @@ void SurfaceTriangles::fill(const int (&x)[3], const int (&y)[3], const SDL_Vert
                 }
             }
         }
+        if (m_ownBlend) continue;
         std::memset(&m_taken[static_cast<size_t>(rowY) * static_cast<size_t>(m_target->w) +
                              static_cast<size_t>(bx0 + lo)],
                     1, (static_cast<size_t>(hi - lo) + 1));
         m_rowFirst[static_cast<size_t>(rowY)] = std::min(m_rowFirst[static_cast<size_t>(rowY)], bx0 + lo);
         m_rowLast[static_cast<size_t>(rowY)] = std::max(m_rowLast[static_cast<size_t>(rowY)], bx0 + hi);
     }
+    if (m_ownBlend) return;
     m_gatheredTop = std::min(m_gatheredTop, by0);
     m_gatheredBottom = std::max(m_gatheredBottom, by1);
     // Where a clear pixel's blend may change the surface, each triangle is blended over its

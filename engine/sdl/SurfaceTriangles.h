@@ -20,8 +20,10 @@ namespace ghost::sdl {
 /// Anything else than blending into the renderer's own surface goes to it unchanged.
 class SurfaceTriangles {
 public:
-    /// target: the surface the renderer was made for; borrowed.
-    explicit SurfaceTriangles(SDL_Surface* target);
+    /// target: the surface the renderer was made for; borrowed. ownBlend: each triangle is
+    /// blended as it is filled where this machine's blit is known to blend the same (asked
+    /// once), else gathered and blended through the blit.
+    explicit SurfaceTriangles(SDL_Surface* target, bool ownBlend = true);
     ~SurfaceTriangles();
     SurfaceTriangles(const SurfaceTriangles&) = delete;
     SurfaceTriangles& operator=(const SurfaceTriangles&) = delete;
@@ -56,6 +58,7 @@ private:
     std::vector<int> m_spans;        ///< first and last pixel of each row of the triangle being drawn
     std::vector<Clip> m_clips;       ///< where the triangles being drawn may go
     bool m_clearLeavesAlone = false; ///< blending a clear pixel changes nothing here
+    bool m_ownBlend = false;
 };
 
 } // namespace ghost::sdl

@@ -148,41 +148,43 @@ TEST(SurfaceTriangles, DrawTheSamePixelsAsTheRenderersOwnGeometry) {
          {-7, 5, W, H},
          {40, 30, 150, 90}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Batch batch = c.make();
-        Canvas own(3), theirs(3);
-        SurfaceTriangles triangles(own.surface);
-        for (Canvas* canvas : {&own, &theirs}) {
-            if (c.viewport.w > 0) SDL_RenderSetViewport(canvas->renderer, &c.viewport);
-            if (c.clip.w > 0) SDL_RenderSetClipRect(canvas->renderer, &c.clip);
+    // Blended by its own blend as it fills, or gathered and blended through the blit.
+    for (const bool ownBlend : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (ownBlend ? ", own blend" : ", through the blit"));
+            const Batch batch = c.make();
+            Canvas own(3), theirs(3);
+            SurfaceTriangles triangles(own.surface, ownBlend);
+            for (Canvas* canvas : {&own, &theirs}) {
+                if (c.viewport.w > 0) SDL_RenderSetViewport(canvas->renderer, &c.viewport);
+                if (c.clip.w > 0) SDL_RenderSetClipRect(canvas->renderer, &c.clip);
+            }
+            // Within spots: as the renderer draws with each spot added to its clip in turn.
+            std::vector<SDL_Rect> clips;
+            for (const SDL_Rect& spot : c.spots) {
+                SDL_Rect rel{spot.x - c.viewport.x, spot.y - c.viewport.y, spot.w, spot.h};
+                if (c.clip.w == 0 || SDL_IntersectRect(&rel, &c.clip, &rel) == SDL_TRUE) clips.push_back(rel);
+            }
+            if (c.spots.empty()) clips.push_back(c.clip);
+            for (const SDL_Rect& clip : clips) {
+                SDL_RenderSetClipRect(theirs.renderer, clip.w > 0 ? &clip : nullptr);
+                SDL_RenderGeometry(theirs.renderer, nullptr, batch.vertices.data(),
+                                   static_cast<int>(batch.vertices.size()), batch.indices.data(),
+                                   static_cast<int>(batch.indices.size()));
+                SDL_RenderFlush(theirs.renderer);
+            }
+            triangles.draw(own.renderer, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
+                           batch.indices.data(), static_cast<int>(batch.indices.size()),
+                           c.spots.empty() ? nullptr : &c.spots);
+            SDL_RenderFlush(own.renderer);
+            const auto a = own.pixels(), b = theirs.pixels();
+            size_t differ = 0, first = 0;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (a[i] != b[i] && differ++ == 0) first = i;
+            EXPECT_EQ(differ, 0u) << "first at " << first % W << "," << first / W << ": " << std::hex
+                                  << a[first] << " against " << b[first];
+            EXPECT_NE(b, Canvas(3).pixels()) << "the case draws something";
         }
-        // Within spots: as the renderer draws with each spot added to its clip in turn.
-        std::vector<SDL_Rect> clips;
-        for (const SDL_Rect& spot : c.spots) {
-            SDL_Rect rel{spot.x - c.viewport.x, spot.y - c.viewport.y, spot.w, spot.h};
-            if (c.clip.w == 0 || SDL_IntersectRect(&rel, &c.clip, &rel) == SDL_TRUE) clips.push_back(rel);
-        }
-        if (c.spots.empty()) clips.push_back(c.clip);
-        for (const SDL_Rect& clip : clips) {
-            SDL_RenderSetClipRect(theirs.renderer, clip.w > 0 ? &clip : nullptr);
-            SDL_RenderGeometry(theirs.renderer, nullptr, batch.vertices.data(),
-                               static_cast<int>(batch.vertices.size()), batch.indices.data(),
-                               static_cast<int>(batch.indices.size()));
-            SDL_RenderFlush(theirs.renderer);
-        }
-        triangles.draw(own.renderer, batch.vertices.data(), static_cast<int>(batch.vertices.size()),
-                       batch.indices.data(), static_cast<int>(batch.indices.size()),
-                       c.spots.empty() ? nullptr : &c.spots);
-        SDL_RenderFlush(own.renderer);
-        const auto a = own.pixels(), b = theirs.pixels();
-        size_t differ = 0, first = 0;
-        for (size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i] && differ++ == 0) first = i;
-        EXPECT_EQ(differ, 0u) << "first at " << first % W << "," << first / W << ": " << std::hex << a[first]
-                              << " against " << b[first];
-        EXPECT_NE(b, Canvas(3).pixels()) << "the case draws something";
-    }
 }
 
 } // namespace

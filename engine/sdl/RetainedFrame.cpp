@@ -148,6 +148,19 @@ SDL_Rect RetainedFrame::boxOf(float x0, float y0, float x1, float y1, const Stat
     return box;
 }
 
+bool RetainedFrame::paintsAll(int x, int y, int w, int h, const State& state) const {
+    // Unclipped, in a viewport over the whole surface, over all of it once moved by its corner.
+    if (state.clipped) return false;
+    int vx = 0, vy = 0;
+    if (state.viewported) {
+        const SDL_Rect& v = state.viewport;
+        if (v.x > 0 || v.y > 0 || v.x + v.w < m_target->w || v.y + v.h < m_target->h) return false;
+        vx = v.x;
+        vy = v.y;
+    }
+    return x + vx <= 0 && y + vy <= 0 && x + vx + w >= m_target->w && y + vy + h >= m_target->h;
+}
+
 void RetainedFrame::add(Command command, uint64_t digest, bool whole) {
     m_firstElement.push_back(m_elements.size());
     m_elements.push_back({digest, command.box, whole});
@@ -172,11 +185,7 @@ void RetainedFrame::rect(const SDL_Rect& rect, Color color, const State& state) 
     c.rect = rect;
     c.box = boxOf(static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.x + rect.w),
                   static_cast<float>(rect.y + rect.h), state);
-    const bool atOrigin =
-        !state.viewported || (state.viewport.x == 0 && state.viewport.y == 0 &&
-                              state.viewport.w >= m_target->w && state.viewport.h >= m_target->h);
-    c.covers = color.a == 255 && !state.clipped && atOrigin && rect.x <= 0 && rect.y <= 0 &&
-               rect.x + rect.w >= m_target->w && rect.y + rect.h >= m_target->h;
+    c.covers = color.a == 255 && paintsAll(rect.x, rect.y, rect.w, rect.h, state);
     add(c, mix(mix(mix(mix(SEED, 0xF111ull), rectBits(rect)), colorBits(color)), stateBits(state)), false);
 }
 
@@ -207,14 +216,9 @@ void RetainedFrame::copy(SDL_Texture* texture, const SDL_Rect* src, const SDL_FR
     } else {
         c.box = boxOf(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, state);
     }
-    const int vx = state.viewported ? state.viewport.x : 0, vy = state.viewported ? state.viewport.y : 0;
-    const bool fullView = !state.viewported || (state.viewport.x <= 0 && state.viewport.y <= 0 &&
-                                                state.viewport.x + state.viewport.w >= m_target->w &&
-                                                state.viewport.y + state.viewport.h >= m_target->h);
-    const int x = static_cast<int>(dst.x) + vx, y = static_cast<int>(dst.y) + vy;
-    c.covers = blend == SDL_BLENDMODE_NONE && !turned && !scaled && !state.clipped && fullView && x <= 0 &&
-               y <= 0 && x + static_cast<int>(dst.w) >= m_target->w &&
-               y + static_cast<int>(dst.h) >= m_target->h;
+    c.covers = blend == SDL_BLENDMODE_NONE && !turned && !scaled &&
+               paintsAll(static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                         static_cast<int>(dst.h), state);
     uint64_t h = mix(mix(SEED, 0xC0B1ull), reinterpret_cast<uintptr_t>(texture));
     h = mix(h, versionOf(texture));
     h = mix(h, c.hasSrc ? rectBits(c.src) : 0u);

@@ -85,6 +85,8 @@ private:
     };
 
     SDL_Rect boxOf(float x0, float y0, float x1, float y1, const State& state) const;
+    /// Whether a rect drawn under state covers every pixel of the surface.
+    bool paintsAll(int x, int y, int w, int h, const State& state) const;
     void add(Command command, uint64_t digest, bool whole);
     /// The spots to draw anew, none overlapping another; false: draw everything.
     bool damage(size_t firstElement, std::vector<SDL_Rect>& rects);
